@@ -1,0 +1,38 @@
+# Tamo Emu: `make run` starts the emulator, `make test` runs every test.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+ROMS       ?=
+ARGS       ?=
+JOBS       ?= $(shell nproc)
+
+CMAKE_FLAGS = -G Ninja -DTAMO_WERROR=ON
+
+.PHONY: deps build build-asan run test test-release test-asan bench fuzz clean
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-asan: deps
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DTAMO_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/app/tamo $(if $(ROMS),--roms $(ROMS)) $(ARGS)
+
+test-release: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-asan: build-asan
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+test: test-release test-asan
+
+bench: build
+	$(BUILD)/bench/tamo_bench
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

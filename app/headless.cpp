@@ -1,0 +1,117 @@
+#include "app/headless.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "app/screenshot.h"
+#include "core/file_output.h"
+#include "core/machine.h"
+#include "core/screen_text.h"
+#include "core/toolkit.h"
+#include "video/fastblit.h"
+#include "video/memory_display.h"
+
+namespace tamo {
+namespace {
+
+// The toolkit without a window: messages go to standard error, frames to memory, and the
+// typed text goes in one key per frame end.
+class HeadlessToolkit : public Toolkit {
+ public:
+  HeadlessToolkit(const std::string& typed, uint64_t typeAt) : typed_(typed), typeAt_(typeAt) {}
+
+  void attach(Machine& machine) { machine_ = &machine; }
+
+  // Frame ends are counted from 1; the machine counts a frame end after its event pump.
+  void pumpEvents() override {
+    if (next_ < typed_.size() && machine_->frameEnds + 1 >= typeAt_) {
+      const auto c = static_cast<unsigned char>(typed_[next_++]);
+      machine_->keyPress(c == '\n' ? 13 : c);
+    }
+  }
+  void messageBox(const std::string& text) override { std::cerr << text << '\n'; }
+  void endProgram() override {}
+  void setCaption(const std::string&) override {}
+  void setDisplayForeColour(ToolkitColour) override {}
+  void setBorderColour(ToolkitColour colour) override { border_ = colour; }
+  void presentFrame(const int32_t* pixels, int32_t width, int32_t height) override {
+    blit_.Blit32(pixels, display_, width, height);
+  }
+
+  const MemoryDisplay& display() const { return display_; }
+  // The border colour as a pixel value (0x00RRGGBB).
+  int32_t borderPixel() const { return toToolkitColour(border_); }
+
+ private:
+  std::string typed_;
+  uint64_t typeAt_;
+  size_t next_ = 0;
+  Machine* machine_ = nullptr;
+  ToolkitColour border_ = 0;
+  MemoryDisplay display_;
+  FastBlit blit_{[this](const std::string& text) { messageBox(text); }};
+};
+
+void printState(Machine& machine) {
+  machine.packstatus();
+  std::printf("PC=%04X A=%02X X=%02X Y=%02X SP=%02X P=%02X CYCLES=%d LINE=%d FRAMES=%llu\n",
+              static_cast<unsigned>(machine.PC), machine.Accumulator, machine.Xreg, machine.Yreg,
+              machine.sp, machine.cpustat, machine.cycles, machine.mem[cell::kRasterLine],
+              static_cast<unsigned long long>(machine.frameEnds));
+}
+
+bool writeOutputs(const Options& options, Machine& machine, const HeadlessToolkit& toolkit) {
+  bool ok = true;
+  auto report = [&](bool written, const std::string& error) {
+    if (!written) {
+      std::cerr << error << '\n';
+      ok = false;
+    }
+  };
+  std::string error;
+  if (!options.dumpMemoryTo.empty()) {
+    report(writeBytesAtomically(options.dumpMemoryTo, machine.mem.data(), 0x10000, error), error);
+  }
+  if (!options.screenshotTo.empty()) {
+    report(writeScreenshotPng(options.screenshotTo, toolkit.display(), toolkit.borderPixel(), error),
+           error);
+  }
+  if (!options.frameTo.empty()) {
+    report(writeFramePng(options.frameTo, toolkit.display(), error), error);
+  }
+  return ok;
+}
+
+}  // namespace
+
+int runHeadless(const Options& options, const RomImages& roms) {
+  HeadlessToolkit toolkit(options.typeText, options.typeAt);
+  // The record holds the whole address space and frame: too big for the stack.
+  auto machine = std::make_unique<Machine>(toolkit);
+  toolkit.attach(*machine);
+  machine->load(roms);
+  machine->start();
+  if (options.skiplevel) machine->setSkipLevel(*options.skiplevel);
+
+  machine->runFrames(options.frames, options.maxInstructions);
+
+  int status = kExitDone;
+  if (machine->runState == RunState::kHalted) {
+    status = kExitUnimplementedOpcode;
+  } else if (machine->runState == RunState::kRunning && options.maxInstructions != 0 &&
+             machine->instructions >= options.maxInstructions) {
+    std::cerr << "instruction limit of " << options.maxInstructions << " reached\n";
+    status = kExitInstructionLimit;
+  }
+
+  if (options.printScreen) {
+    for (int row = 0; row < kTextRows; ++row) std::printf("%s\n", screenRow(*machine, row).c_str());
+  }
+  if (options.dumpState) printState(*machine);
+  if (!writeOutputs(options, *machine, toolkit) && status == kExitDone) status = kExitOutputFailed;
+  std::fflush(stdout);
+  return status;
+}
+
+}  // namespace tamo

@@ -1,0 +1,49 @@
+#include <iostream>
+
+#include "app/headless.h"
+#include "app/options.h"
+#include "core/rom_images.h"
+#include "roms/builtin_roms.h"
+#ifdef TAMO_WITH_WINDOW
+#include "ui/run_window.h"
+#endif
+
+int main(int argc, char** argv) {
+  using namespace tamo;
+  const ParseResult parsed = parseOptions(argc, argv);
+  if (!parsed.options) {
+    std::cerr << "tamo: " << parsed.error << '\n';
+    return kExitBadInput;
+  }
+  const Options& options = *parsed.options;
+  if (options.help) {
+    std::cout << usageText();
+    return kExitDone;
+  }
+  if (!options.exportRomsTo.empty()) {
+    std::string error;
+    if (!exportRoms(options.exportRomsTo, error)) {
+      std::cerr << "tamo: " << error << '\n';
+      return kExitOutputFailed;
+    }
+    return kExitDone;
+  }
+
+  RomImages roms = builtinRoms();
+  if (!options.romFolder.empty()) {
+    RomLoadResult loaded = readRomFolder(options.romFolder);
+    if (!loaded.images) {
+      std::cerr << "tamo: " << loaded.error << '\n';
+      return kExitBadInput;
+    }
+    roms = std::move(*loaded.images);
+  }
+
+  if (options.headless) return runHeadless(options, roms);
+#ifdef TAMO_WITH_WINDOW
+  return runWindow(argc, argv, roms, WindowOptions{options.debugger});
+#else
+  std::cerr << "tamo: built without the window; use --headless\n";
+  return kExitBadInput;
+#endif
+}

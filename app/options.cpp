@@ -1,0 +1,142 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace tamo {
+namespace {
+
+std::optional<uint64_t> parsePositive(std::string_view text) {
+  uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value == 0) return std::nullopt;
+  return value;
+}
+
+// "\n" written out in the text (a backslash and an n) is Return, as is a real newline.
+std::string unescapeTyped(std::string_view text) {
+  std::string typed;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      typed += '\n';
+      ++i;
+    } else {
+      typed += text[i];
+    }
+  }
+  return typed;
+}
+
+}  // namespace
+
+const char* usageText() {
+  return R"(Usage: tamo [options]
+
+Starts the emulator window, or runs the machine without one (--headless).
+
+  --roms DIR            ROM images kernal (8192 bytes), basic (8192) and chargen (4096)
+                        from DIR; without it the built-in ROM set is used
+  --debugger            window: show the debugger panel and enable debug mode
+  --export-roms DIR     write the built-in ROM set into DIR and exit
+  --help                show this text and exit
+
+Headless run (--headless):
+  --frames N            stop after N frame ends (default 300)
+  --max-instructions N  stop with status 1 after N instructions
+  --skiplevel N         frames skipped between two presented frames, 0 to 3 (default 3)
+  --type TEXT           type TEXT, one key per frame end; \n in TEXT is Return
+  --type-at F           start typing at frame end F (default 1)
+  --print-screen        on exit print the 25 rows of the text screen
+  --dump-state          on exit print the registers, flags and counters in one line
+  --dump-memory FILE    on exit write the 65536 cells $0000-$FFFF to FILE
+  --screenshot FILE     on exit write the display area (border and picture) as PNG
+  --frame FILE          on exit write the last presented 320 x 200 frame as PNG
+
+Exit status: 0 done, 1 instruction limit reached, 2 bad command line or ROM images,
+3 unimplemented opcode met, 4 an output file could not be written.
+)";
+}
+
+ParseResult parseOptions(int argc, char** argv) {
+  ParseResult result;
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto needValue = [&](std::string_view what) -> std::optional<std::string_view> {
+      if (i + 1 >= argc) {
+        result.error = std::string(arg) + " needs " + std::string(what);
+        return std::nullopt;
+      }
+      return std::string_view(argv[++i]);
+    };
+    auto needPositive = [&](uint64_t& into) {
+      const auto text = needValue("a positive number");
+      if (!text) return false;
+      const auto value = parsePositive(*text);
+      if (!value) {
+        result.error = std::string(arg) + " needs a positive number, got '" + std::string(*text) + "'";
+        return false;
+      }
+      into = *value;
+      return true;
+    };
+    auto needText = [&](std::string& into, std::string_view what) {
+      const auto text = needValue(what);
+      if (!text) return false;
+      into = std::string(*text);
+      return true;
+    };
+
+    bool ok = true;
+    if (arg == "--headless") {
+      options.headless = true;
+    } else if (arg == "--debugger") {
+      options.debugger = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--roms") {
+      ok = needText(options.romFolder, "a folder");
+    } else if (arg == "--export-roms") {
+      ok = needText(options.exportRomsTo, "a folder");
+    } else if (arg == "--frames") {
+      ok = needPositive(options.frames);
+    } else if (arg == "--max-instructions") {
+      ok = needPositive(options.maxInstructions);
+    } else if (arg == "--skiplevel") {
+      const auto text = needValue("a level from 0 to 3");
+      ok = text.has_value();
+      if (ok) {
+        if (text->size() == 1 && (*text)[0] >= '0' && (*text)[0] <= '3') {
+          options.skiplevel = static_cast<uint8_t>((*text)[0] - '0');
+        } else {
+          result.error = "--skiplevel needs a level from 0 to 3, got '" + std::string(*text) + "'";
+          ok = false;
+        }
+      }
+    } else if (arg == "--type") {
+      std::string text;
+      ok = needText(text, "the text to type");
+      options.typeText = unescapeTyped(text);
+    } else if (arg == "--type-at") {
+      ok = needPositive(options.typeAt);
+    } else if (arg == "--print-screen") {
+      options.printScreen = true;
+    } else if (arg == "--dump-state") {
+      options.dumpState = true;
+    } else if (arg == "--dump-memory") {
+      ok = needText(options.dumpMemoryTo, "a file name");
+    } else if (arg == "--screenshot") {
+      ok = needText(options.screenshotTo, "a file name");
+    } else if (arg == "--frame") {
+      ok = needText(options.frameTo, "a file name");
+    } else {
+      result.error = "unknown option '" + std::string(arg) + "' (see tamo --help)";
+      ok = false;
+    }
+    if (!ok) return result;
+  }
+  result.options = options;
+  return result;
+}
+
+}  // namespace tamo

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tamo {
+
+struct Options {
+  bool headless = false;
+  bool debugger = false;
+  bool help = false;
+  std::string romFolder;  // empty: the built-in ROM set
+  std::string exportRomsTo;
+  uint64_t frames = 300;
+  uint64_t maxInstructions = 0;  // 0: no limit
+  std::optional<uint8_t> skiplevel;
+  std::string typeText;
+  uint64_t typeAt = 1;
+  bool printScreen = false;
+  bool dumpState = false;
+  std::string dumpMemoryTo;
+  std::string screenshotTo;
+  std::string frameTo;
+};
+
+struct ParseResult {
+  std::optional<Options> options;
+  std::string error;
+};
+
+ParseResult parseOptions(int argc, char** argv);
+const char* usageText();
+
+}  // namespace tamo

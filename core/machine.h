@@ -1,0 +1,197 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "core/rom_images.h"
+
+namespace tamo {
+
+class Toolkit;
+
+// A truth value as the machine stores it: True is -1, False is 0.
+using Truth = int16_t;
+constexpr Truth kTrue = -1;
+constexpr Truth kFalse = 0;
+
+constexpr int32_t kMemorySize = 65537;  // $0000-$FFFF and one spare cell
+constexpr int32_t kScreenWidth = 320;
+constexpr int32_t kScreenHeight = 200;
+constexpr int32_t kPixelCount = kScreenWidth * kScreenHeight + 1;  // and one spare cell
+
+// Cells of the address space that the machine itself reads or writes.
+namespace cell {
+constexpr int32_t kKeyCount = 0x00C6;
+constexpr int32_t kStack = 0x0100;
+constexpr int32_t kKeyBuffer = 0x0277;
+constexpr int32_t kScreenPage = 0x0288;
+constexpr int32_t kKeyBufferSize = 0x0289;
+constexpr int32_t kInterruptVector = 0x0318;
+constexpr int32_t kCharacterCopy = 0x0800;
+constexpr int32_t kBasic = 0xA000;
+constexpr int32_t kTestProgram = 0xC000;
+constexpr int32_t kCharacterRom = 0xD000;
+constexpr int32_t kRasterLine = 0xD012;
+constexpr int32_t kBorderColour = 0xD020;
+constexpr int32_t kBackgroundColour = 0xD021;
+constexpr int32_t kTimerA = 0xDC04;
+constexpr int32_t kTimerB = 0xDC06;
+constexpr int32_t kKernal = 0xE000;
+constexpr int32_t kRevision = 0xE4AC;
+constexpr int32_t kReset = 0xFCE2;
+constexpr int32_t kFrameInterrupt = 0xFE47;
+}  // namespace cell
+
+constexpr int32_t kCyclesPerLine = 39;
+constexpr uint8_t kLastLine = 199;
+constexpr uint16_t kResetKey = 96;  // the back-quote
+
+enum class RunState : uint8_t {
+  kRunning,
+  kEnded,   // opcode $01 or the window closed: no further pass runs
+  kHalted,  // an opcode without a handler: waits for the reset key
+};
+
+// The whole emulated machine: one record of named fields and the operations on it.
+// Everything runs on one thread; the front end reaches the machine between passes only.
+class Machine {
+ public:
+  explicit Machine(Toolkit& toolkit) : toolkit_(toolkit) {}
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // --- start-up ---
+  // First stage: palette, registers, memory, ROM images, vector, caption, test program.
+  void load(const RomImages& roms);
+  // Second stage: points the processor at the reset code and fixes the settings.
+  void start();
+
+  // --- run loop ---
+  // Runs passes until the program ends. Never returns while the machine runs.
+  void cpuloop();
+  void runPass();
+  // Runs passes until `count` more frame ends have happened, the program ended, the
+  // machine halted or `instructionLimit` instructions in all have run (0: no limit).
+  void runFrames(uint64_t count, uint64_t instructionLimit = 0);
+  // Executes the one instruction at PC, outside the pass structure. For tests and tools.
+  // Returns false when the opcode has no handler.
+  bool step();
+  void ciatick();
+  void frameinterrupt();
+
+  // --- processor status ---
+  void packstatus();
+  void unpackstatus(uint8_t status);
+  void push(uint8_t byte) { mem[cell::kStack + sp--] = byte; }
+  uint8_t pull() { return mem[cell::kStack + ++sp]; }
+  // A store by the processor: the ROM areas keep their images.
+  void store(int32_t address, uint8_t byte) {
+    if (!isRom(address)) mem[address] = byte;
+  }
+  static constexpr bool isRom(int32_t address) {
+    return (address >= cell::kBasic && address < cell::kBasic + 0x2000) || address >= cell::kKernal;
+  }
+
+  // --- video ---
+  void setuppalette();
+  int32_t colourOf(uint8_t number) const;
+  void tcol();
+  void updatevic(int32_t line);
+
+  // --- keys and menus ---
+  // A typed character from the front end. Goes into the keyboard buffer in order, or waits
+  // in the machine's queue while the buffer is full.
+  void keyPress(uint16_t code);
+  // Queues text to be typed; newlines become Return.
+  void typeText(const std::string& text);
+  // Moves waiting keys into the keyboard buffer while it has room.
+  void feedKeyboardBuffer();
+  void setSkipLevel(uint8_t level) { skiplevel = level; }
+  // Kept for the window's key-down hook; does nothing.
+  int16_t doKey(int16_t down, int16_t ascii, int16_t mods);
+
+  // Ends the run: no further pass runs (the window was closed, or opcode $01).
+  void end() { runState = RunState::kEnded; }
+
+  Toolkit& toolkit() { return toolkit_; }
+
+  // ------------------------------------------------------------------ state record
+  Truth deb = kFalse;
+  uint8_t adder = 0;
+  int32_t address = 0;
+  uint8_t frameskip = 0;
+  uint8_t skiplevel = 0;
+  int32_t f = 0;
+  int16_t xres = 0;
+  int16_t X = 0;
+  uint8_t bitpat = 0;
+  int32_t pencol = 0;
+  int32_t cycles = 0;
+  uint8_t cpustat = 0;
+  int16_t value = 0;
+  int16_t offset = 0;
+  uint8_t IAL = 0;
+  uint8_t compareval = 0;
+  uint8_t crc = 0;
+  int32_t PC = 0;
+  uint8_t Accumulator = 0;
+  uint8_t Xreg = 0;
+  uint8_t Yreg = 0;
+  int32_t HIBYTE = 0;
+  int32_t LOBYTE = 0;
+  uint8_t sp = 0;
+  int32_t returnaddress = 0;
+  uint8_t datlin = 0;
+  int16_t yposs = 0;
+  uint8_t Nflag = 0;
+  uint8_t Zflag = 0;
+  uint8_t Cflag = 0;
+  uint8_t Iflag = 0;
+  uint8_t Dflag = 0;
+  uint8_t Vflag = 0;
+  uint8_t Bflag = 0;
+  uint8_t LogicalFlag = 0;
+
+  int32_t VICblack = 0;
+  int32_t VICwhite = 0;
+  int32_t VICred = 0;
+  int32_t VICcyan = 0;
+  int32_t VICpurple = 0;
+  int32_t VICgreen = 0;
+  int32_t VICblue = 0;
+  int32_t VICyellow = 0;
+  int32_t VICorange = 0;
+  int32_t VICbrown = 0;
+  int32_t VICLTred = 0;
+  int32_t VICgray1 = 0;
+  int32_t VICgray2 = 0;
+  int32_t VICltgreen = 0;
+  int32_t VICltblue = 0;
+  int32_t VICgray3 = 0;
+
+  std::array<uint8_t, kMemorySize> mem{};
+  int32_t bordercol = 0;
+  int32_t backcol = 0;
+  std::array<int32_t, kPixelCount> pixels{};
+
+  // ------------------------------------------------------------------ emulation bookkeeping
+  RunState runState = RunState::kRunning;
+  std::string caption;
+  uint64_t frameEnds = 0;
+  uint64_t instructions = 0;
+  // Instructions run through the opcodes the original table lacked (positions 116-151).
+  uint64_t offTableInstructions = 0;
+  std::deque<uint16_t> pendingKeys;
+
+ private:
+  void dispatch();
+  void pumpWindowEvents();
+  void endFrame();
+  void haltOnUnimplemented();
+
+  Toolkit& toolkit_;
+};
+
+}  // namespace tamo

@@ -1,0 +1,95 @@
+#include "core/hex.h"
+#include "core/machine.h"
+#include "core/toolkit.h"
+#include "cpu/opcode_table.h"
+
+namespace tamo {
+
+// Walks the dispatch table from the top: an instruction whose opcode lies further down
+// than the one just run follows in the same pass, any other waits for the next pass.
+// Since every opcode occurs once, the walk is a chain of lookups with rising positions.
+inline void Machine::dispatch() {
+  uint8_t lastPosition = 0;
+  for (;;) {
+    const DispatchEntry& entry = kDispatch[mem[PC]];
+    if (entry.position <= lastPosition) break;
+    lastPosition = entry.position;
+    entry.handler(*this);
+    ++instructions;
+  }
+  if (lastPosition == 0) [[unlikely]] haltOnUnimplemented();
+}
+
+void Machine::haltOnUnimplemented() {
+  runState = RunState::kHalted;
+  toolkit_.messageBox("Unimplemented opcode $" + hexText(mem[PC], 2) + " at $" + hexText(PC, 4));
+}
+
+void Machine::pumpWindowEvents() {
+  toolkit_.pumpEvents();
+  feedKeyboardBuffer();
+}
+
+void Machine::runPass() {
+  if (deb != kFalse) {
+    pumpWindowEvents();
+    toolkit_.refreshDebugger();
+  }
+  if (runState != RunState::kRunning) return;
+  dispatch();
+  if (runState != RunState::kRunning) return;
+  ciatick();
+  if (cycles < kCyclesPerLine) return;
+  cycles = 0;  // the surplus over a line is dropped
+  const uint8_t line = mem[cell::kRasterLine];
+  if (line < kLastLine) {
+    mem[cell::kRasterLine] = line + 1;
+    updatevic(line + 1);
+    return;
+  }
+  endFrame();
+}
+
+void Machine::endFrame() {
+  pumpWindowEvents();
+  if (frameskip != 0) {
+    --frameskip;
+  } else {
+    toolkit_.presentFrame(pixels.data(), kScreenWidth, kScreenHeight);
+    frameskip = skiplevel;
+  }
+  yposs = 0;
+  mem[cell::kRasterLine] = 0;
+  datlin = 0;
+  ++frameEnds;
+  if (Iflag != 1) frameinterrupt();
+}
+
+void Machine::cpuloop() {
+  while (runState != RunState::kEnded) {
+    if (runState == RunState::kHalted) {
+      toolkit_.waitForEvents();
+      feedKeyboardBuffer();
+    } else {
+      runPass();
+    }
+  }
+}
+
+void Machine::runFrames(uint64_t count, uint64_t instructionLimit) {
+  const uint64_t target = frameEnds + count;
+  while (frameEnds < target && runState == RunState::kRunning &&
+         (instructionLimit == 0 || instructions < instructionLimit)) {
+    runPass();
+  }
+}
+
+bool Machine::step() {
+  const DispatchEntry& entry = kDispatch[mem[PC]];
+  if (entry.position == 0) return false;
+  entry.handler(*this);
+  ++instructions;
+  return true;
+}
+
+}  // namespace tamo

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tamo {
+
+// A colour as the toolkit reads it: 0x00BBGGRR, red in the low byte.
+using ToolkitColour = int32_t;
+
+// Converts a pixel value (0x00RRGGBB) to the toolkit's byte order.
+constexpr ToolkitColour toToolkitColour(int32_t pixel) {
+  return ((pixel & 0xFF) << 16) | (pixel & 0xFF00) | ((pixel >> 16) & 0xFF);
+}
+
+// Everything the machine asks of the front end that hosts it. The Qt window and the
+// headless runner implement it; the machine never talks to a window in any other way.
+class Toolkit {
+ public:
+  virtual ~Toolkit() = default;
+
+  // Handles pending window events (keys, menus, painting, closing), then returns.
+  virtual void pumpEvents() = 0;
+  // Blocks until at least one window event has been handled; used while the processor is
+  // stopped, so a stopped machine does not spin.
+  virtual void waitForEvents() { pumpEvents(); }
+  // Modal message with an OK button; returns when it is dismissed.
+  virtual void messageBox(const std::string& text) = 0;
+  // The program ends; the machine stops running passes once this returns.
+  virtual void endProgram() = 0;
+  virtual void setCaption(const std::string& caption) = 0;
+  virtual void setDisplayForeColour(ToolkitColour colour) = 0;
+  virtual void setBorderColour(ToolkitColour colour) = 0;
+  // Shows a finished frame of width x height 0x00RRGGBB pixels, top row first.
+  virtual void presentFrame(const int32_t* pixels, int32_t width, int32_t height) = 0;
+  // Refreshes the debugger panel from the machine state; called before every pass in debug mode.
+  virtual void refreshDebugger() {}
+};
+
+}  // namespace tamo

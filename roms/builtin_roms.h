@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "core/rom_images.h"
+
+namespace tamo {
+
+// Tamo Emu's own ROM set, built with the program.
+const RomImages& builtinRoms();
+
+// Writes kernal, basic and chargen into `folder`; on failure returns false with `error` set.
+bool exportRoms(const std::filesystem::path& folder, std::string& error);
+
+}  // namespace tamo
