@@ -1,6 +1,8 @@
 # Tamo Emu: `make run` starts the emulator, `make test` runs every test.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 ROMS       ?=
 ARGS       ?=
 JOBS       ?= $(shell nproc)
@@ -29,10 +31,16 @@ test-release: build
 test-asan: build-asan
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-test: test-release test-asan
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DTAMO_WERROR=ON \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMO_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tamo_fuzzer tamo_make_seeds
+	scripts/run-fuzzer.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+test: test-release test-asan fuzz
 
 bench: build
 	$(BUILD)/bench/tamo_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

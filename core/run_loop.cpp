@@ -10,13 +10,17 @@ namespace tamo {
 // Since every opcode occurs once, the walk is a chain of lookups with rising positions.
 inline void Machine::dispatch() {
   uint8_t lastPosition = 0;
+  uint64_t count = 0;
+  int32_t pc = PC;
   for (;;) {
-    const DispatchEntry& entry = kDispatch[mem[PC]];
+    const DispatchEntry& entry = kDispatch[mem[pc]];
     if (entry.position <= lastPosition) break;
     lastPosition = entry.position;
-    entry.handler(*this);
-    ++instructions;
+    pc = entry.handler(*this, pc);
+    ++count;
   }
+  PC = pc;
+  instructions += count;
   if (lastPosition == 0) [[unlikely]] haltOnUnimplemented();
 }
 
@@ -87,7 +91,7 @@ void Machine::runFrames(uint64_t count, uint64_t instructionLimit) {
 bool Machine::step() {
   const DispatchEntry& entry = kDispatch[mem[PC]];
   if (entry.position == 0) return false;
-  entry.handler(*this);
+  PC = entry.handler(*this, PC);
   ++instructions;
   return true;
 }

@@ -24,7 +24,8 @@ enum class AddressingMode : uint8_t {
   kIndirect,  // (abs)
 };
 
-using Handler = void (*)(Machine&);
+// Executes the instruction whose opcode is at `pc`; returns the address of the next one.
+using Handler = int32_t (*)(Machine&, int32_t pc);
 
 // One opcode the processor executes. `cycles` is the count added to the line timing (a
 // branch adds it only when taken).

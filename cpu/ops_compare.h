@@ -30,7 +30,7 @@ struct Increment {
 
 template <uint8_t Machine::*Register, int Delta>
 struct IncrementRegister {
-  static void apply(Machine& m) { m.*Register = Increment<Delta>::apply(m, m.*Register); }
+  static void apply(Machine& m, int32_t) { m.*Register = Increment<Delta>::apply(m, m.*Register); }
 };
 
 }  // namespace tamo::op

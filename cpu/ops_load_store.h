@@ -23,7 +23,7 @@ struct Store {
 // TXS is the one transfer that leaves the flags alone.
 template <uint8_t Machine::*From, uint8_t Machine::*To, bool SetsFlags = true>
 struct Transfer {
-  static void apply(Machine& m) {
+  static void apply(Machine& m, int32_t) {
     m.*To = m.*From;
     if constexpr (SetsFlags) pattern::setZN(m, m.*To);
   }

@@ -8,22 +8,22 @@
 namespace tamo::op {
 
 struct Php {
-  static void apply(Machine& m) {
+  static void apply(Machine& m, int32_t) {
     m.packstatus();
     m.push(m.cpustat);
   }
 };
 
 struct Plp {
-  static void apply(Machine& m) { m.unpackstatus(m.pull()); }
+  static void apply(Machine& m, int32_t) { m.unpackstatus(m.pull()); }
 };
 
 struct Pha {
-  static void apply(Machine& m) { m.push(m.Accumulator); }
+  static void apply(Machine& m, int32_t) { m.push(m.Accumulator); }
 };
 
 struct Pla {
-  static void apply(Machine& m) {
+  static void apply(Machine& m, int32_t) {
     m.Accumulator = m.pull();
     pattern::setZN(m, m.Accumulator);
   }
@@ -31,11 +31,11 @@ struct Pla {
 
 template <uint8_t Machine::*Flag, uint8_t Value>
 struct SetFlag {
-  static void apply(Machine& m) { m.*Flag = Value; }
+  static void apply(Machine& m, int32_t) { m.*Flag = Value; }
 };
 
 struct Nop {
-  static void apply(Machine&) {}
+  static void apply(Machine&, int32_t) {}
 };
 
 }  // namespace tamo::op

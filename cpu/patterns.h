@@ -1,8 +1,9 @@
 #pragma once
 
 // How an instruction uses its operand. A handler is one of these patterns joined with an
-// addressing mode and an operation; each pattern moves PC past the instruction and adds the
-// opcode's fixed cycle count.
+// addressing mode and an operation. A handler gets the address of its opcode and returns
+// the address of the next instruction, so the program counter stays in a register while a
+// pass runs; each pattern also adds the opcode's fixed cycle count.
 
 #include <cstdint>
 #include <type_traits>
@@ -17,9 +18,9 @@ inline void setZN(Machine& m, uint8_t result) {
   m.Nflag = result >> 7;
 }
 
-inline void advance(Machine& m, int32_t bytes, int32_t cycles) {
-  m.PC = (m.PC + bytes) & mode::kAddressMask;
+inline int32_t advance(Machine& m, int32_t pc, int32_t bytes, int32_t cycles) {
   m.cycles += cycles;
+  return (pc + bytes) & mode::kAddressMask;
 }
 
 // Operation(m, operand): loads, arithmetic, logic, compares.
@@ -27,9 +28,9 @@ template <typename Mode, typename Operation, int Cycles>
 struct Read {
   using AddressMode = Mode;
   static constexpr int kCycles = Cycles;
-  static void run(Machine& m) {
-    Operation::apply(m, mode::readOperand<Mode>(m));
-    advance(m, Mode::kBytes, Cycles);
+  static int32_t run(Machine& m, int32_t pc) {
+    Operation::apply(m, mode::readOperand<Mode>(m, pc));
+    return advance(m, pc, Mode::kBytes, Cycles);
   }
 };
 
@@ -38,9 +39,9 @@ template <typename Mode, typename Operation, int Cycles>
 struct Write {
   using AddressMode = Mode;
   static constexpr int kCycles = Cycles;
-  static void run(Machine& m) {
-    m.store(mode::effectiveAddress<Mode>(m), Operation::source(m));
-    advance(m, Mode::kBytes, Cycles);
+  static int32_t run(Machine& m, int32_t pc) {
+    m.store(mode::effectiveAddress<Mode>(m, pc), Operation::source(m));
+    return advance(m, pc, Mode::kBytes, Cycles);
   }
 };
 
@@ -49,36 +50,36 @@ template <typename Mode, typename Operation, int Cycles>
 struct Modify {
   using AddressMode = Mode;
   static constexpr int kCycles = Cycles;
-  static void run(Machine& m) {
+  static int32_t run(Machine& m, int32_t pc) {
     if constexpr (std::is_same_v<Mode, mode::Accumulator>) {
       m.Accumulator = Operation::apply(m, m.Accumulator);
     } else {
-      const int32_t address = mode::effectiveAddress<Mode>(m);
+      const int32_t address = mode::effectiveAddress<Mode>(m, pc);
       m.store(address, Operation::apply(m, m.mem[address]));
     }
-    advance(m, Mode::kBytes, Cycles);
+    return advance(m, pc, Mode::kBytes, Cycles);
   }
 };
 
-// Operation::apply(m) on registers or flags only.
+// Operation::apply(m, pc) on registers or flags only.
 template <typename Operation, int Cycles>
 struct Implied {
   using AddressMode = mode::Implied;
   static constexpr int kCycles = Cycles;
-  static void run(Machine& m) {
-    Operation::apply(m);
-    advance(m, 1, Cycles);
+  static int32_t run(Machine& m, int32_t pc) {
+    Operation::apply(m, pc);
+    return advance(m, pc, 1, Cycles);
   }
 };
 
-// Operation::apply(m) sets PC itself (jumps, calls, returns).
+// Operation::apply(m, pc) gives the next PC itself (jumps, calls, returns).
 template <typename Mode, typename Operation, int Cycles>
 struct Jump {
   using AddressMode = Mode;
   static constexpr int kCycles = Cycles;
-  static void run(Machine& m) {
-    Operation::apply(m);
+  static int32_t run(Machine& m, int32_t pc) {
     m.cycles += Cycles;
+    return Operation::apply(m, pc);
   }
 };
 
@@ -90,23 +91,20 @@ struct Branch {
     static constexpr int32_t kBytes = 2;
   };
   static constexpr int kCycles = 2;
-  static void run(Machine& m) {
-    m.offset = mode::operandByte(m, 1);
-    if (m.*Flag != Taken) {
-      m.PC = (m.PC + 2) & mode::kAddressMask;
-      return;
-    }
+  static int32_t run(Machine& m, int32_t pc) {
+    m.offset = mode::operandByte(m, pc, 1);
+    if (m.*Flag != Taken) return (pc + 2) & mode::kAddressMask;
     const int32_t displacement = m.offset < 128 ? m.offset : m.offset - 256;
-    advance(m, 2 + displacement, kCycles);
+    return advance(m, pc, 2 + displacement, kCycles);
   }
 };
 
 // Counts the opcodes the original table lacked, so tools can tell whether code kept to it.
 template <typename Handler>
 struct OffTable : Handler {
-  static void run(Machine& m) {
+  static int32_t run(Machine& m, int32_t pc) {
     ++m.offTableInstructions;
-    Handler::run(m);
+    return Handler::run(m, pc);
   }
 };
 

@@ -1,0 +1,82 @@
+// Whole run loop on CPU-bound programs, at the default frameskip level 3. Prints emulated
+// instructions and frame ends per second.
+
+#include <benchmark/benchmark.h>
+
+#include <initializer_list>
+#include <memory>
+
+#include "core/machine.h"
+#include "core/toolkit.h"
+
+namespace {
+
+class NullToolkit : public tamo::Toolkit {
+ public:
+  void pumpEvents() override {}
+  void messageBox(const std::string&) override {}
+  void endProgram() override {}
+  void setCaption(const std::string&) override {}
+  void setDisplayForeColour(tamo::ToolkitColour) override {}
+  void setBorderColour(tamo::ToolkitColour) override {}
+  void presentFrame(const int32_t*, int32_t, int32_t) override {}
+};
+
+// A machine whose reset code is `program`, placed in RAM at $C100 (the kernal holds a jump).
+std::unique_ptr<tamo::Machine> machineRunning(tamo::Toolkit& toolkit,
+                                              std::initializer_list<uint8_t> program) {
+  auto machine = std::make_unique<tamo::Machine>(toolkit);
+  tamo::RomImages roms{std::vector<uint8_t>(tamo::kKernalSize), std::vector<uint8_t>(tamo::kBasicSize),
+                       std::vector<uint8_t>(tamo::kChargenSize)};
+  const size_t reset = tamo::cell::kReset - tamo::cell::kKernal;
+  roms.kernal[reset] = 0x4C;  // JMP $C100
+  roms.kernal[reset + 1] = 0x00;
+  roms.kernal[reset + 2] = 0xC1;
+  machine->load(roms);
+  machine->start();
+  std::copy(program.begin(), program.end(), &machine->mem[0xC100]);
+  machine->Iflag = 1;  // no frame interrupt: the program alone runs
+  return machine;
+}
+
+void runProgram(benchmark::State& state, std::initializer_list<uint8_t> program) {
+  NullToolkit toolkit;
+  auto machine = machineRunning(toolkit, program);
+  constexpr uint64_t kFramesPerIteration = 100;
+  for (auto _ : state) machine->runFrames(kFramesPerIteration);
+  state.counters["instructions/s"] =
+      benchmark::Counter(static_cast<double>(machine->instructions), benchmark::Counter::kIsRate);
+  state.counters["frame ends/s"] =
+      benchmark::Counter(static_cast<double>(machine->frameEnds), benchmark::Counter::kIsRate);
+}
+
+// Copies a page and counts: LDA abs,X / STA abs,X / INX / BNE run in one pass each time.
+void BM_RunLoopCopyLoop(benchmark::State& state) {
+  runProgram(state, {
+                        0xBD, 0x00, 0x20,  // C100 LDA $2000,X
+                        0x9D, 0x00, 0x30,  // C103 STA $3000,X
+                        0xE8,              // C106 INX
+                        0xD0, 0xF7,        // C107 BNE $C100
+                        0xE6, 0xFB,        // C109 INC $FB
+                        0x4C, 0x00, 0xC1,  // C10B JMP $C100
+                    });
+}
+BENCHMARK(BM_RunLoopCopyLoop)->Unit(benchmark::kMillisecond);
+
+// Arithmetic and shifts out of table order: most passes run a single instruction.
+void BM_RunLoopArithmetic(benchmark::State& state) {
+  runProgram(state, {
+                        0x18,              // C100 CLC
+                        0xA5, 0x10,        // C101 LDA $10
+                        0x69, 0x03,        // C103 ADC #$03
+                        0x0A,              // C105 ASL A
+                        0x85, 0x10,        // C106 STA $10
+                        0xC9, 0x80,        // C108 CMP #$80
+                        0xB0, 0xF4,        // C10A BCS $C100
+                        0xCA,              // C10C DEX
+                        0x4C, 0x00, 0xC1,  // C10D JMP $C100
+                    });
+}
+BENCHMARK(BM_RunLoopArithmetic)->Unit(benchmark::kMillisecond);
+
+}  // namespace

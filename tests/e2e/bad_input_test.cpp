@@ -1,0 +1,137 @@
+// Bad input meets a clear message and a non-zero status, and leaves no half-written file.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/e2e/run_program.h"
+
+namespace tamo::e2e {
+namespace {
+
+// A ROM folder with the three images at their sizes, which a case then spoils. Its reset
+// code is a jump to itself, so frames go by.
+class RomFolder {
+ public:
+  RomFolder() {
+    std::vector<uint8_t> kernal(8192);
+    const uint8_t loop[] = {0x4C, 0xE2, 0xFC};
+    std::copy(std::begin(loop), std::end(loop), kernal.begin() + (0xFCE2 - 0xE000));
+    writeFile(file("kernal"), kernal);
+    writeFile(file("basic"), std::vector<uint8_t>(8192));
+    writeFile(file("chargen"), std::vector<uint8_t>(4096));
+  }
+  std::filesystem::path file(const char* name) const { return folder_.path() / name; }
+  std::string path() const { return folder_.path().string(); }
+
+ private:
+  TemporaryFolder folder_;
+};
+
+struct RomCase {
+  const char* name;
+  void (*spoil)(const RomFolder&);
+  const char* message;  // the part of the message that names the file and the sizes
+};
+
+void PrintTo(const RomCase& c, std::ostream* out) { *out << c.name; }
+
+class BadRomFolder : public testing::TestWithParam<RomCase> {};
+
+TEST_P(BadRomFolder, StopsStartUpWithStatusTwo) {
+  RomFolder roms;
+  GetParam().spoil(roms);
+  const ProgramRun run = runTamo({"--headless", "--roms", roms.path(), "--dump-state"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "") << "the run loop is not entered";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadRomFolder,
+    testing::Values(
+        RomCase{"MissingFile", [](const RomFolder& r) { std::filesystem::remove(r.file("basic")); },
+                "basic is missing (expected 8192 bytes)"},
+        RomCase{"EmptyFile", [](const RomFolder& r) { writeFile(r.file("kernal"), {}); },
+                "kernal has 0 bytes, expected 8192"},
+        RomCase{"OneByteShort",
+                [](const RomFolder& r) { writeFile(r.file("chargen"), std::vector<uint8_t>(4095)); },
+                "chargen has 4095 bytes, expected 4096"},
+        RomCase{"OneByteLong",
+                [](const RomFolder& r) { writeFile(r.file("basic"), std::vector<uint8_t>(8193)); },
+                "basic has 8193 bytes, expected 8192"},
+        RomCase{"FolderInPlaceOfFile",
+                [](const RomFolder& r) {
+                  std::filesystem::remove(r.file("kernal"));
+                  std::filesystem::create_directory(r.file("kernal"));
+                },
+                "kernal is not a regular file (expected 8192 bytes)"}),
+    [](const testing::TestParamInfo<RomCase>& info) { return info.param.name; });
+
+TEST(BadInput, MissingRomFolder) {
+  TemporaryFolder parent;
+  const auto missing = (parent.path() / "nowhere").string();
+  const ProgramRun run = runTamo({"--headless", "--roms", missing});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("ROM folder " + missing + " does not exist"), std::string::npos) << run.err;
+}
+
+struct ArgumentCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* message;
+};
+
+void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.name; }
+
+class BadArguments : public testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(BadArguments, AreRefusedWithStatusTwo) {
+  const ProgramRun run = runTamo(GetParam().arguments);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadArguments,
+    testing::Values(
+        ArgumentCase{"FramesZero", {"--headless", "--frames", "0"},
+                     "--frames needs a positive number, got '0'"},
+        ArgumentCase{"FramesNegative", {"--headless", "--frames", "-5"},
+                     "--frames needs a positive number, got '-5'"},
+        ArgumentCase{"FramesNotANumber", {"--headless", "--frames", "12x"},
+                     "--frames needs a positive number, got '12x'"},
+        ArgumentCase{"FramesMissing", {"--headless", "--frames"}, "--frames needs a positive number"},
+        ArgumentCase{"MaxInstructionsZero", {"--headless", "--max-instructions", "0"},
+                     "--max-instructions needs a positive number, got '0'"},
+        ArgumentCase{"MaxInstructionsText", {"--headless", "--max-instructions", "many"},
+                     "--max-instructions needs a positive number, got 'many'"},
+        ArgumentCase{"SkipLevelOutOfRange", {"--headless", "--skiplevel", "4"},
+                     "--skiplevel needs a level from 0 to 3, got '4'"},
+        ArgumentCase{"UnknownOption", {"--headless", "--turbo"}, "unknown option '--turbo'"}),
+    [](const testing::TestParamInfo<ArgumentCase>& info) { return info.param.name; });
+
+class OutputIntoMissingFolder : public testing::TestWithParam<const char*> {};
+
+TEST_P(OutputIntoMissingFolder, FailsAndLeavesNoFile) {
+  RomFolder roms;
+  TemporaryFolder out;
+  const auto target = out.path() / "missing" / "out.bin";
+  const ProgramRun run =
+      runTamo({"--headless", "--roms", roms.path(), "--frames", "5", GetParam(), target.string()});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find(target.string()), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("does not exist"), std::string::npos) << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty(out.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, OutputIntoMissingFolder,
+                         testing::Values("--dump-memory", "--screenshot", "--frame"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param + 2;
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace tamo::e2e

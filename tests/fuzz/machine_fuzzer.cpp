@@ -1,0 +1,72 @@
+// libFuzzer target: runs the machine on arbitrary memory, a start address and a few keys,
+// through the same passes the program uses, and checks the processor's invariants after
+// every pass. Input layout:
+//   byte 0-1  start address (low, high)
+//   byte 2    number of keys k (at most 16), then k key codes, typed one per 64 passes
+//   the rest  the memory image, placed from $0000 on (at most 65536 bytes)
+
+#include <cstddef>
+#include <cstdint>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/machine.h"
+#include "core/toolkit.h"
+
+namespace {
+
+class SilentToolkit : public tamo::Toolkit {
+ public:
+  void pumpEvents() override {}
+  void messageBox(const std::string&) override {}
+  void endProgram() override {}
+  void setCaption(const std::string&) override {}
+  void setDisplayForeColour(tamo::ToolkitColour) override {}
+  void setBorderColour(tamo::ToolkitColour) override {}
+  void presentFrame(const int32_t*, int32_t, int32_t) override {}
+};
+
+constexpr int kPasses = 20000;
+constexpr int kPassesPerKey = 64;
+constexpr size_t kMaxKeys = 16;
+
+bool isFlag(uint8_t flag) { return flag == 0 || flag == 1; }
+
+void checkInvariants(const tamo::Machine& m) {
+  const bool ok = isFlag(m.Nflag) && isFlag(m.Vflag) && isFlag(m.Bflag) && isFlag(m.Dflag) &&
+                  isFlag(m.Iflag) && isFlag(m.Zflag) && isFlag(m.Cflag) && m.LogicalFlag == 1 &&
+                  m.PC >= 0 && m.PC <= 0xFFFF && m.mem[0x10000] == 0;
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  SilentToolkit toolkit;
+  auto machine = std::make_unique<tamo::Machine>(toolkit);
+  tamo::Machine& m = *machine;
+
+  const int32_t start = data[0] | data[1] << 8;
+  const size_t keyCount = std::min<size_t>(data[2], kMaxKeys);
+  if (size < 3 + keyCount) return 0;
+  const uint8_t* keys = data + 3;
+  const uint8_t* image = keys + keyCount;
+  const size_t imageSize = std::min<size_t>(size - 3 - keyCount, 0x10000);
+
+  m.load(tamo::RomImages{});
+  std::copy(image, image + imageSize, m.mem.begin());
+  m.start();
+  m.PC = start;
+
+  size_t nextKey = 0;
+  for (int pass = 0; pass < kPasses && m.runState != tamo::RunState::kEnded; ++pass) {
+    if (pass % kPassesPerKey == 0 && nextKey < keyCount) m.keyPress(keys[nextKey++]);
+    if (m.runState == tamo::RunState::kHalted) break;
+    m.runPass();
+    checkInvariants(m);
+  }
+  return 0;
+}

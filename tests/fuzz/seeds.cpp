@@ -1,0 +1,69 @@
+#include "tests/fuzz/seeds.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+
+#include "core/machine.h"
+#include "core/toolkit.h"
+#include "roms/builtin_roms.h"
+
+namespace tamo::fuzz {
+namespace {
+
+class QuietToolkit : public Toolkit {
+ public:
+  void pumpEvents() override {}
+  void messageBox(const std::string&) override {}
+  void endProgram() override {}
+  void setCaption(const std::string&) override {}
+  void setDisplayForeColour(ToolkitColour) override {}
+  void setBorderColour(ToolkitColour) override {}
+  void presentFrame(const int32_t*, int32_t, int32_t) override {}
+};
+
+std::vector<uint8_t> input(uint16_t start, const std::string& keys, const std::vector<uint8_t>& image) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(3 + keys.size() + image.size());
+  bytes.push_back(static_cast<uint8_t>(start));
+  bytes.push_back(static_cast<uint8_t>(start >> 8));
+  bytes.push_back(static_cast<uint8_t>(keys.size()));
+  for (char key : keys) bytes.push_back(static_cast<uint8_t>(key));
+  for (uint8_t byte : image) bytes.push_back(byte);
+  return bytes;
+}
+
+// A low-memory image of `size` bytes with `code` at `at`.
+std::vector<uint8_t> program(size_t size, uint16_t at, std::initializer_list<uint8_t> code) {
+  std::vector<uint8_t> image(size);
+  std::copy(code.begin(), code.end(), image.begin() + at);
+  return image;
+}
+
+}  // namespace
+
+std::vector<Seed> makeSeeds() {
+  QuietToolkit toolkit;
+  auto machine = std::make_unique<Machine>(toolkit);
+  machine->load(builtinRoms());
+  const std::vector<uint8_t> booted(machine->mem.begin(), machine->mem.begin() + 0x10000);
+
+  std::vector<Seed> seeds;
+  seeds.push_back({"builtin-boot", input(0xFCE2, "", booted)});
+  seeds.push_back({"builtin-monitor", input(0xFCE2, "M C000\r: 0400 01\rR\r", booted)});
+  seeds.push_back({"test-program", input(0xC000, "", {0})});
+  seeds.push_back({"brk-over-zeroes", input(0x0000, "", std::vector<uint8_t>(16))});
+  // CLI, then a loop of pushes; the vector at $0318 points at an RTI.
+  std::vector<uint8_t> interrupt = program(0x400, 0x200, {0x58, 0x48, 0x08, 0x4C, 0x01, 0x02});
+  interrupt[0x318] = 0x00;
+  interrupt[0x319] = 0x03;
+  interrupt[0x300] = 0x40;
+  seeds.push_back({"frame-interrupt", input(0x0200, "`", interrupt)});
+  // JMP ($00FF) with its pointer split across a page, and indexed reads past $FFFF.
+  seeds.push_back({"pointer-wrap", input(0x0200, "", program(0x300, 0x200,
+                                                              {0xA2, 0xFF, 0xBD, 0xF0, 0xFF, 0xB1,
+                                                               0xFF, 0x6C, 0xFF, 0x00}))});
+  return seeds;
+}
+
+}  // namespace tamo::fuzz
