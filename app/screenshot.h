@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "video/memory_display.h"
+
+namespace tamo {
+
+// The display part of the window: the border box and, inside it, the picture box.
+constexpr int32_t kBorderBoxWidth = 360;
+constexpr int32_t kBorderBoxHeight = 263;
+constexpr int32_t kPictureLeft = 16;
+constexpr int32_t kPictureTop = 24;
+constexpr int32_t kPictureWidth = 320;
+constexpr int32_t kPictureHeight = 208;
+
+// Writes the last presented frame as it is (320 x 200). On failure returns false with
+// `error` naming the path; no partly written file is left behind.
+bool writeFramePng(const std::filesystem::path& path, const MemoryDisplay& display,
+                   std::string& error);
+
+// Writes what the display part of the window shows: the border box filled with
+// `borderPixel` (0x00RRGGBB) and the last frame stretched onto the picture box in it.
+bool writeScreenshotPng(const std::filesystem::path& path, const MemoryDisplay& display,
+                        int32_t borderPixel, std::string& error);
+
+}  // namespace tamo

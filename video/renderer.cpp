@@ -1,0 +1,83 @@
+#include <array>
+#include <cstring>
+
+#include "core/machine.h"
+#include "core/toolkit.h"
+
+namespace tamo {
+
+namespace {
+
+constexpr int32_t kCellWidth = 8;
+constexpr int32_t kTextColumns = 40;
+constexpr uint8_t kBitmapRows = 8;
+constexpr uint8_t kLastColourNumber = 15;
+constexpr uint32_t kAddressMask = 0xFFFF;
+
+// For every bitmap row value, an all-ones mask for each set pixel; bit 7 is the leftmost.
+// A cell is then drawn without branches: background ^ ((pen ^ background) & mask).
+using CellMasks = std::array<std::array<int32_t, kCellWidth>, 256>;
+
+constexpr CellMasks makeCellMasks() {
+  CellMasks masks{};
+  for (int32_t row = 0; row < 256; ++row) {
+    for (int32_t k = 0; k < kCellWidth; ++k) {
+      masks[row][k] = (row & (0x80 >> k)) != 0 ? -1 : 0;
+    }
+  }
+  return masks;
+}
+
+alignas(64) constexpr CellMasks kCellMasks = makeCellMasks();
+
+// A colour number above 15 is replaced by 0 where it is stored, so the program reads 0 back.
+void replaceUnknownColour(uint8_t& number) {
+  if (number > kLastColourNumber) number = 0;
+}
+
+}  // namespace
+
+void Machine::updatevic(int32_t line) {
+  if (frameskip != 0) return;
+
+  replaceUnknownColour(mem[cell::kBorderColour]);
+  replaceUnknownColour(mem[cell::kBackgroundColour]);
+  bordercol = colourOf(mem[cell::kBorderColour]);
+  backcol = colourOf(mem[cell::kBackgroundColour]);
+  toolkit().setBorderColour(toToolkitColour(bordercol));
+
+  // Negative lines, which the run loop never gives, draw nothing either.
+  if (static_cast<uint32_t>(line) > kLastLine) return;
+
+  xres = kScreenWidth;
+  pencol = VICltblue;
+  // Formed without sign and kept to 16 bits: screen pages $80-$FF read where they say, and a
+  // screen running past $FFFF continues at $0000.
+  const uint32_t rowAddress = static_cast<uint32_t>(mem[cell::kScreenPage]) * 256 +
+                              static_cast<uint32_t>(yposs * kTextColumns);
+  const uint8_t* glyphRows = &mem[cell::kCharacterCopy + datlin];
+  const int32_t background = backcol;
+  const int32_t penDifference = pencol ^ backcol;
+  int32_t* out = &pixels[line * xres];
+  for (uint32_t sx = 0; sx < kTextColumns; ++sx) {
+    const uint8_t screenCode = mem[(rowAddress + sx) & kAddressMask];
+    const auto& masks = kCellMasks[glyphRows[screenCode * kBitmapRows]];
+    // Built apart and stored in one go, so the compiler can use vector registers.
+    std::array<int32_t, kCellWidth> cellPixels;
+    for (int32_t k = 0; k < kCellWidth; ++k)
+      cellPixels[k] = background ^ (penDifference & masks[k]);
+    std::memcpy(out, cellPixels.data(), sizeof cellPixels);
+    out += kCellWidth;
+  }
+  // The cell loop's fields end as a cell-by-cell walk leaves them.
+  X = kScreenWidth;
+  f = kCellWidth;
+  bitpat = 0;
+
+  if (++datlin == kBitmapRows) {
+    datlin = 0;
+    ++yposs;
+  }
+}
+
+}  // namespace tamo
