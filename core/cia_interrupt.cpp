@@ -3,14 +3,12 @@
 namespace tamo {
 namespace {
 
-// One 16-bit down-counter, low byte first, running from $0000 on to $FFFF without a stop.
+// One 16-bit down-counter, low byte first, running from $0000 on to $FFFF without a stop:
+// the high byte changes only when the low byte passes from $00 to $FF.
 void countDown(uint8_t& low, uint8_t& high) {
-  if (low != 0) {
-    --low;
-    return;
-  }
-  low = 0xFF;
-  --high;
+  const uint16_t count = static_cast<uint16_t>((low | high << 8) - 1);
+  low = static_cast<uint8_t>(count);
+  high = static_cast<uint8_t>(count >> 8);
 }
 
 }  // namespace

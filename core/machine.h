@@ -186,6 +186,7 @@ class Machine {
   std::deque<uint16_t> pendingKeys;
 
  private:
+  void pass();
   void dispatch();
   void pumpWindowEvents();
   void endFrame();

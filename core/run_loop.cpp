@@ -34,7 +34,7 @@ void Machine::pumpWindowEvents() {
   feedKeyboardBuffer();
 }
 
-void Machine::runPass() {
+inline void Machine::pass() {
   if (deb != kFalse) {
     pumpWindowEvents();
     toolkit_.refreshDebugger();
@@ -53,6 +53,8 @@ void Machine::runPass() {
   }
   endFrame();
 }
+
+void Machine::runPass() { pass(); }
 
 void Machine::endFrame() {
   pumpWindowEvents();
@@ -75,7 +77,7 @@ void Machine::cpuloop() {
       toolkit_.waitForEvents();
       feedKeyboardBuffer();
     } else {
-      runPass();
+      pass();
     }
   }
 }
@@ -84,7 +86,7 @@ void Machine::runFrames(uint64_t count, uint64_t instructionLimit) {
   const uint64_t target = frameEnds + count;
   while (frameEnds < target && runState == RunState::kRunning &&
          (instructionLimit == 0 || instructions < instructionLimit)) {
-    runPass();
+    pass();
   }
 }
 
