@@ -1,0 +1,86 @@
+; Tamo Emu kernal: reset, frame interrupt, entry points and vectors ($E000-$FFFF).
+        .setcpu "6502"
+        .include "memory_map.inc"
+
+        .import clear_screen, print_char, read_key, take_keys, flip_cursor_cell
+        .import monitor_cold
+        .export reset, frame_interrupt
+
+        .segment "KERNAL_ID"
+        .byte "TAMO EMU KERNAL", 0
+
+; Any value but $5C, $81 and $B3: the window reads this byte to name the revision.
+        .segment "REVISION"
+        .byte $00
+
+        .segment "RESET_CODE"
+reset:
+        sei
+        cld
+        clv
+        ldx #$FF
+        txs
+        lda #<frame_interrupt
+        sta INTERRUPT_VECTOR
+        lda #>frame_interrupt
+        sta INTERRUPT_VECTOR+1
+        lda #>SCREEN
+        sta SCREEN_PAGE
+        lda #KEY_BUFFER_PLACES
+        sta KEY_BUFFER_SIZE
+        lda #0
+        sta KEY_COUNT           ; drops keys typed before the reset, the reset key too
+        sta KEY_QUEUE_HEAD
+        sta KEY_QUEUE_TAIL
+        sta CURSOR_SHOWN
+        sta FRAME_COUNT
+        lda #1
+        sta BLINK_OFF
+        lda #14                 ; light blue
+        sta BORDER_COLOUR
+        lda #6                  ; blue
+        sta BACKGROUND_COLOUR
+        jsr clear_screen
+        cli
+        jmp monitor_cold
+
+; Entered through INTERRUPT_VECTOR at every frame end while I is clear: the machine has
+; just put the keys typed during the frame into KEY_BUFFER, and no key arrives before the
+; next frame end, so the keys are taken here, where nothing can race with the machine.
+        .segment "INTERRUPT_CODE"
+frame_interrupt:
+        pha
+        txa
+        pha
+        tya
+        pha
+        inc FRAME_COUNT
+        jsr take_keys
+        lda BLINK_OFF
+        bne @done
+        dec BLINK_COUNT
+        bne @done
+        lda #CURSOR_BLINK_FRAMES
+        sta BLINK_COUNT
+        jsr flip_cursor_cell
+        lda CURSOR_SHOWN
+        eor #1
+        sta CURSOR_SHOWN
+@done:
+        pla
+        tay
+        pla
+        tax
+        pla
+        rti
+
+; Entry points at the stock addresses, for programs started with G.
+        .segment "PRINT_JUMP_CODE"     ; $FFD2: print the character in A
+        jmp print_char
+        .segment "KEY_JUMP_CODE"       ; $FFE4: next key in A, 0 when none
+        jmp read_key
+
+        .segment "VECTORS"
+        .word frame_interrupt           ; NMI
+        .word reset                     ; RESET
+        .word frame_interrupt           ; IRQ

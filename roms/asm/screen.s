@@ -1,0 +1,375 @@
+; Tamo Emu kernal: the screen editor, text output and the keyboard queue.
+        .setcpu "6502"
+        .include "memory_map.inc"
+
+        .export clear_screen, print_char, put_code, print_text, new_line
+        .export edit_line, read_key, take_keys, flip_cursor_cell
+
+        .segment "KERNAL_CODE"
+
+; Moves the keys waiting in KEY_BUFFER into KEY_QUEUE as the stock KERNAL takes them:
+; the first key from $0277, the rest moved down one place, the count lowered by one.
+; Called by the frame interrupt only.
+take_keys:
+        lda KEY_COUNT
+        beq @done
+        cmp #KEY_BUFFER_PLACES+1
+        bcs @bad_count
+        ldx KEY_QUEUE_HEAD
+        inx
+        txa
+        and #KEY_QUEUE_MASK
+        cmp KEY_QUEUE_TAIL
+        beq @done               ; queue full: the keys wait in KEY_BUFFER
+        pha
+        ldx KEY_QUEUE_HEAD
+        lda KEY_BUFFER
+        sta KEY_QUEUE,x
+        pla
+        sta KEY_QUEUE_HEAD
+        ldx #0
+@shift: lda KEY_BUFFER+1,x
+        sta KEY_BUFFER,x
+        inx
+        cpx KEY_COUNT
+        bne @shift
+        dec KEY_COUNT
+        jmp take_keys
+@bad_count:
+        lda #0
+        sta KEY_COUNT
+@done:  rts
+
+; The next key in A, or 0 when none is waiting. Changes X.
+read_key:
+        ldx KEY_QUEUE_TAIL
+        cpx KEY_QUEUE_HEAD
+        beq @none
+        lda KEY_QUEUE,x
+        pha
+        inx
+        txa
+        and #KEY_QUEUE_MASK
+        sta KEY_QUEUE_TAIL
+        pla
+        rts
+@none:  lda #0
+        rts
+
+; Lets the user edit the screen until Return; then copies the cursor's line (one row,
+; or two when typing ran on into the next) into LINE_BUFFER and moves to a fresh row
+; below it.
+edit_line:
+        jsr cursor_on
+@wait:  jsr read_key
+        beq @wait
+        pha
+        jsr cursor_off
+        pla
+        cmp #KEY_RETURN
+        beq @return
+        jsr do_char
+        jmp edit_line
+@return:
+        ldx CURSOR_ROW
+        lda ROW_CONTINUES,x
+        beq @first_row
+        dec CURSOR_ROW
+        jsr set_row_pointer
+@first_row:
+        ldx #0
+        jsr copy_row
+        ldy CURSOR_ROW
+        lda ROW_CONTINUES+1,y
+        beq @ended
+        inc CURSOR_ROW
+        jsr set_row_pointer
+        jsr copy_row
+@ended: lda #0
+        sta LINE_BUFFER,x
+        jmp new_line
+
+; Shows the cursor at once, then lets the frame interrupt blink it.
+cursor_on:
+        jsr flip_cursor_cell
+        lda #1
+        sta CURSOR_SHOWN
+        lda #CURSOR_BLINK_FRAMES
+        sta BLINK_COUNT
+        lda #0
+        sta BLINK_OFF
+        rts
+
+; Stops the blinking first, so the interrupt cannot flip the cell back afterwards.
+cursor_off:
+        lda #1
+        sta BLINK_OFF
+        lda CURSOR_SHOWN
+        beq @done
+        jsr flip_cursor_cell
+        lda #0
+        sta CURSOR_SHOWN
+@done:  rts
+
+flip_cursor_cell:
+        ldy CURSOR_COLUMN
+        lda (ROW_POINTER),y
+        eor #$80
+        sta (ROW_POINTER),y
+        rts
+
+; Appends the cursor's row to LINE_BUFFER from X on, as key codes: screen codes 0-31
+; become 64-95, 32-63 stay, the graphics 64-127 become 192-255, which no command reads;
+; reverse is ignored.
+copy_row:
+        ldy #0
+@copy:  lda (ROW_POINTER),y
+        and #$7F
+        cmp #32
+        bcs @not_letter
+        ora #64
+        bne @store
+@not_letter:
+        cmp #64
+        bcc @store
+        ora #$80
+@store: sta LINE_BUFFER,x
+        inx
+        iny
+        cpy #SCREEN_COLUMNS
+        bne @copy
+        rts
+
+; Keeps X and Y while a routine that changes them handles A; A is kept as well.
+.macro keeping_xy routine
+        sta PRINT_SAVE
+        txa
+        pha
+        tya
+        pha
+        lda PRINT_SAVE
+        jsr routine
+        pla
+        tay
+        pla
+        tax
+        lda PRINT_SAVE
+        rts
+.endmacro
+
+; Prints the key code in A: a printable character at the cursor, or a control key's
+; action. Keeps A, X and Y.
+print_char:
+        keeping_xy do_char
+
+; Puts the screen code in A at the cursor as it is and moves on. Keeps A, X and Y.
+put_code:
+        keeping_xy store_code
+
+; Prints the zero-terminated text at A (low) / Y (high). Keeps X.
+print_text:
+        sta TEXT_POINTER
+        sty TEXT_POINTER+1
+        ldy #0
+@next:  lda (TEXT_POINTER),y
+        beq @done
+        jsr print_char
+        iny
+        bne @next
+        inc TEXT_POINTER+1
+        jmp @next
+@done:  rts
+
+do_char:
+        ldx #CONTROL_KEY_COUNT-1
+@find:  cmp control_keys,x
+        beq @control
+        dex
+        bpl @find
+        cmp #' '
+        bcc @ignore
+        cmp #96
+        bcs @ignore
+        cmp #64
+        bcc store_code
+        sbc #64                 ; letters and [ pound ] arrows: screen codes 0-31
+        jmp store_code
+@control:
+        lda control_low,x
+        sta JUMP_POINTER
+        lda control_high,x
+        sta JUMP_POINTER+1
+        jmp (JUMP_POINTER)
+@ignore:
+        rts
+
+; After the last column the text runs on into the row below, which then continues this
+; one, unless this row already continues the one above it.
+store_code:
+        ldy CURSOR_COLUMN
+        sta (ROW_POINTER),y
+        cpy #SCREEN_COLUMNS-1
+        bne cursor_right
+        ldx CURSOR_ROW
+        lda ROW_CONTINUES,x
+        pha
+        jsr cursor_right
+        pla
+        bne @done
+        ldx CURSOR_ROW
+        lda #1
+        sta ROW_CONTINUES,x
+        jmp clear_row
+@done:  rts
+
+cursor_right:
+        inc CURSOR_COLUMN
+        lda CURSOR_COLUMN
+        cmp #SCREEN_COLUMNS
+        bcc @done
+        lda #0
+        sta CURSOR_COLUMN
+        jmp cursor_down
+@done:  rts
+
+cursor_left:
+        lda CURSOR_COLUMN
+        beq @wrap
+        dec CURSOR_COLUMN
+        rts
+@wrap:  lda CURSOR_ROW
+        beq @done
+        lda #SCREEN_COLUMNS-1
+        sta CURSOR_COLUMN
+        dec CURSOR_ROW
+        jmp set_row_pointer
+@done:  rts
+
+cursor_up:
+        lda CURSOR_ROW
+        beq @done
+        dec CURSOR_ROW
+        jmp set_row_pointer
+@done:  rts
+
+; Past the last row the screen scrolls up and the cursor stays on the last row.
+cursor_down:
+        inc CURSOR_ROW
+        lda CURSOR_ROW
+        cmp #SCREEN_ROWS
+        bcc set_row_pointer
+        lda #SCREEN_ROWS-1
+        sta CURSOR_ROW
+        jsr scroll_up
+set_row_pointer:                ; changes A and Y only
+        ldy CURSOR_ROW
+        lda row_low,y
+        sta ROW_POINTER
+        lda row_high,y
+        sta ROW_POINTER+1
+        rts
+
+; Column 0 of the next row, which is cleared and starts a line of its own.
+new_line:
+        lda #0
+        sta CURSOR_COLUMN
+        jsr cursor_down
+        ldx CURSOR_ROW
+        lda #0
+        sta ROW_CONTINUES,x
+clear_row:
+        lda #' '
+        ldy #SCREEN_COLUMNS-1
+@clear: sta (ROW_POINTER),y
+        dey
+        bpl @clear
+        rts
+
+; Deletes the character left of the cursor; the rest of the row moves left.
+delete_left:
+        ldy CURSOR_COLUMN
+        beq @done
+        dey
+        sty CURSOR_COLUMN
+@shift: iny
+        lda (ROW_POINTER),y
+        dey
+        sta (ROW_POINTER),y
+        iny
+        cpy #SCREEN_COLUMNS-1
+        bne @shift
+        lda #' '
+        sta (ROW_POINTER),y
+@done:  rts
+
+clear_screen:
+        lda #' '
+        ldx #0
+@fill:  sta SCREEN,x
+        sta SCREEN+$100,x
+        sta SCREEN+$200,x
+        sta SCREEN+SCREEN_COLUMNS*SCREEN_ROWS-$100,x
+        inx
+        bne @fill
+        lda #0
+        ldx #SCREEN_ROWS
+@links: sta ROW_CONTINUES,x
+        dex
+        bpl @links
+home:
+        lda #0
+        sta CURSOR_COLUMN
+        sta CURSOR_ROW
+        jmp set_row_pointer
+
+; Copies `count` cells (1-256) to `first` from one row further down, in rising order,
+; which is safe because the source lies above the target.
+.macro copy_from_next_row first, count
+        .local copy
+        ldx #0
+copy:   lda first+SCREEN_COLUMNS,x
+        sta first,x
+        inx
+        cpx #<(count)
+        bne copy
+.endmacro
+
+scroll_up:
+        copy_from_next_row SCREEN, 256
+        copy_from_next_row SCREEN+$100, 256
+        copy_from_next_row SCREEN+$200, 256
+        copy_from_next_row SCREEN+$300, SCREEN_COLUMNS*(SCREEN_ROWS-1)-$300
+        lda #' '
+        ldx #SCREEN_COLUMNS-1
+@clear: sta SCREEN+SCREEN_COLUMNS*(SCREEN_ROWS-1),x
+        dex
+        bpl @clear
+        ldx #0
+@links: lda ROW_CONTINUES+1,x
+        sta ROW_CONTINUES,x
+        inx
+        cpx #SCREEN_ROWS-1
+        bne @links
+        lda #0
+        sta ROW_CONTINUES+SCREEN_ROWS-1
+        sta ROW_CONTINUES       ; the row it continued has gone
+        rts
+
+        .segment "KERNAL_DATA"
+
+row_low:
+        .repeat SCREEN_ROWS, row
+        .byte <(SCREEN + row*SCREEN_COLUMNS)
+        .endrepeat
+row_high:
+        .repeat SCREEN_ROWS, row
+        .byte >(SCREEN + row*SCREEN_COLUMNS)
+        .endrepeat
+
+control_keys:
+        .byte KEY_RETURN, KEY_CLEAR, KEY_HOME, KEY_DOWN, KEY_UP, KEY_RIGHT, KEY_LEFT, KEY_DELETE
+CONTROL_KEY_COUNT = * - control_keys
+control_low:
+        .lobytes new_line, clear_screen, home, cursor_down, cursor_up, cursor_right, cursor_left, delete_left
+control_high:
+        .hibytes new_line, clear_screen, home, cursor_down, cursor_up, cursor_right, cursor_left, delete_left
