@@ -7,20 +7,9 @@
 #include <memory>
 
 #include "core/machine.h"
-#include "core/toolkit.h"
+#include "core/null_toolkit.h"
 
 namespace {
-
-class NullToolkit : public tamo::Toolkit {
- public:
-  void pumpEvents() override {}
-  void messageBox(const std::string&) override {}
-  void endProgram() override {}
-  void setCaption(const std::string&) override {}
-  void setDisplayForeColour(tamo::ToolkitColour) override {}
-  void setBorderColour(tamo::ToolkitColour) override {}
-  void presentFrame(const int32_t*, int32_t, int32_t) override {}
-};
 
 // A machine whose reset code is `program`, placed in RAM at $C100 (the kernal holds a jump).
 std::unique_ptr<tamo::Machine> machineRunning(tamo::Toolkit& toolkit,
@@ -40,7 +29,7 @@ std::unique_ptr<tamo::Machine> machineRunning(tamo::Toolkit& toolkit,
 }
 
 void runProgram(benchmark::State& state, std::initializer_list<uint8_t> program) {
-  NullToolkit toolkit;
+  tamo::NullToolkit toolkit;
   auto machine = machineRunning(toolkit, program);
   constexpr uint64_t kFramesPerIteration = 100;
   for (auto _ : state) machine->runFrames(kFramesPerIteration);

@@ -4,23 +4,12 @@
 #include <memory>
 
 #include "core/machine.h"
-#include "core/toolkit.h"
+#include "core/null_toolkit.h"
 #include "video/fastblit.h"
 #include "video/memory_display.h"
 
 namespace tamo {
 namespace {
-
-class SilentToolkit : public Toolkit {
- public:
-  void pumpEvents() override {}
-  void messageBox(const std::string&) override {}
-  void endProgram() override {}
-  void setCaption(const std::string&) override {}
-  void setDisplayForeColour(ToolkitColour) override {}
-  void setBorderColour(ToolkitColour) override {}
-  void presentFrame(const int32_t*, int32_t, int32_t) override {}
-};
 
 void reportMicrosecondsPerFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
@@ -47,7 +36,7 @@ std::unique_ptr<Machine> fullTextScreen(Toolkit& toolkit) {
 }
 
 void BM_DrawFrame(benchmark::State& state) {
-  SilentToolkit toolkit;
+  NullToolkit toolkit;
   auto machine = fullTextScreen(toolkit);
   for (auto _ : state) {
     machine->yposs = 0;
@@ -61,7 +50,7 @@ void BM_DrawFrame(benchmark::State& state) {
 BENCHMARK(BM_DrawFrame);
 
 void BM_Blit32ToMemoryDisplay(benchmark::State& state) {
-  SilentToolkit toolkit;
+  NullToolkit toolkit;
   auto machine = fullTextScreen(toolkit);
   for (int32_t line = 1; line <= kLastLine; ++line) machine->updatevic(line);
   MemoryDisplay display;

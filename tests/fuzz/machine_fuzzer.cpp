@@ -13,20 +13,9 @@
 #include <string>
 
 #include "core/machine.h"
-#include "core/toolkit.h"
+#include "core/null_toolkit.h"
 
 namespace {
-
-class SilentToolkit : public tamo::Toolkit {
- public:
-  void pumpEvents() override {}
-  void messageBox(const std::string&) override {}
-  void endProgram() override {}
-  void setCaption(const std::string&) override {}
-  void setDisplayForeColour(tamo::ToolkitColour) override {}
-  void setBorderColour(tamo::ToolkitColour) override {}
-  void presentFrame(const int32_t*, int32_t, int32_t) override {}
-};
 
 constexpr int kPasses = 20000;
 constexpr int kPassesPerKey = 64;
@@ -45,7 +34,7 @@ void checkInvariants(const tamo::Machine& m) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
-  SilentToolkit toolkit;
+  tamo::NullToolkit toolkit;
   auto machine = std::make_unique<tamo::Machine>(toolkit);
   tamo::Machine& m = *machine;
 

@@ -5,22 +5,11 @@
 #include <memory>
 
 #include "core/machine.h"
-#include "core/toolkit.h"
+#include "core/null_toolkit.h"
 #include "roms/builtin_roms.h"
 
 namespace tamo::fuzz {
 namespace {
-
-class QuietToolkit : public Toolkit {
- public:
-  void pumpEvents() override {}
-  void messageBox(const std::string&) override {}
-  void endProgram() override {}
-  void setCaption(const std::string&) override {}
-  void setDisplayForeColour(ToolkitColour) override {}
-  void setBorderColour(ToolkitColour) override {}
-  void presentFrame(const int32_t*, int32_t, int32_t) override {}
-};
 
 std::vector<uint8_t> input(uint16_t start, const std::string& keys, const std::vector<uint8_t>& image) {
   std::vector<uint8_t> bytes;
@@ -43,7 +32,7 @@ std::vector<uint8_t> program(size_t size, uint16_t at, std::initializer_list<uin
 }  // namespace
 
 std::vector<Seed> makeSeeds() {
-  QuietToolkit toolkit;
+  NullToolkit toolkit;
   auto machine = std::make_unique<Machine>(toolkit);
   machine->load(builtinRoms());
   const std::vector<uint8_t> booted(machine->mem.begin(), machine->mem.begin() + 0x10000);
