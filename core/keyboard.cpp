@@ -43,8 +43,11 @@ void Machine::typeText(const std::string& text) {
   }
 }
 
-// The KERNAL takes keys from $0277 on, $C6 of them; it moves the rest down as it takes one.
+// The KERNAL takes keys from $0277 on, $C6 of them, and moves the rest down as it takes one,
+// with interrupts off; keys wait meanwhile, as they wait for the keyboard interrupt on the
+// real machine, so a key never lands in the middle of that move.
 void Machine::feedKeyboardBuffer() {
+  if (Iflag != 0) return;
   uint8_t size = mem[cell::kKeyBufferSize];
   if (size == 0 || size > kDefaultBufferSize) size = kDefaultBufferSize;
   while (!pendingKeys.empty() && mem[cell::kKeyCount] < size) {
