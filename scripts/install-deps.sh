@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   cc65
   clang libclang-rt-14-dev
-  xvfb xauth x11-utils x11-apps xdotool imagemagick
+  xvfb xauth x11-utils x11-apps xdotool imagemagick libx11-dev
 )
 
 missing=()

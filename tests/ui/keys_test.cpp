@@ -1,0 +1,149 @@
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+
+#include "tests/ui/window_fixture.h"
+
+namespace tamo::test {
+namespace {
+
+std::vector<uint8_t> keyboardBuffer(const Machine& m) {
+  const uint8_t count = m.mem[cell::kKeyCount];
+  return {m.mem.begin() + cell::kKeyBuffer, m.mem.begin() + cell::kKeyBuffer + count};
+}
+
+struct KeyCase {
+  const char* name;
+  int key;
+  Qt::KeyboardModifiers modifiers;
+  const char* text;
+  std::vector<uint8_t> buffered;
+};
+
+class KeyTest : public WindowTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyTest, ReachesTheKeyboardBufferInThePump) {
+  const KeyCase& c = GetParam();
+  postKey(c.key, c.modifiers, QString::fromLatin1(c.text));
+  EXPECT_EQ(m.mem[cell::kKeyCount], 0) << "handled before the pump";
+  window.pumpEvents();
+  EXPECT_EQ(keyboardBuffer(m), c.buffered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyTest,
+    ::testing::Values(KeyCase{"SmallLetter", Qt::Key_A, Qt::NoModifier, "a", {65}},
+                      KeyCase{"CapitalLetter", Qt::Key_A, Qt::ShiftModifier, "A", {65}},
+                      KeyCase{"Digit", Qt::Key_1, Qt::NoModifier, "1", {49}},
+                      KeyCase{"Return", Qt::Key_Return, Qt::NoModifier, "\r", {13}},
+                      KeyCase{"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", {20}},
+                      KeyCase{"CursorDown", Qt::Key_Down, Qt::NoModifier, "", {17}},
+                      KeyCase{"CursorUp", Qt::Key_Up, Qt::NoModifier, "", {145}},
+                      KeyCase{"CursorRight", Qt::Key_Right, Qt::KeypadModifier, "", {29}},
+                      KeyCase{"CursorLeft", Qt::Key_Left, Qt::NoModifier, "", {157}},
+                      KeyCase{"Home", Qt::Key_Home, Qt::NoModifier, "", {19}},
+                      KeyCase{"DeleteTypingDel", Qt::Key_Delete, Qt::NoModifier, "\x7f", {20}},
+                      KeyCase{"FunctionKeyTypesNothing", Qt::Key_F1, Qt::NoModifier, "", {}},
+                      KeyCase{"ShiftAloneTypesNothing", Qt::Key_Shift, Qt::ShiftModifier, "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using KeyHandlerTest = WindowTest;
+
+TEST_F(KeyHandlerTest, TwoKeysInOnePumpGoInOrder) {
+  postText("HI");
+  window.pumpEvents();
+  EXPECT_EQ(keyboardBuffer(m), (std::vector<uint8_t>{'H', 'I'}));
+}
+
+TEST_F(KeyHandlerTest, KeysReachTheMachineWhateverHasTheFocus) {
+  window.showCentred();
+  window.activateWindow();
+  auto* programCounter = control<QLineEdit>("Text6");
+  programCounter->setFocus();
+  window.pumpEvents();
+  ASSERT_EQ(QApplication::focusWidget(), programCounter);
+
+  postText("x");
+  window.pumpEvents();
+  EXPECT_EQ(keyboardBuffer(m), std::vector<uint8_t>{'X'});
+  EXPECT_EQ(programCounter->text(), "x") << "the key is not consumed";
+}
+
+struct PasteCase {
+  const char* name;
+  int key;
+  Qt::KeyboardModifiers modifiers;
+};
+
+class PasteTest : public WindowTest, public ::testing::WithParamInterface<PasteCase> {};
+
+TEST_P(PasteTest, TypesTheClipboardWithNewlinesAsReturn) {
+  QGuiApplication::clipboard()->setText("10 ?\n20 go");
+  postKey(GetParam().key, GetParam().modifiers, "");
+  window.pumpEvents();
+  EXPECT_EQ(keyboardBuffer(m),
+            (std::vector<uint8_t>{'1', '0', ' ', '?', 13, '2', '0', ' ', 'G', 'O'}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PasteTest,
+                         ::testing::Values(PasteCase{"CtrlV", Qt::Key_V, Qt::ControlModifier},
+                                           PasteCase{"ShiftInsert", Qt::Key_Insert,
+                                                     Qt::ShiftModifier}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyHandlerTest, ResetKeyResetsTheProcessorOnly) {
+  m.PC = 0xC123;
+  m.sp = 0x80;
+  m.Accumulator = 1;
+  m.Xreg = 2;
+  m.Yreg = 3;
+  m.Nflag = m.Vflag = m.Bflag = m.Dflag = m.Iflag = m.Zflag = m.Cflag = 1;
+  m.cycles = 17;
+  m.mem[cell::kRasterLine] = 42;
+
+  postKey(Qt::Key_QuoteLeft, Qt::NoModifier, "`");
+  window.pumpEvents();
+
+  EXPECT_EQ(m.PC, 0xFCE2);
+  EXPECT_EQ(m.sp, 0xFF);
+  EXPECT_EQ(m.Accumulator | m.Xreg | m.Yreg, 0);
+  EXPECT_EQ(m.Nflag | m.Vflag | m.Bflag | m.Dflag | m.Iflag | m.Zflag | m.Cflag, 0);
+  EXPECT_EQ(m.LogicalFlag, 1);
+  EXPECT_EQ(m.cycles, 17);
+  EXPECT_EQ(m.mem[cell::kRasterLine], 42);
+  EXPECT_EQ(keyboardBuffer(m), std::vector<uint8_t>{96});
+}
+
+TEST_F(KeyHandlerTest, ResetKeyRestartsAHaltedMachine) {
+  m.PC = 0xC000;
+  m.mem[0xC000] = 0x02;  // no handler
+  MessageBoxAnswerer answerer;
+  m.runPass();
+  ASSERT_EQ(m.runState, RunState::kHalted);
+
+  postKey(Qt::Key_QuoteLeft, Qt::NoModifier, "`");
+  window.waitForEvents();
+  EXPECT_EQ(m.runState, RunState::kRunning);
+  EXPECT_EQ(m.PC, 0xFCE2);
+}
+
+// Handled in the pump of a frame end, the reset clears the I flag, so the same frame end
+// raises the frame interrupt with $FCE2 as the return address.
+TEST_F(KeyHandlerTest, ResetKeyAtAFrameEndIsFollowedByTheFrameInterrupt) {
+  m.PC = 0x2000;
+  m.mem[0x2000] = 0xB8;  // CLV: 2 cycles
+  m.Iflag = 1;
+  m.cycles = kCyclesPerLine - 1;
+  m.mem[cell::kRasterLine] = kLastLine;
+
+  postKey(Qt::Key_QuoteLeft, Qt::NoModifier, "`");
+  m.runPass();
+
+  EXPECT_EQ(m.mem[cell::kRasterLine], 0);
+  EXPECT_EQ(m.PC, cell::kFrameInterrupt);
+  EXPECT_EQ(m.mem[0x01FF], 0xFC);
+  EXPECT_EQ(m.mem[0x01FE], 0xE2);
+}
+
+}  // namespace
+}  // namespace tamo::test

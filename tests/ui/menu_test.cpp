@@ -1,0 +1,129 @@
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "tests/ui/window_fixture.h"
+
+namespace tamo::test {
+namespace {
+
+struct MenuLine {
+  int depth;
+  std::string name;
+  std::string caption;
+  bool enabled;
+  bool operator==(const MenuLine&) const = default;
+};
+
+void PrintTo(const MenuLine& line, std::ostream* os) {
+  *os << std::string(line.depth * 2, ' ') << line.name << " \"" << line.caption << "\" "
+      << (line.enabled ? "enabled" : "disabled");
+}
+
+void collect(const QList<QAction*>& actions, int depth, std::vector<MenuLine>& lines) {
+  for (const QAction* action : actions) {
+    lines.push_back({depth, action->objectName().toStdString(), action->text().toStdString(),
+                     action->isEnabled()});
+    if (action->menu() != nullptr) collect(action->menu()->actions(), depth + 1, lines);
+  }
+}
+
+std::vector<MenuLine> menuTree(frmTamo& window) {
+  std::vector<MenuLine> lines;
+  collect(window.menuBar()->actions(), 0, lines);
+  return lines;
+}
+
+std::vector<MenuLine> expectedTree(bool debugItemsEnabled) {
+  return {
+      {0, "File", "File", true},
+      {1, "Load64", "Load D64", false},
+      {0, "Debug", "Debug", true},
+      {1, "On", "Debug Mode On", debugItemsEnabled},
+      {1, "Off", "Debug Mode Off", debugItemsEnabled},
+      {0, "videm", "Video Emulation", true},
+      {1, "fps", "Frameskip Level", true},
+      {2, "renall", "Render All Frames", true},
+      {2, "fs1", "Every other one", true},
+      {2, "fs2", "Skip 2 show 1", true},
+      {2, "fs3", "Skip 3 show 1", true},
+  };
+}
+
+using MenuTest = WindowTest;
+
+TEST_F(MenuTest, TreeHasCaptionsOrderAndEnabledStates) {
+  EXPECT_EQ(menuTree(window), expectedTree(false));
+}
+
+TEST(MenuWithDebugger, DebugItemsAreEnabled) {
+  frmTamo window(WindowOptions{.debugger = true});
+  EXPECT_EQ(menuTree(window), expectedTree(true));
+}
+
+TEST_F(MenuTest, FrameskipItemsSetTheLevelAndNothingElse) {
+  const std::pair<const char*, uint8_t> items[] = {
+      {"fs1", 1}, {"renall", 0}, {"fs2", 2}, {"fs3", 3}};
+  for (const auto& [name, level] : items) {
+    const uint8_t countdown = m.frameskip;
+    control<QAction>(name)->trigger();
+    EXPECT_EQ(m.skiplevel, level) << name;
+    EXPECT_EQ(m.frameskip, countdown) << name;
+    EXPECT_EQ(m.deb, kFalse) << name;
+  }
+}
+
+TEST_F(MenuTest, DisabledItemsCannotBeChosen) {
+  for (const char* name : {"Load64", "On", "Off"}) control<QAction>(name)->trigger();
+  EXPECT_EQ(m.deb, kFalse);
+  EXPECT_EQ(m.skiplevel, 3);
+}
+
+TEST(MenuWithDebugger, DebugItemsSwitchDebugMode) {
+  frmTamo window(WindowOptions{.debugger = true});
+  Machine& m = window.machine();
+  window.findChild<QAction*>("On")->trigger();
+  EXPECT_EQ(m.deb, kTrue);
+  window.findChild<QAction*>("Off")->trigger();
+  EXPECT_EQ(m.deb, kFalse);
+}
+
+// A level picked in the event pump of a frame end takes effect at once when the countdown
+// is 0 there, and otherwise once the countdown in progress has run out.
+struct LevelPick {
+  const char* name;
+  const char* item;
+  int atFrame;  // the frame end in whose pump the level is picked
+  std::vector<int> presented;
+};
+
+class FrameskipPickTest : public WindowTest, public ::testing::WithParamInterface<LevelPick> {};
+
+TEST_P(FrameskipPickTest, PresentsTheExpectedFrames) {
+  const LevelPick& pick = GetParam();
+  auto* display = control<VicDisplay>("VicDisplay");
+  std::vector<int> presented;
+  for (int frame = 1; frame <= 9; ++frame) {
+    if (frame == pick.atFrame) {
+      QTimer::singleShot(0, control<QAction>(pick.item), &QAction::trigger);
+      EXPECT_EQ(m.skiplevel, 3) << "handled before the pump";
+    }
+    const uint64_t before = display->stretches();
+    m.runFrames(1);
+    if (display->stretches() > before) presented.push_back(frame);
+  }
+  EXPECT_EQ(presented, pick.presented);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Picks, FrameskipPickTest,
+    ::testing::Values(LevelPick{"AllFramesAtCountdown0", "renall", 1, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+                      LevelPick{"Skip2AtCountdown0", "fs2", 1, {1, 4, 7}},
+                      LevelPick{"EveryOtherAtCountdown3Waits", "fs1", 2, {1, 5, 7, 9}},
+                      LevelPick{"AllFramesAtCountdown1Waits", "renall", 4, {1, 5, 6, 7, 8, 9}},
+                      LevelPick{"SameLevelChangesNothing", "fs3", 3, {1, 5, 9}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tamo::test

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWindow>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/ui/rom_fixture.h"
+#include "ui/border_box.h"
+#include "ui/frm_tamo.h"
+#include "ui/vic_display.h"
+
+namespace tamo::test {
+
+// A main window loaded from a fixture ROM set and past the second start-up stage, but with
+// `Timer1` not started: the tests drive the run loop themselves.
+class WindowTest : public ::testing::Test {
+ protected:
+  explicit WindowTest(const std::vector<uint8_t>& resetCode = idleCode(),
+                      WindowOptions options = {})
+      : window_(std::make_unique<frmTamo>(options)) {
+    window_->Form_Load(fixtureRoms(resetCode));
+    m.start();
+  }
+
+  // Queues a key press as the window system delivers it; it is handled in the next pump.
+  void postKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    QCoreApplication::postEvent(window_->windowHandle(),
+                                new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
+  }
+  void postText(const QString& text) {
+    for (const QChar c : text) postKey(0, Qt::NoModifier, QString(c));
+  }
+
+  template <typename T>
+  T* control(const char* name) {
+    T* found = window_->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+
+  std::unique_ptr<frmTamo> window_;
+  frmTamo& window = *window_;
+  Machine& m = window_->machine();
+};
+
+// Answers every message box the moment it is shown, remembering its title, text and buttons.
+class MessageBoxAnswerer : public QObject {
+ public:
+  struct Seen {
+    std::string text;
+    QMessageBox::StandardButtons buttons;
+  };
+
+  MessageBoxAnswerer() { qApp->installEventFilter(this); }
+  ~MessageBoxAnswerer() override { qApp->removeEventFilter(this); }
+
+  // Run after each box is answered, inside the run loop's event handling.
+  std::function<void()> afterAnswer;
+  std::vector<Seen> seen;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* box = qobject_cast<QMessageBox*>(watched);
+    if (box != nullptr && event->type() == QEvent::Show) {
+      seen.push_back({box->text().toStdString(), box->standardButtons()});
+      QPointer<QMessageBox> target(box);
+      QMetaObject::invokeMethod(
+          this,
+          [this, target] {
+            if (target) target->button(QMessageBox::Ok)->click();
+            if (afterAnswer) afterAnswer();
+          },
+          Qt::QueuedConnection);
+    }
+    return false;
+  }
+};
+
+}  // namespace tamo::test

@@ -1,0 +1,178 @@
+// The real program on a virtual display, driven and watched from outside as a user would:
+// window caption, what the window shows, typed keys and closing.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/ui/rom_fixture.h"
+#include "tests/ui/xvfb_session.h"
+
+namespace tamo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kMainWindowName[] = "^Tamo Emu, Rom Revision 3 $";
+constexpr char kMessageBoxName[] = "^Tamo Emu$";
+
+// Colours as the window shows them (0x00RRGGBB): the palette's green, blue and light blue.
+constexpr uint32_t kBorderGreen = 0x00A800;
+constexpr uint32_t kBackgroundBlue = 0x0000AF;
+constexpr uint32_t kPen = 0x0033EF;
+
+constexpr int kPictureLeft = 16;  // within the border box
+constexpr int kPictureTop = 24;
+constexpr int kPictureWidth = 320;
+constexpr int kPictureHeight = 208;
+
+void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+uint32_t rgbAt(const QImage& image, QPoint at) {
+  return image.pixel(at) & 0xFFFFFF;
+}
+
+// Where a screen cell's middle pixel (`dx` from its left edge) appears on the display:
+// text row r is drawn on raster lines 8r+1 to 8r+8, and the 200 lines fill 208 rows.
+QPoint cellPoint(QPoint picture, int column, int row, int dx = 4) {
+  const double line = row * 8 + 1 + 3.5;
+  return picture + QPoint(column * 8 + dx, static_cast<int>(line * kPictureHeight / 200));
+}
+
+class XvfbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x.started()) << "Xvfb did not start";
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    folder = std::filesystem::path(TAMO_SHOT_DIR) / name;
+    std::filesystem::create_directories(folder / "roms");
+  }
+
+  void launchTamo(const std::vector<uint8_t>& resetCode) {
+    const RomImages roms = fixtureRoms(resetCode);
+    writeFile(folder / "roms" / "kernal", roms.kernal);
+    writeFile(folder / "roms" / "basic", roms.basic);
+    writeFile(folder / "roms" / "chargen", roms.chargen);
+    tamo.emplace(
+        std::vector<std::string>{TAMO_EXECUTABLE, "--roms", (folder / "roms").string()},
+        x.display(), folder / "tamo.log",
+        ChildProcess::Environment{{"LSAN_OPTIONS", "suppressions=" TAMO_LSAN_SUPPRESSIONS}});
+  }
+
+  void startTamo(const std::vector<uint8_t>& resetCode) {
+    launchTamo(resetCode);
+    const auto found = x.findWindow(kMainWindowName, true, 20s);
+    ASSERT_TRUE(found) << "no window titled by the ROM revision";
+    mainWindow = *found;
+  }
+
+  QImage screenshot(const std::string& name) {
+    const std::filesystem::path file = folder / (name + ".png");
+    x.run("import -window root " + file.string());
+    QImage image(QString::fromStdString(file.string()));
+    EXPECT_FALSE(image.isNull()) << "no screenshot " << file;
+    return image.convertToFormat(QImage::Format_RGB32);
+  }
+
+  // The border box is the rectangle of the border colour; the picture lies inside it.
+  QRect borderBox(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (rgbAt(image, {x, y}) == kBorderGreen) box |= QRect(x, y, 1, 1);
+      }
+    }
+    return box;
+  }
+
+  // Screenshots until the window shows its border box, for up to ten seconds.
+  QImage screenshotShowingPicture(const std::string& name, QRect& box) {
+    QImage image;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      image = screenshot(name);
+      box = borderBox(image);
+      if (box.size() == QSize(360, 263)) break;
+      std::this_thread::sleep_for(200ms);
+    }
+    return image;
+  }
+
+  void closeAndExpectExit(const std::string& window) {
+    ASSERT_TRUE(x.closeWindow(window));
+    EXPECT_EQ(tamo->waitForExit(10s), std::optional<int>(0)) << "the program did not end";
+  }
+
+  XvfbSession x;
+  std::filesystem::path folder;
+  std::optional<ChildProcess> tamo;
+  std::string mainWindow;
+};
+
+TEST_F(XvfbTest, WindowShowsCaptionBorderAndScreenText) {
+  startTamo(pictureCode());
+  EXPECT_NE(x.run("xprop -id " + mainWindow + " WM_NAME").find("\"Tamo Emu, Rom Revision 3 \""),
+            std::string::npos);
+
+  QRect box;
+  const QImage shot = screenshotShowingPicture("picture", box);
+  ASSERT_EQ(box.size(), QSize(360, 263)) << "border box not found in the screenshot";
+  const QPoint picture = box.topLeft() + QPoint(kPictureLeft, kPictureTop);
+
+  for (const ScreenCell& c : kPictureCells) {
+    SCOPED_TRACE("cell " + std::to_string(c.column) + "," + std::to_string(c.row));
+    EXPECT_EQ(rgbAt(shot, cellPoint(picture, c.column, c.row, 1)), kPen);
+    const uint32_t right = c.glyph == kBlockGlyph ? kPen : kBackgroundBlue;
+    EXPECT_EQ(rgbAt(shot, cellPoint(picture, c.column, c.row, 6)), right);
+  }
+  for (const auto& [column, row] : {std::pair{1, 0}, {9, 5}, {11, 5}, {10, 4}, {20, 23}}) {
+    EXPECT_EQ(rgbAt(shot, cellPoint(picture, column, row)), kBackgroundBlue)
+        << "blank cell " << column << "," << row;
+  }
+  // Raster line 0 is never drawn; everything else of the picture is text or background.
+  EXPECT_NE(rgbAt(shot, picture + QPoint(100, kPictureHeight - 1)), kBorderGreen);
+  EXPECT_EQ(rgbAt(shot, picture + QPoint(kPictureWidth, 100)), kBorderGreen);
+
+  closeAndExpectExit(mainWindow);
+}
+
+TEST_F(XvfbTest, UnimplementedOpcodeIsReportedOnceAndTheResetKeyRestarts) {
+  startTamo(haltingCode());
+  const auto firstBox = x.findWindow(kMessageBoxName, true, 20s);
+  ASSERT_TRUE(firstBox) << "no message box";
+  QRect box;
+  QImage shot = screenshotShowingPicture("halted", box);
+  ASSERT_EQ(box.size(), QSize(360, 263));
+  const QPoint picture = box.topLeft() + QPoint(kPictureLeft, kPictureTop);
+  EXPECT_EQ(rgbAt(shot, cellPoint(picture, 0, 0, 6)), kPen) << "the first run shows glyph 1";
+
+  ASSERT_TRUE(x.closeWindow(*firstBox));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(x.visibleWindows(kMessageBoxName).empty()) << "the message came again";
+
+  x.run("xdotool windowfocus --sync " + mainWindow);
+  x.run("xdotool key grave");
+  const auto secondBox = x.findWindow(kMessageBoxName, true, 20s);
+  ASSERT_TRUE(secondBox) << "the reset code did not meet the opcode again";
+  shot = screenshotShowingPicture("after_reset", box);
+  EXPECT_EQ(rgbAt(shot, cellPoint(picture, 0, 0, 1)), kPen);
+  EXPECT_EQ(rgbAt(shot, cellPoint(picture, 0, 0, 6)), kBackgroundBlue)
+      << "the second run shows glyph 2";
+
+  ASSERT_TRUE(x.closeWindow(*secondBox));
+  std::this_thread::sleep_for(200ms);
+  closeAndExpectExit(mainWindow);
+}
+
+TEST_F(XvfbTest, OpcodeOneEndsTheProgram) {
+  launchTamo({0x01});
+  EXPECT_EQ(tamo->waitForExit(20s), std::optional<int>(0));
+}
+
+}  // namespace
+}  // namespace tamo::test

@@ -1,0 +1,167 @@
+#include "ui/form_layout.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <map>
+#include <string>
+
+#include "ui/border_box.h"
+#include "ui/vic_display.h"
+
+namespace tamo {
+namespace {
+
+QFont controlFont() {
+  QFont font("MS Sans Serif");
+  font.setPointSizeF(8.25);
+  font.setStyleHint(QFont::SansSerif);
+  return font;
+}
+
+// No text is ever printed in this font; the box names it all the same.
+QFont borderBoxFont() {
+  QFont font("Commodore 64");
+  font.setPointSizeF(6.75);
+  return font;
+}
+
+// Where "Terminal" is missing, a fixed-pitch font keeps the columns of the disassembly.
+QFont disassemblyFont() {
+  QFont font;
+  font.setFamilies({"Terminal", "DejaVu Sans Mono", "Liberation Mono", "Monospace"});
+  font.setPointSizeF(9);
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  return font;
+}
+
+enum class Kind { kFrame, kTextBox, kReadOnlyTextBox, kLabel, kCheckBox };
+
+struct ControlSpec {
+  Kind kind;
+  const char* name;
+  const char* parent;  // nullptr: the window's inner area
+  int x, y, width, height;
+  const char* text;
+};
+
+// `Text1` and `Timer2` are made apart, having settings of their own.
+constexpr ControlSpec kDebuggerPanel[] = {
+    {Kind::kFrame, "Frame2", nullptr, 0, 288, 377, 281, "Debugger"},
+    {Kind::kFrame, "Frame3", "Frame2", 8, 16, 161, 113, "6510 CPU Registers"},
+    {Kind::kReadOnlyTextBox, "Text2", "Frame3", 8, 16, 33, 19, "Text2"},
+    {Kind::kLabel, "Label2", "Frame3", 48, 16, 33, 17, "Acc"},
+    {Kind::kReadOnlyTextBox, "Text3", "Frame3", 8, 40, 33, 19, "Text2"},
+    {Kind::kLabel, "Label3", "Frame3", 48, 40, 33, 17, "Xreg"},
+    {Kind::kReadOnlyTextBox, "Text4", "Frame3", 8, 64, 33, 19, "Text2"},
+    {Kind::kLabel, "Label4", "Frame3", 48, 64, 33, 17, "Yreg"},
+    {Kind::kReadOnlyTextBox, "Text5", "Frame3", 8, 88, 33, 19, "Text2"},
+    {Kind::kLabel, "Label5", "Frame3", 48, 88, 81, 17, "Stack Pointer"},
+    {Kind::kReadOnlyTextBox, "Text8", "Frame3", 80, 16, 33, 19, "Text8"},
+    {Kind::kLabel, "Label6", "Frame3", 120, 16, 33, 17, "Status"},
+    {Kind::kFrame, "Frame4", "Frame2", 8, 136, 169, 137, "Proccesor Flags"},
+    {Kind::kCheckBox, "Check1", "Frame4", 8, 16, 65, 13, "N-----flag"},
+    {Kind::kCheckBox, "Check2", "Frame4", 8, 32, 65, 13, "Z-----flag"},
+    {Kind::kCheckBox, "Check3", "Frame4", 8, 48, 65, 13, "C-----flag"},
+    {Kind::kCheckBox, "Check4", "Frame4", 8, 64, 65, 13, "I-----flag"},
+    {Kind::kCheckBox, "Check5", "Frame4", 8, 80, 65, 13, "D-----flag"},
+    {Kind::kCheckBox, "Check6", "Frame4", 8, 96, 65, 13, "V-----flag"},
+    {Kind::kCheckBox, "Check7", "Frame4", 8, 112, 65, 13, "B-----flag"},
+    {Kind::kReadOnlyTextBox, "Text9", "Frame4", 104, 16, 49, 19, "Text9"},
+    {Kind::kLabel, "Label1", "Frame2", 192, 48, 73, 17, "Disassembly"},
+    {Kind::kFrame, "Frame5", "Frame2", 184, 216, 97, 57, "Program Counter"},
+    {Kind::kTextBox, "Text6", "Frame5", 16, 24, 65, 19, ""},
+    {Kind::kFrame, "Frame6", "Frame2", 288, 216, 81, 57, "Raster Cmp"},
+    {Kind::kTextBox, "Text7", "Frame6", 8, 24, 65, 19, ""},
+};
+
+QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
+  const QString text = QString::fromLatin1(spec.text);
+  switch (spec.kind) {
+    case Kind::kFrame:
+      return new QGroupBox(text, parent);
+    case Kind::kTextBox:
+      return new QLineEdit(text, parent);
+    case Kind::kReadOnlyTextBox: {
+      auto* box = new QLineEdit(text, parent);
+      box->setReadOnly(true);
+      return box;
+    }
+    case Kind::kLabel:
+      return new QLabel(text, parent);
+    case Kind::kCheckBox:
+      return new QCheckBox(text, parent);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+DisplayControls buildDisplayPart(QWidget& inner) {
+  auto* frame = new QGroupBox(&inner);
+  frame->setObjectName("Frame1");
+  frame->setFont(controlFont());
+  frame->setGeometry(1, 0, 376, 286);
+
+  DisplayControls controls;
+  controls.Boder = new BorderBox(frame);
+  controls.Boder->setObjectName("Boder");
+  controls.Boder->setFont(borderBoxFont());
+  controls.Boder->setGeometry(8, 11, 360, 263);
+  controls.Boder->setEnabled(false);  // neither it nor the picture takes mouse or keys
+
+  controls.vicDisplay = new VicDisplay(controls.Boder);
+  controls.vicDisplay->setObjectName("VicDisplay");
+  controls.vicDisplay->setGeometry(16, 24, 320, 208);
+  return controls;
+}
+
+DebuggerControls buildDebuggerPanel(QWidget& inner) {
+  std::map<std::string, QWidget*> made;
+  for (const ControlSpec& spec : kDebuggerPanel) {
+    QWidget* parent = spec.parent == nullptr ? &inner : made.at(spec.parent);
+    QWidget* control = makeControl(spec, parent);
+    control->setObjectName(spec.name);
+    control->setGeometry(spec.x, spec.y, spec.width, spec.height);
+    made[spec.name] = control;
+  }
+  QWidget* panel = made.at("Frame2");
+  panel->setFont(controlFont());
+
+  auto* disassembly = new QPlainTextEdit(panel);
+  disassembly->setObjectName("Text1");
+  disassembly->setGeometry(184, 16, 185, 193);
+  disassembly->setReadOnly(true);
+  disassembly->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  disassembly->setLineWrapMode(QPlainTextEdit::NoWrap);
+  disassembly->setFont(disassemblyFont());
+  // A label lies beneath the text boxes of its frame, so `Label1` is hidden by `Text1`.
+  made.at("Label1")->lower();
+
+  auto* neverFires = new QTimer(made.at("Frame4"));
+  neverFires->setObjectName("Timer2");
+  neverFires->setInterval(0);
+
+  auto textBox = [&](const char* name) { return static_cast<QLineEdit*>(made.at(name)); };
+  DebuggerControls controls;
+  controls.Text2 = textBox("Text2");
+  controls.Text3 = textBox("Text3");
+  controls.Text4 = textBox("Text4");
+  controls.Text5 = textBox("Text5");
+  controls.Text6 = textBox("Text6");
+  controls.Text7 = textBox("Text7");
+  controls.Text8 = textBox("Text8");
+  controls.Text9 = textBox("Text9");
+  for (size_t i = 0; i < controls.flagBoxes.size(); ++i) {
+    const std::string name = "Check" + std::to_string(i + 1);
+    controls.flagBoxes[i] = static_cast<QCheckBox*>(made.at(name));
+  }
+  controls.Text1 = disassembly;
+  return controls;
+}
+
+}  // namespace tamo

@@ -1,0 +1,190 @@
+#include "ui/frm_tamo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include "core/hex.h"
+#include "ui/border_box.h"
+#include "ui/disassembler.h"
+#include "ui/key_codes.h"
+#include "ui/vic_display.h"
+
+namespace tamo {
+namespace {
+
+constexpr char kMessageTitle[] = "Tamo Emu";
+constexpr int kDisassemblyLines = 12;
+
+QString hexOf(uint32_t value) {
+  return QString::fromStdString(hexText(value));
+}
+
+// Fixed single border: a title and a close button, nothing to minimise, maximise or resize.
+constexpr Qt::WindowFlags kWindowFlags =
+    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+
+}  // namespace
+
+frmTamo::frmTamo(const WindowOptions& options)
+    : QMainWindow(nullptr, kWindowFlags),
+      options_(options),
+      machine_(*this),
+      fastBlit_([this](const std::string& text) { messageBox(text); }) {
+  setObjectName("frmTamo");
+  QFont windowFont("Commodore 64");  // no text is ever printed in it
+  windowFont.setPointSizeF(8.25);
+  setFont(windowFont);
+  menuBar()->setFont(QApplication::font());
+
+  auto* inner = new QWidget(this);
+  inner->setFixedSize(kInnerWidth, options_.debugger ? kInnerHeightWithDebugger : kInnerHeight);
+  display_ = buildDisplayPart(*inner);
+  panel_ = buildDebuggerPanel(*inner);
+  setCentralWidget(inner);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+  menu_ = buildMainMenu(*menuBar(), options_.debugger);
+  connectMenu();
+
+  Timer1_ = new QTimer(this);
+  Timer1_->setObjectName("Timer1");
+  Timer1_->setInterval(1);
+  Timer1_->setSingleShot(true);
+  connect(Timer1_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+
+  // Key preview: every key typed into the window passes here first, whatever has the focus.
+  winId();
+  windowHandle()->installEventFilter(this);
+}
+
+frmTamo::~frmTamo() = default;
+
+void frmTamo::connectMenu() {
+  connect(menu_.On, &QAction::triggered, this, [this] { machine_.deb = kTrue; });
+  connect(menu_.Off, &QAction::triggered, this, [this] { machine_.deb = kFalse; });
+  for (size_t level = 0; level < menu_.frameskipLevels.size(); ++level) {
+    connect(menu_.frameskipLevels[level], &QAction::triggered, this,
+            [this, level] { machine_.setSkipLevel(static_cast<uint8_t>(level)); });
+  }
+}
+
+void frmTamo::Form_Load(const RomImages& roms) {
+  machine_.load(roms);
+}
+
+void frmTamo::showCentred() {
+  layout()->activate();
+  const QRect area = screen()->availableGeometry();
+  move(area.center() - rect().center());
+  show();
+  // Once shown, the frame the window system adds is known and is centred as well.
+  move(pos() + area.center() - frameGeometry().center());
+}
+
+void frmTamo::startTimer1() {
+  Timer1_->start();
+}
+
+void frmTamo::Timer1_Timer() {
+  machine_.start();
+  Timer1_->stop();
+  Timer1_->setInterval(0);
+  machine_.cpuloop();
+  QCoreApplication::quit();
+}
+
+void frmTamo::Debugger() {
+  machine_.packstatus();
+  const Machine& m = machine_;
+  panel_.Text2->setText(hexOf(m.Accumulator));
+  panel_.Text3->setText(hexOf(m.Xreg));
+  panel_.Text4->setText(hexOf(m.Yreg));
+  const uint8_t flags[] = {m.Nflag, m.Zflag, m.Cflag, m.Iflag, m.Dflag, m.Vflag, m.Bflag};
+  for (size_t i = 0; i < panel_.flagBoxes.size(); ++i) panel_.flagBoxes[i]->setChecked(flags[i]);
+  panel_.Text5->setText(hexOf(m.sp));
+  panel_.Text6->setText(hexOf(m.PC));
+  panel_.Text7->setText(hexOf(m.mem[cell::kRasterLine]));
+  panel_.Text8->setText(hexOf(m.cpustat));
+  panel_.Text9->setText(hexOf(m.mem[m.PC & 0xFFFF]));
+
+  if (!options_.debugger) return;
+  QStringList lines;
+  for (const std::string& line : disassemble(m.mem, m.PC, kDisassemblyLines)) {
+    lines << QString::fromStdString(line);
+  }
+  const QString text = lines.join('\n');
+  // Laying out a text box costs far more than comparing; the run loop calls this every pass.
+  if (text != disassemblyShown_) {
+    disassemblyShown_ = text;
+    panel_.Text1->setPlainText(text);
+  }
+}
+
+void frmTamo::pumpEvents() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void frmTamo::waitForEvents() {
+  ++eventWaits_;
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void frmTamo::messageBox(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, kMessageTitle, QString::fromStdString(text), QMessageBox::Ok,
+                  this);
+  box.exec();
+}
+
+void frmTamo::endProgram() {
+  programEnded_ = true;
+  QCoreApplication::quit();
+}
+
+void frmTamo::setCaption(const std::string& caption) {
+  setWindowTitle(QString::fromStdString(caption));
+}
+
+void frmTamo::setDisplayForeColour(ToolkitColour colour) {
+  display_.vicDisplay->setForeColour(colour);
+}
+
+void frmTamo::setBorderColour(ToolkitColour colour) {
+  display_.Boder->setBackColour(colour);
+}
+
+void frmTamo::presentFrame(const int32_t* pixels, int32_t width, int32_t height) {
+  fastBlit_.Blit32(pixels, *display_.vicDisplay, width, height);
+}
+
+void frmTamo::closeEvent(QCloseEvent* event) {
+  machine_.end();
+  event->accept();
+}
+
+bool frmTamo::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && event->type() == QEvent::KeyPress) {
+    KeyPress(static_cast<const QKeyEvent&>(*event));
+  }
+  return false;  // the control with the focus still gets the key
+}
+
+void frmTamo::KeyPress(const QKeyEvent& event) {
+  if (isPasteKey(event)) {
+    machine_.typeText(QGuiApplication::clipboard()->text().toStdString());
+    return;
+  }
+  for (const uint16_t code : keyCodesOf(event)) machine_.keyPress(code);
+}
+
+}  // namespace tamo

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+#include "core/machine.h"
+#include "core/toolkit.h"
+#include "ui/form_layout.h"
+#include "ui/main_menu.h"
+#include "ui/run_window.h"
+#include "video/fastblit.h"
+
+class QTimer;
+
+namespace tamo {
+
+// The main window: it owns the machine for the life of the program and is the toolkit the
+// machine runs on. Window events reach the machine only inside the event pump, which the
+// run loop calls between passes.
+class frmTamo final : public QMainWindow, public Toolkit {
+ public:
+  explicit frmTamo(const WindowOptions& options = {});
+  ~frmTamo() override;
+
+  // The load handler: the first stage of start-up, before the window is shown.
+  void Form_Load(const RomImages& roms);
+  // Shows the window in the middle of the screen.
+  void showCentred();
+  // Starts `Timer1`, whose one tick runs the second stage and the run loop.
+  void startTimer1();
+
+  // Copies registers, flags, program counter, raster line and next opcode into the panel.
+  void Debugger();
+
+  Machine& machine() { return machine_; }
+  bool programEnded() const { return programEnded_; }
+  uint64_t eventWaits() const { return eventWaits_; }
+
+  // Toolkit
+  void pumpEvents() override;
+  void waitForEvents() override;
+  void messageBox(const std::string& text) override;
+  void endProgram() override;
+  void setCaption(const std::string& caption) override;
+  void setDisplayForeColour(ToolkitColour colour) override;
+  void setBorderColour(ToolkitColour colour) override;
+  void presentFrame(const int32_t* pixels, int32_t width, int32_t height) override;
+  void refreshDebugger() override { Debugger(); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Timer1_Timer();
+  void KeyPress(const QKeyEvent& event);
+  void connectMenu();
+
+  const WindowOptions options_;
+  Machine machine_;
+  FastBlit fastBlit_;
+  DisplayControls display_;
+  DebuggerControls panel_;
+  MenuActions menu_;
+  QTimer* Timer1_ = nullptr;
+  QString disassemblyShown_;
+  bool programEnded_ = false;
+  uint64_t eventWaits_ = 0;
+};
+
+}  // namespace tamo

@@ -1,0 +1,46 @@
+#include "ui/main_menu.h"
+
+#include <QMenuBar>
+
+namespace tamo {
+namespace {
+
+QMenu* addMenu(QWidget& parent, const char* name, const char* caption) {
+  auto* menu = new QMenu(QString::fromLatin1(caption), &parent);
+  menu->setObjectName(name);
+  menu->menuAction()->setObjectName(name);
+  return menu;
+}
+
+QAction* addItem(QMenu& menu, const char* name, const char* caption, bool enabled = true) {
+  QAction* action = menu.addAction(QString::fromLatin1(caption));
+  action->setObjectName(name);
+  action->setEnabled(enabled);
+  return action;
+}
+
+}  // namespace
+
+MenuActions buildMainMenu(QMenuBar& bar, bool debugItemsEnabled) {
+  QMenu* file = addMenu(bar, "File", "File");
+  addItem(*file, "Load64", "Load D64", false);  // no handler
+  bar.addMenu(file);
+
+  MenuActions actions;
+  QMenu* debug = addMenu(bar, "Debug", "Debug");
+  actions.On = addItem(*debug, "On", "Debug Mode On", debugItemsEnabled);
+  actions.Off = addItem(*debug, "Off", "Debug Mode Off", debugItemsEnabled);
+  bar.addMenu(debug);
+
+  QMenu* video = addMenu(bar, "videm", "Video Emulation");
+  QMenu* frameskip = addMenu(*video, "fps", "Frameskip Level");
+  actions.frameskipLevels = {addItem(*frameskip, "renall", "Render All Frames"),
+                             addItem(*frameskip, "fs1", "Every other one"),
+                             addItem(*frameskip, "fs2", "Skip 2 show 1"),
+                             addItem(*frameskip, "fs3", "Skip 3 show 1")};
+  video->addMenu(frameskip);
+  bar.addMenu(video);
+  return actions;
+}
+
+}  // namespace tamo
