@@ -1,5 +1,6 @@
 #include "app/headless.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "core/machine.h"
 #include "core/screen_text.h"
 #include "core/toolkit.h"
+#include "cpu/disassembler.h"
 #include "video/fastblit.h"
 #include "video/memory_display.h"
 
@@ -109,6 +111,12 @@ int runHeadless(const Options& options, const RomImages& roms) {
     for (int row = 0; row < kTextRows; ++row) std::printf("%s\n", screenRow(*machine, row).c_str());
   }
   if (options.dumpState) printState(*machine);
+  if (options.disassembleCount != 0) {
+    const auto count = static_cast<int>(std::min<uint64_t>(options.disassembleCount, 0x10000));
+    for (const std::string& line : disassemble(machine->mem, machine->PC, count)) {
+      std::printf("%s\n", line.c_str());
+    }
+  }
   if (!writeOutputs(options, *machine, toolkit) && status == kExitDone) status = kExitOutputFailed;
   std::fflush(stdout);
   return status;

@@ -4,9 +4,7 @@
 #include "app/options.h"
 #include "core/rom_images.h"
 #include "roms/builtin_roms.h"
-#ifdef TAMO_WITH_WINDOW
 #include "ui/run_window.h"
-#endif
 
 int main(int argc, char** argv) {
   using namespace tamo;
@@ -40,10 +38,5 @@ int main(int argc, char** argv) {
   }
 
   if (options.headless) return runHeadless(options, roms);
-#ifdef TAMO_WITH_WINDOW
   return runWindow(argc, argv, roms, WindowOptions{options.debugger});
-#else
-  std::cerr << "tamo: built without the window; use --headless\n";
-  return kExitBadInput;
-#endif
 }

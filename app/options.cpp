@@ -48,6 +48,7 @@ Headless run (--headless):
   --type-at F           start typing at frame end F (default 1)
   --print-screen        on exit print the 25 rows of the text screen
   --dump-state          on exit print the registers, flags and counters in one line
+  --disassemble N       on exit print the next N instructions from PC
   --dump-memory FILE    on exit write the 65536 cells $0000-$FFFF to FILE
   --screenshot FILE     on exit write the display area (border and picture) as PNG
   --frame FILE          on exit write the last presented 320 x 200 frame as PNG
@@ -123,6 +124,8 @@ ParseResult parseOptions(int argc, char** argv) {
       options.printScreen = true;
     } else if (arg == "--dump-state") {
       options.dumpState = true;
+    } else if (arg == "--disassemble") {
+      ok = needPositive(options.disassembleCount);
     } else if (arg == "--dump-memory") {
       ok = needText(options.dumpMemoryTo, "a file name");
     } else if (arg == "--screenshot") {

@@ -19,6 +19,7 @@ struct Options {
   uint64_t typeAt = 1;
   bool printScreen = false;
   bool dumpState = false;
+  uint64_t disassembleCount = 0;
   std::string dumpMemoryTo;
   std::string screenshotTo;
   std::string frameTo;

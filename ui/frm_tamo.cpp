@@ -15,7 +15,7 @@
 
 #include "core/hex.h"
 #include "ui/border_box.h"
-#include "ui/disassembler.h"
+#include "cpu/disassembler.h"
 #include "ui/key_codes.h"
 #include "ui/vic_display.h"
 

@@ -57,6 +57,14 @@ TEST(Headless, PrintsTheScreenAndTheState) {
       << run.out;
 }
 
+TEST(Headless, DisassemblesFromTheProgramCounter) {
+  RomFolder roms(kHello);
+  const ProgramRun run =
+      runTamo({"--headless", "--roms", roms.path(), "--frames", "3", "--disassemble", "2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "FE47 INC $02\nFE49 RTI\n");
+}
+
 TEST(Headless, RunsThreeHundredFrameEndsByDefault) {
   RomFolder roms(kHello);
   const ProgramRun run = runTamo({"--headless", "--roms", roms.path(), "--dump-state"});
@@ -150,7 +158,7 @@ TEST(Headless, HelpListsEveryOption) {
   ASSERT_EQ(run.status, 0);
   for (const char* option : {"--headless", "--roms", "--debugger", "--export-roms", "--frames",
                              "--max-instructions", "--skiplevel", "--type", "--type-at",
-                             "--print-screen", "--dump-state", "--dump-memory", "--screenshot",
+                             "--print-screen", "--dump-state", "--disassemble", "--dump-memory", "--screenshot",
                              "--frame", "--help"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -91,13 +92,21 @@ class XvfbTest : public ::testing::Test {
     return box;
   }
 
-  // Screenshots until the window shows its border box, for up to ten seconds.
-  QImage screenshotShowingPicture(const std::string& name, QRect& box) {
+  // Screenshots until the window shows its border box and `shown` holds for the picture
+  // inside it, for up to ten seconds: the window paints when the screen is ready.
+  QImage screenshotShowingPicture(
+      const std::string& name, QRect& box,
+      const std::function<bool(const QImage&, QPoint)>& shown = [](const QImage&, QPoint) {
+        return true;
+      }) {
     QImage image;
     for (int attempt = 0; attempt < 50; ++attempt) {
       image = screenshot(name);
       box = borderBox(image);
-      if (box.size() == QSize(360, 263)) break;
+      if (box.size() == QSize(360, 263) &&
+          shown(image, box.topLeft() + QPoint(kPictureLeft, kPictureTop))) {
+        break;
+      }
       std::this_thread::sleep_for(200ms);
     }
     return image;
@@ -120,7 +129,10 @@ TEST_F(XvfbTest, WindowShowsCaptionBorderAndScreenText) {
             std::string::npos);
 
   QRect box;
-  const QImage shot = screenshotShowingPicture("picture", box);
+  const ScreenCell& first = kPictureCells[0];
+  const QImage shot = screenshotShowingPicture("picture", box, [&](const QImage& image, QPoint at) {
+    return rgbAt(image, cellPoint(at, first.column, first.row, 1)) == kPen;
+  });
   ASSERT_EQ(box.size(), QSize(360, 263)) << "border box not found in the screenshot";
   const QPoint picture = box.topLeft() + QPoint(kPictureLeft, kPictureTop);
 
@@ -146,7 +158,9 @@ TEST_F(XvfbTest, UnimplementedOpcodeIsReportedOnceAndTheResetKeyRestarts) {
   const auto firstBox = x.findWindow(kMessageBoxName, true, 20s);
   ASSERT_TRUE(firstBox) << "no message box";
   QRect box;
-  QImage shot = screenshotShowingPicture("halted", box);
+  QImage shot = screenshotShowingPicture("halted", box, [](const QImage& image, QPoint at) {
+    return rgbAt(image, cellPoint(at, 0, 0, 6)) == kPen;
+  });
   ASSERT_EQ(box.size(), QSize(360, 263));
   const QPoint picture = box.topLeft() + QPoint(kPictureLeft, kPictureTop);
   EXPECT_EQ(rgbAt(shot, cellPoint(picture, 0, 0, 6)), kPen) << "the first run shows glyph 1";
@@ -159,7 +173,9 @@ TEST_F(XvfbTest, UnimplementedOpcodeIsReportedOnceAndTheResetKeyRestarts) {
   x.run("xdotool key grave");
   const auto secondBox = x.findWindow(kMessageBoxName, true, 20s);
   ASSERT_TRUE(secondBox) << "the reset code did not meet the opcode again";
-  shot = screenshotShowingPicture("after_reset", box);
+  shot = screenshotShowingPicture("after_reset", box, [](const QImage& image, QPoint at) {
+    return rgbAt(image, cellPoint(at, 0, 0, 6)) == kBackgroundBlue;
+  });
   EXPECT_EQ(rgbAt(shot, cellPoint(picture, 0, 0, 1)), kPen);
   EXPECT_EQ(rgbAt(shot, cellPoint(picture, 0, 0, 6)), kBackgroundBlue)
       << "the second run shows glyph 2";

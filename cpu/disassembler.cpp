@@ -1,4 +1,4 @@
-#include "ui/disassembler.h"
+#include "cpu/disassembler.h"
 
 #include "core/hex.h"
 #include "cpu/opcode_table.h"

@@ -1,4 +1,4 @@
-#include "ui/disassembler.h"
+#include "cpu/disassembler.h"
 
 #include <gtest/gtest.h>
 
