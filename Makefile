@@ -37,7 +37,8 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tamo_fuzzer tamo_make_seeds
 	scripts/run-fuzzer.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-test: test-release test-asan fuzz
+# The fuzz smoke run goes first so the test summary closes the output.
+test: fuzz test-release test-asan
 
 bench: build
 	$(BUILD)/bench/tamo_bench

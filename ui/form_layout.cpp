@@ -41,7 +41,7 @@ QFont disassemblyFont() {
 
 enum class Kind { kFrame, kTextBox, kReadOnlyTextBox, kLabel, kCheckBox };
 
-struct ControlSpec {
+struct ControlPlan {
   Kind kind;
   const char* name;
   const char* parent;  // nullptr: the window's inner area
@@ -50,7 +50,7 @@ struct ControlSpec {
 };
 
 // `Text1` and `Timer2` are made apart, having settings of their own.
-constexpr ControlSpec kDebuggerPanel[] = {
+constexpr ControlPlan kDebuggerPanel[] = {
     {Kind::kFrame, "Frame2", nullptr, 0, 288, 377, 281, "Debugger"},
     {Kind::kFrame, "Frame3", "Frame2", 8, 16, 161, 113, "6510 CPU Registers"},
     {Kind::kReadOnlyTextBox, "Text2", "Frame3", 8, 16, 33, 19, "Text2"},
@@ -79,9 +79,9 @@ constexpr ControlSpec kDebuggerPanel[] = {
     {Kind::kTextBox, "Text7", "Frame6", 8, 24, 65, 19, ""},
 };
 
-QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
-  const QString text = QString::fromLatin1(spec.text);
-  switch (spec.kind) {
+QWidget* makeControl(const ControlPlan& plan, QWidget* parent) {
+  const QString text = QString::fromLatin1(plan.text);
+  switch (plan.kind) {
     case Kind::kFrame:
       return new QGroupBox(text, parent);
     case Kind::kTextBox:
@@ -122,12 +122,12 @@ DisplayControls buildDisplayPart(QWidget& inner) {
 
 DebuggerControls buildDebuggerPanel(QWidget& inner) {
   std::map<std::string, QWidget*> made;
-  for (const ControlSpec& spec : kDebuggerPanel) {
-    QWidget* parent = spec.parent == nullptr ? &inner : made.at(spec.parent);
-    QWidget* control = makeControl(spec, parent);
-    control->setObjectName(spec.name);
-    control->setGeometry(spec.x, spec.y, spec.width, spec.height);
-    made[spec.name] = control;
+  for (const ControlPlan& plan : kDebuggerPanel) {
+    QWidget* parent = plan.parent == nullptr ? &inner : made.at(plan.parent);
+    QWidget* control = makeControl(plan, parent);
+    control->setObjectName(plan.name);
+    control->setGeometry(plan.x, plan.y, plan.width, plan.height);
+    made[plan.name] = control;
   }
   QWidget* panel = made.at("Frame2");
   panel->setFont(controlFont());
