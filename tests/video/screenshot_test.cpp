@@ -12,6 +12,7 @@
 
 #include "video/fastblit.h"
 #include "video/memory_display.h"
+#include "tests/support/golden_image.h"
 #include "video_fixture.h"
 
 namespace tamo::test {
@@ -19,19 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The golden screenshot of the fixture below. After an intended change of the picture, run
-//   TAMO_REBASELINE=1 ctest -R Screenshot
-// to rewrite it from the current code, look at the new file, and commit it with the change.
+// The golden screenshot of the fixture below; TAMO_REBASELINE=1 ctest -R Screenshot
+// rewrites it after an intended change.
 const fs::path kGoldenScreenshot = fs::path(TAMO_VIDEO_GOLDEN_DIR) / "fixture_screenshot.png";
-
-bool rebaselining() {
-  const char* value = std::getenv("TAMO_REBASELINE");
-  return value != nullptr && std::string(value) == "1";
-}
-
-QImage readPng(const fs::path& path) {
-  return QImage(QString::fromStdString(path.string())).convertToFormat(QImage::Format_RGB32);
-}
 
 uint32_t rgbAt(const QImage& image, int32_t x, int32_t y) {
   return image.pixel(x, y) & 0xFFFFFF;
@@ -78,27 +69,9 @@ TEST_F(ScreenshotFixture, ScreenshotOfTheFixtureMatchesTheGoldenImage) {
   drawFixtureScreen(video);
   present(video.m().pixels.data());
 
-  if (rebaselining()) {
-    ASSERT_TRUE(writeScreenshotPng(kGoldenScreenshot, display, video.m().bordercol, error))
-        << error;
-    GTEST_SKIP() << "rewrote " << kGoldenScreenshot;
-  }
-  const fs::path written = folder / "screenshot.png";
-  ASSERT_TRUE(writeScreenshotPng(written, display, video.m().bordercol, error)) << error;
-
-  const QImage golden = readPng(kGoldenScreenshot);
-  ASSERT_FALSE(golden.isNull()) << "no golden image at " << kGoldenScreenshot
-                                << "; TAMO_REBASELINE=1 writes it";
-  const QImage actual = readPng(written);
-  ASSERT_EQ(actual.size(), golden.size());
-  int32_t differing = 0;
-  for (int32_t y = 0; y < golden.height(); ++y) {
-    for (int32_t x = 0; x < golden.width(); ++x) {
-      if (rgbAt(actual, x, y) == rgbAt(golden, x, y)) continue;
-      if (differing++ == 0) ADD_FAILURE() << "first differing pixel at (" << x << ", " << y << ")";
-    }
-  }
-  EXPECT_EQ(differing, 0);
+  expectMatchesGolden(kGoldenScreenshot, [&](const fs::path& path, std::string& message) {
+    return writeScreenshotPng(path, display, video.m().bordercol, message);
+  });
 }
 
 TEST_F(ScreenshotFixture, ScreenshotIsTheBorderBoxWithTheFrameStretchedTo320x208Inside) {

@@ -1,0 +1,63 @@
+// The boot screen of the built-in ROM set as the headless runner's `--frames 200
+// --screenshot` writes it, compared pixel for pixel with a golden image.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/screenshot.h"
+#include "core/machine.h"
+#include "core/toolkit.h"
+#include "roms/builtin_roms.h"
+#include "tests/support/golden_image.h"
+#include "video/fastblit.h"
+#include "video/memory_display.h"
+
+namespace tamo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// TAMO_REBASELINE=1 ctest -R BootScreen rewrites it after an intended change.
+const fs::path kGoldenBootScreen = fs::path(TAMO_ROMS_GOLDEN_DIR) / "boot_screen.png";
+
+// The cursor blinks every 16 frames and shows solid from frame 194 to 209; the last frame
+// presented before frame 200 (every fourth, from the first) is frame 197.
+constexpr uint64_t kScreenshotFrames = 200;
+
+// Shows frames as the headless runner does: through FastBlit into memory.
+class ScreenshotToolkit : public Toolkit {
+ public:
+  void pumpEvents() override {}
+  void messageBox(const std::string& text) override { ADD_FAILURE() << text; }
+  void endProgram() override {}
+  void setCaption(const std::string&) override {}
+  void setDisplayForeColour(ToolkitColour) override {}
+  void setBorderColour(ToolkitColour colour) override { border = colour; }
+  void presentFrame(const int32_t* pixels, int32_t width, int32_t height) override {
+    blit.Blit32(pixels, display, width, height);
+  }
+
+  ToolkitColour border = 0;
+  MemoryDisplay display;
+  FastBlit blit{[this](const std::string& text) { messageBox(text); }};
+};
+
+TEST(BootScreenTest, ScreenshotOfTheBootScreenMatchesTheGoldenImage) {
+  ScreenshotToolkit toolkit;
+  auto machine = std::make_unique<Machine>(toolkit);  // the record is too big for the stack
+  machine->load(builtinRoms());
+  machine->start();
+  machine->runFrames(kScreenshotFrames);
+  ASSERT_EQ(machine->runState, RunState::kRunning);
+  ASSERT_EQ(machine->offTableInstructions, 0u);
+  const int32_t borderPixel = toToolkitColour(toolkit.border);  // the conversion is its own inverse
+
+  expectMatchesGolden(kGoldenBootScreen, [&](const fs::path& path, std::string& error) {
+    return writeScreenshotPng(path, toolkit.display, borderPixel, error);
+  });
+}
+
+}  // namespace
+}  // namespace tamo::test
