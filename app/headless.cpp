@@ -76,8 +76,9 @@ bool writeOutputs(const Options& options, Machine& machine, const HeadlessToolki
     report(writeBytesAtomically(options.dumpMemoryTo, machine.mem.data(), 0x10000, error), error);
   }
   if (!options.screenshotTo.empty()) {
-    report(writeScreenshotPng(options.screenshotTo, toolkit.display(), toolkit.borderPixel(), error),
-           error);
+    report(
+        writeScreenshotPng(options.screenshotTo, toolkit.display(), toolkit.borderPixel(), error),
+        error);
   }
   if (!options.frameTo.empty()) {
     report(writeFramePng(options.frameTo, toolkit.display(), error), error);

@@ -75,7 +75,8 @@ ParseResult parseOptions(int argc, char** argv) {
       if (!text) return false;
       const auto value = parsePositive(*text);
       if (!value) {
-        result.error = std::string(arg) + " needs a positive number, got '" + std::string(*text) + "'";
+        result.error =
+            std::string(arg) + " needs a positive number, got '" + std::string(*text) + "'";
         return false;
       }
       into = *value;

@@ -15,7 +15,8 @@ namespace {
 std::unique_ptr<tamo::Machine> machineRunning(tamo::Toolkit& toolkit,
                                               std::initializer_list<uint8_t> program) {
   auto machine = std::make_unique<tamo::Machine>(toolkit);
-  tamo::RomImages roms{std::vector<uint8_t>(tamo::kKernalSize), std::vector<uint8_t>(tamo::kBasicSize),
+  tamo::RomImages roms{std::vector<uint8_t>(tamo::kKernalSize),
+                       std::vector<uint8_t>(tamo::kBasicSize),
                        std::vector<uint8_t>(tamo::kChargenSize)};
   const size_t reset = tamo::cell::kReset - tamo::cell::kKernal;
   roms.kernal[reset] = 0x4C;  // JMP $C100

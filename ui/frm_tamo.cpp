@@ -14,8 +14,8 @@
 #include <QWindow>
 
 #include "core/hex.h"
-#include "ui/border_box.h"
 #include "cpu/disassembler.h"
+#include "ui/border_box.h"
 #include "ui/key_codes.h"
 #include "ui/vic_display.h"
 

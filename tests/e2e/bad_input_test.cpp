@@ -34,7 +34,9 @@ struct RomCase {
   const char* message;  // the part of the message that names the file and the sizes
 };
 
-void PrintTo(const RomCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RomCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class BadRomFolder : public testing::TestWithParam<RomCase> {};
 
@@ -54,9 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "basic is missing (expected 8192 bytes)"},
         RomCase{"EmptyFile", [](const RomFolder& r) { writeFile(r.file("kernal"), {}); },
                 "kernal has 0 bytes, expected 8192"},
-        RomCase{"OneByteShort",
-                [](const RomFolder& r) { writeFile(r.file("chargen"), std::vector<uint8_t>(4095)); },
-                "chargen has 4095 bytes, expected 4096"},
+        RomCase{
+            "OneByteShort",
+            [](const RomFolder& r) { writeFile(r.file("chargen"), std::vector<uint8_t>(4095)); },
+            "chargen has 4095 bytes, expected 4096"},
         RomCase{"OneByteLong",
                 [](const RomFolder& r) { writeFile(r.file("basic"), std::vector<uint8_t>(8193)); },
                 "basic has 8193 bytes, expected 8192"},
@@ -73,7 +76,8 @@ TEST(BadInput, MissingRomFolder) {
   const auto missing = (parent.path() / "nowhere").string();
   const ProgramRun run = runTamo({"--headless", "--roms", missing});
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("ROM folder " + missing + " does not exist"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("ROM folder " + missing + " does not exist"), std::string::npos)
+      << run.err;
 }
 
 struct ArgumentCase {
@@ -82,7 +86,9 @@ struct ArgumentCase {
   const char* message;
 };
 
-void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ArgumentCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class BadArguments : public testing::TestWithParam<ArgumentCase> {};
 
@@ -95,18 +101,25 @@ TEST_P(BadArguments, AreRefusedWithStatusTwo) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadArguments,
     testing::Values(
-        ArgumentCase{"FramesZero", {"--headless", "--frames", "0"},
+        ArgumentCase{"FramesZero",
+                     {"--headless", "--frames", "0"},
                      "--frames needs a positive number, got '0'"},
-        ArgumentCase{"FramesNegative", {"--headless", "--frames", "-5"},
+        ArgumentCase{"FramesNegative",
+                     {"--headless", "--frames", "-5"},
                      "--frames needs a positive number, got '-5'"},
-        ArgumentCase{"FramesNotANumber", {"--headless", "--frames", "12x"},
+        ArgumentCase{"FramesNotANumber",
+                     {"--headless", "--frames", "12x"},
                      "--frames needs a positive number, got '12x'"},
-        ArgumentCase{"FramesMissing", {"--headless", "--frames"}, "--frames needs a positive number"},
-        ArgumentCase{"MaxInstructionsZero", {"--headless", "--max-instructions", "0"},
+        ArgumentCase{
+            "FramesMissing", {"--headless", "--frames"}, "--frames needs a positive number"},
+        ArgumentCase{"MaxInstructionsZero",
+                     {"--headless", "--max-instructions", "0"},
                      "--max-instructions needs a positive number, got '0'"},
-        ArgumentCase{"MaxInstructionsText", {"--headless", "--max-instructions", "many"},
+        ArgumentCase{"MaxInstructionsText",
+                     {"--headless", "--max-instructions", "many"},
                      "--max-instructions needs a positive number, got 'many'"},
-        ArgumentCase{"SkipLevelOutOfRange", {"--headless", "--skiplevel", "4"},
+        ArgumentCase{"SkipLevelOutOfRange",
+                     {"--headless", "--skiplevel", "4"},
                      "--skiplevel needs a level from 0 to 3, got '4'"},
         ArgumentCase{"UnknownOption", {"--headless", "--turbo"}, "unknown option '--turbo'"}),
     [](const testing::TestParamInfo<ArgumentCase>& info) { return info.param.name; });

@@ -43,12 +43,14 @@ const std::vector<uint8_t> kHello = {
     0x4C, 0xFF, 0xFC,              // $FCFF: JMP $FCFF
 };
 
-uint16_t pngWord(const std::vector<uint8_t>& png, size_t at) { return png[at + 2] << 8 | png[at + 3]; }
+uint16_t pngWord(const std::vector<uint8_t>& png, size_t at) {
+  return png[at + 2] << 8 | png[at + 3];
+}
 
 TEST(Headless, PrintsTheScreenAndTheState) {
   RomFolder roms(kHello);
-  const ProgramRun run =
-      runTamo({"--headless", "--roms", roms.path(), "--frames", "10", "--print-screen", "--dump-state"});
+  const ProgramRun run = runTamo(
+      {"--headless", "--roms", roms.path(), "--frames", "10", "--print-screen", "--dump-state"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string expected = "HELLO" + std::string(35, '@') + "\n";
   EXPECT_EQ(run.out.substr(0, 41), expected);
@@ -76,8 +78,8 @@ TEST(Headless, DumpsTheWholeAddressSpace) {
   RomFolder roms(kHello);
   TemporaryFolder out;
   const auto dump = out.path() / "memory.bin";
-  const ProgramRun run =
-      runTamo({"--headless", "--roms", roms.path(), "--frames", "50", "--dump-memory", dump.string()});
+  const ProgramRun run = runTamo(
+      {"--headless", "--roms", roms.path(), "--frames", "50", "--dump-memory", dump.string()});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<uint8_t> memory = readFile(dump);
   ASSERT_EQ(memory.size(), 65536u);
@@ -105,8 +107,8 @@ TEST(Headless, WritesTheScreenshotAndTheFrameAsPng) {
   TemporaryFolder out;
   const auto screenshot = out.path() / "screen.png";
   const auto frame = out.path() / "frame.png";
-  const ProgramRun run = runTamo({"--headless", "--roms", roms.path(), "--frames", "8", "--screenshot",
-                                  screenshot.string(), "--frame", frame.string()});
+  const ProgramRun run = runTamo({"--headless", "--roms", roms.path(), "--frames", "8",
+                                  "--screenshot", screenshot.string(), "--frame", frame.string()});
   ASSERT_EQ(run.status, 0) << run.err;
   const auto shot = readFile(screenshot);
   const auto picture = readFile(frame);
@@ -127,7 +129,9 @@ struct EndCase {
   const char* message;  // expected on standard error
 };
 
-void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const EndCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class HeadlessEnd : public testing::TestWithParam<EndCase> {};
 
@@ -156,10 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Headless, HelpListsEveryOption) {
   const ProgramRun run = runTamo({"--help"});
   ASSERT_EQ(run.status, 0);
-  for (const char* option : {"--headless", "--roms", "--debugger", "--export-roms", "--frames",
-                             "--max-instructions", "--skiplevel", "--type", "--type-at",
-                             "--print-screen", "--dump-state", "--disassemble", "--dump-memory", "--screenshot",
-                             "--frame", "--help"}) {
+  for (const char* option :
+       {"--headless", "--roms", "--debugger", "--export-roms", "--frames", "--max-instructions",
+        "--skiplevel", "--type", "--type-at", "--print-screen", "--dump-state", "--disassemble",
+        "--dump-memory", "--screenshot", "--frame", "--help"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
 }

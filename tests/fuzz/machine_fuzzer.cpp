@@ -5,9 +5,9 @@
 //   byte 2    number of keys k (at most 16), then k key codes, typed one per 64 passes
 //   the rest  the memory image, placed from $0000 on (at most 65536 bytes)
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -21,7 +21,9 @@ constexpr int kPasses = 20000;
 constexpr int kPassesPerKey = 64;
 constexpr size_t kMaxKeys = 16;
 
-bool isFlag(uint8_t flag) { return flag == 0 || flag == 1; }
+bool isFlag(uint8_t flag) {
+  return flag == 0 || flag == 1;
+}
 
 void checkInvariants(const tamo::Machine& m) {
   const bool ok = isFlag(m.Nflag) && isFlag(m.Vflag) && isFlag(m.Bflag) && isFlag(m.Dflag) &&

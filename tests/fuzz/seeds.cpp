@@ -11,7 +11,8 @@
 namespace tamo::fuzz {
 namespace {
 
-std::vector<uint8_t> input(uint16_t start, const std::string& keys, const std::vector<uint8_t>& image) {
+std::vector<uint8_t> input(uint16_t start, const std::string& keys,
+                           const std::vector<uint8_t>& image) {
   std::vector<uint8_t> bytes;
   bytes.reserve(3 + keys.size() + image.size());
   bytes.push_back(static_cast<uint8_t>(start));
@@ -49,9 +50,10 @@ std::vector<Seed> makeSeeds() {
   interrupt[0x300] = 0x40;
   seeds.push_back({"frame-interrupt", input(0x0200, "`", interrupt)});
   // JMP ($00FF) with its pointer split across a page, and indexed reads past $FFFF.
-  seeds.push_back({"pointer-wrap", input(0x0200, "", program(0x300, 0x200,
-                                                              {0xA2, 0xFF, 0xBD, 0xF0, 0xFF, 0xB1,
-                                                               0xFF, 0x6C, 0xFF, 0x00}))});
+  seeds.push_back(
+      {"pointer-wrap",
+       input(0x0200, "",
+             program(0x300, 0x200, {0xA2, 0xFF, 0xBD, 0xF0, 0xFF, 0xB1, 0xFF, 0x6C, 0xFF, 0x00}))});
   return seeds;
 }
 

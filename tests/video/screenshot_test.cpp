@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/golden_image.h"
 #include "video/fastblit.h"
 #include "video/memory_display.h"
-#include "tests/support/golden_image.h"
 #include "video_fixture.h"
 
 namespace tamo::test {
