@@ -11,15 +11,14 @@
 #include "core/screen_text.h"
 #include "core/toolkit.h"
 #include "cpu/disassembler.h"
-#include "video/fastblit.h"
-#include "video/memory_display.h"
+#include "video/memory_toolkit.h"
 
 namespace tamo {
 namespace {
 
 // The toolkit without a window: messages go to standard error, frames to memory, and the
 // typed text goes in one key per frame end.
-class HeadlessToolkit : public Toolkit {
+class HeadlessToolkit : public MemoryToolkit {
  public:
   HeadlessToolkit(const std::string& typed, uint64_t typeAt) : typed_(typed), typeAt_(typeAt) {}
 
@@ -33,26 +32,12 @@ class HeadlessToolkit : public Toolkit {
     }
   }
   void messageBox(const std::string& text) override { std::cerr << text << '\n'; }
-  void endProgram() override {}
-  void setCaption(const std::string&) override {}
-  void setDisplayForeColour(ToolkitColour) override {}
-  void setBorderColour(ToolkitColour colour) override { border_ = colour; }
-  void presentFrame(const int32_t* pixels, int32_t width, int32_t height) override {
-    blit_.Blit32(pixels, display_, width, height);
-  }
-
-  const MemoryDisplay& display() const { return display_; }
-  // The border colour as a pixel value (0x00RRGGBB).
-  int32_t borderPixel() const { return toToolkitColour(border_); }
 
  private:
   std::string typed_;
   uint64_t typeAt_;
   size_t next_ = 0;
   Machine* machine_ = nullptr;
-  ToolkitColour border_ = 0;
-  MemoryDisplay display_;
-  FastBlit blit_{[this](const std::string& text) { messageBox(text); }};
 };
 
 void printState(Machine& machine) {

@@ -1,5 +1,6 @@
-// Whole run loop on CPU-bound programs, at the default frameskip level 3. Prints emulated
-// instructions and frame ends per second.
+// The whole run loop: CPU-bound programs at the default frameskip level 3, and the built-in
+// ROM set with every frame drawn and presented. Prints emulated instructions and frame ends
+// per second.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,8 @@
 
 #include "core/machine.h"
 #include "core/null_toolkit.h"
+#include "roms/builtin_roms.h"
+#include "video/memory_toolkit.h"
 
 namespace {
 
@@ -29,15 +32,21 @@ std::unique_ptr<tamo::Machine> machineRunning(tamo::Toolkit& toolkit,
   return machine;
 }
 
+void runFrames(benchmark::State& state, tamo::Machine& machine) {
+  constexpr uint64_t kFramesPerIteration = 100;
+  const uint64_t instructionsBefore = machine.instructions;
+  const uint64_t framesBefore = machine.frameEnds;
+  for (auto _ : state) machine.runFrames(kFramesPerIteration);
+  state.counters["instructions/s"] = benchmark::Counter(
+      static_cast<double>(machine.instructions - instructionsBefore), benchmark::Counter::kIsRate);
+  state.counters["frame ends/s"] = benchmark::Counter(
+      static_cast<double>(machine.frameEnds - framesBefore), benchmark::Counter::kIsRate);
+}
+
 void runProgram(benchmark::State& state, std::initializer_list<uint8_t> program) {
   tamo::NullToolkit toolkit;
   auto machine = machineRunning(toolkit, program);
-  constexpr uint64_t kFramesPerIteration = 100;
-  for (auto _ : state) machine->runFrames(kFramesPerIteration);
-  state.counters["instructions/s"] =
-      benchmark::Counter(static_cast<double>(machine->instructions), benchmark::Counter::kIsRate);
-  state.counters["frame ends/s"] =
-      benchmark::Counter(static_cast<double>(machine->frameEnds), benchmark::Counter::kIsRate);
+  runFrames(state, *machine);
 }
 
 // Copies a page and counts: LDA abs,X / STA abs,X / INX / BNE run in one pass each time.
@@ -68,5 +77,18 @@ void BM_RunLoopArithmetic(benchmark::State& state) {
                     });
 }
 BENCHMARK(BM_RunLoopArithmetic)->Unit(benchmark::kMillisecond);
+
+// The built-in ROM set waiting at its prompt, every frame drawn and presented through
+// FastBlit to memory, as the headless runner shows frames.
+void BM_RunLoopEveryFramePresented(benchmark::State& state) {
+  tamo::MemoryToolkit toolkit;
+  auto machine = std::make_unique<tamo::Machine>(toolkit);
+  machine->load(tamo::builtinRoms());
+  machine->start();
+  machine->setSkipLevel(0);
+  machine->runFrames(200);  // past the boot
+  runFrames(state, *machine);
+}
+BENCHMARK(BM_RunLoopEveryFramePresented)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,10 +16,8 @@
 
 #include "core/machine.h"
 #include "core/screen_text.h"
-#include "core/toolkit.h"
 #include "roms/builtin_roms.h"
-#include "video/fastblit.h"
-#include "video/memory_display.h"
+#include "video/memory_toolkit.h"
 
 namespace tamo {
 namespace {
@@ -35,23 +33,11 @@ constexpr int32_t kStoreAddress = 0xC100;
 constexpr uint16_t kReturn = 13;
 
 // As the headless runner shows frames: through FastBlit into memory.
-class SoakToolkit : public Toolkit {
+class SoakToolkit : public MemoryToolkit {
  public:
-  void pumpEvents() override {}
   void messageBox(const std::string& text) override { messages.push_back(text); }
-  void endProgram() override {}
-  void setCaption(const std::string&) override {}
-  void setDisplayForeColour(ToolkitColour) override {}
-  void setBorderColour(ToolkitColour) override {}
-  void presentFrame(const int32_t* pixels, int32_t width, int32_t height) override {
-    blit_.Blit32(pixels, display_, width, height);
-  }
 
   std::vector<std::string> messages;
-
- private:
-  MemoryDisplay display_;
-  FastBlit blit_{[this](const std::string& text) { messageBox(text); }};
 };
 
 // Peak resident memory of this process in KiB, or -1 when /proc does not tell. Reads into

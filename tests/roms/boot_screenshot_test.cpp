@@ -8,11 +8,9 @@
 
 #include "app/screenshot.h"
 #include "core/machine.h"
-#include "core/toolkit.h"
 #include "roms/builtin_roms.h"
 #include "tests/support/golden_image.h"
-#include "video/fastblit.h"
-#include "video/memory_display.h"
+#include "video/memory_toolkit.h"
 
 namespace tamo::test {
 namespace {
@@ -27,21 +25,9 @@ const fs::path kGoldenBootScreen = fs::path(TAMO_ROMS_GOLDEN_DIR) / "boot_screen
 constexpr uint64_t kScreenshotFrames = 200;
 
 // Shows frames as the headless runner does: through FastBlit into memory.
-class ScreenshotToolkit : public Toolkit {
+class ScreenshotToolkit : public MemoryToolkit {
  public:
-  void pumpEvents() override {}
   void messageBox(const std::string& text) override { ADD_FAILURE() << text; }
-  void endProgram() override {}
-  void setCaption(const std::string&) override {}
-  void setDisplayForeColour(ToolkitColour) override {}
-  void setBorderColour(ToolkitColour colour) override { border = colour; }
-  void presentFrame(const int32_t* pixels, int32_t width, int32_t height) override {
-    blit.Blit32(pixels, display, width, height);
-  }
-
-  ToolkitColour border = 0;
-  MemoryDisplay display;
-  FastBlit blit{[this](const std::string& text) { messageBox(text); }};
 };
 
 TEST(BootScreenTest, ScreenshotOfTheBootScreenMatchesTheGoldenImage) {
@@ -52,10 +38,10 @@ TEST(BootScreenTest, ScreenshotOfTheBootScreenMatchesTheGoldenImage) {
   machine->runFrames(kScreenshotFrames);
   ASSERT_EQ(machine->runState, RunState::kRunning);
   ASSERT_EQ(machine->offTableInstructions, 0u);
-  const int32_t borderPixel = toToolkitColour(toolkit.border);  // the conversion is its own inverse
+  const int32_t borderPixel = toolkit.borderPixel();
 
   expectMatchesGolden(kGoldenBootScreen, [&](const fs::path& path, std::string& error) {
-    return writeScreenshotPng(path, toolkit.display, borderPixel, error);
+    return writeScreenshotPng(path, toolkit.display(), borderPixel, error);
   });
 }
 

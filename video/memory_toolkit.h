@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/null_toolkit.h"
+#include "video/fastblit.h"
+#include "video/memory_display.h"
+
+namespace tamo {
+
+// A toolkit without a window that keeps what the window would show: each presented frame
+// goes through FastBlit into memory, and the border box's colour is remembered.
+class MemoryToolkit : public NullToolkit {
+ public:
+  void setBorderColour(ToolkitColour colour) override { border_ = colour; }
+  void presentFrame(const int32_t* pixels, int32_t width, int32_t height) override {
+    blit_.Blit32(pixels, display_, width, height);
+  }
+
+  const MemoryDisplay& display() const { return display_; }
+  // The border colour as a pixel value (0x00RRGGBB); the conversion is its own inverse.
+  int32_t borderPixel() const { return toToolkitColour(border_); }
+
+ private:
+  ToolkitColour border_ = 0;
+  MemoryDisplay display_;
+  FastBlit blit_{[this](const std::string& text) { messageBox(text); }};
+};
+
+}  // namespace tamo
