@@ -30,6 +30,11 @@ constexpr CellMasks makeCellMasks() {
 
 alignas(64) constexpr CellMasks kCellMasks = makeCellMasks();
 
+// Four pixels as one value of the vector registers every x86-64 has: a cell row is then
+// computed and stored in two steps, with no copy through the stack.
+constexpr int32_t kPixelsPerVector = 4;
+using PixelVector = int32_t __attribute__((vector_size(kPixelsPerVector * sizeof(int32_t))));
+
 // A colour number above 15 is replaced by 0 where it is stored, so the program reads 0 back.
 void replaceUnknownColour(uint8_t& number) {
   if (number > kLastColourNumber) number = 0;
@@ -62,11 +67,12 @@ void Machine::updatevic(int32_t line) {
   for (uint32_t sx = 0; sx < kTextColumns; ++sx) {
     const uint8_t screenCode = mem[(rowAddress + sx) & kAddressMask];
     const auto& masks = kCellMasks[glyphRows[screenCode * kBitmapRows]];
-    // Built apart and stored in one go, so the compiler can use vector registers.
-    std::array<int32_t, kCellWidth> cellPixels;
-    for (int32_t k = 0; k < kCellWidth; ++k)
-      cellPixels[k] = background ^ (penDifference & masks[k]);
-    std::memcpy(out, cellPixels.data(), sizeof cellPixels);
+    for (int32_t k = 0; k < kCellWidth; k += kPixelsPerVector) {
+      PixelVector mask;
+      std::memcpy(&mask, &masks[k], sizeof mask);
+      const PixelVector pixelsOut = background ^ (penDifference & mask);
+      std::memcpy(out + k, &pixelsOut, sizeof pixelsOut);
+    }
     out += kCellWidth;
   }
   // The cell loop's fields end as a cell-by-cell walk leaves them.
