@@ -9,7 +9,7 @@ JOBS       ?= $(shell nproc)
 
 CMAKE_FLAGS = -G Ninja -DTAMO_WERROR=ON
 
-.PHONY: deps build build-asan run test test-release test-asan bench fuzz clean
+.PHONY: deps build build-asan run test test-release test-asan bench fuzz format format-check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -37,8 +37,14 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tamo_fuzzer tamo_make_seeds
 	scripts/run-fuzzer.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
 # The fuzz smoke run goes first so the test summary closes the output.
-test: fuzz test-release test-asan
+test: format-check fuzz test-release test-asan
 
 bench: build
 	$(BUILD)/bench/tamo_bench

@@ -2,7 +2,9 @@
 
 namespace tamo {
 
-std::string hexText(uint32_t value) { return hexText(value, 1); }
+std::string hexText(uint32_t value) {
+  return hexText(value, 1);
+}
 
 std::string hexText(uint32_t value, int width) {
   static constexpr char kDigits[] = "0123456789ABCDEF";

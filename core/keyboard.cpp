@@ -57,6 +57,8 @@ void Machine::feedKeyboardBuffer() {
   }
 }
 
-int16_t Machine::doKey(int16_t, int16_t, int16_t) { return 0; }
+int16_t Machine::doKey(int16_t, int16_t, int16_t) {
+  return 0;
+}
 
 }  // namespace tamo

@@ -23,12 +23,15 @@ std::optional<std::vector<uint8_t>> readImage(const std::filesystem::path& file,
   }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    error = "ROM file " + name + " cannot be read (expected " + std::to_string(expected) + " bytes)";
+    error =
+        "ROM file " + name + " cannot be read (expected " + std::to_string(expected) + " bytes)";
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   if (in.bad()) {
-    error = "ROM file " + name + " cannot be read (expected " + std::to_string(expected) + " bytes)";
+    error =
+        "ROM file " + name + " cannot be read (expected " + std::to_string(expected) + " bytes)";
     return std::nullopt;
   }
   if (bytes.size() != expected) {
@@ -55,9 +58,9 @@ RomLoadResult readRomFolder(const std::filesystem::path& folder) {
     size_t size;
     std::vector<uint8_t>* into;
   };
-  for (const Wanted& wanted : {Wanted{"kernal", kKernalSize, &images.kernal},
-                               Wanted{"basic", kBasicSize, &images.basic},
-                               Wanted{"chargen", kChargenSize, &images.chargen}}) {
+  for (const Wanted& wanted :
+       {Wanted{"kernal", kKernalSize, &images.kernal}, Wanted{"basic", kBasicSize, &images.basic},
+        Wanted{"chargen", kChargenSize, &images.chargen}}) {
     auto bytes = readImage(folder / wanted.name, wanted.size, result.error);
     if (!bytes) return result;
     *wanted.into = std::move(*bytes);

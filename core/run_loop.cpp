@@ -21,7 +21,8 @@ inline void Machine::dispatch() {
   }
   PC = pc;
   instructions += count;
-  if (lastPosition == 0) [[unlikely]] haltOnUnimplemented();
+  if (lastPosition == 0) [[unlikely]]
+    haltOnUnimplemented();
 }
 
 void Machine::haltOnUnimplemented() {
@@ -54,7 +55,9 @@ inline void Machine::pass() {
   endFrame();
 }
 
-void Machine::runPass() { pass(); }
+void Machine::runPass() {
+  pass();
+}
 
 void Machine::endFrame() {
   pumpWindowEvents();

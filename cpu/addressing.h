@@ -14,7 +14,9 @@ namespace tamo::mode {
 
 constexpr int32_t kAddressMask = 0xFFFF;
 
-inline uint8_t operandByte(const Machine& m, int32_t pc, int32_t n) { return m.mem[(pc + n) & kAddressMask]; }
+inline uint8_t operandByte(const Machine& m, int32_t pc, int32_t n) {
+  return m.mem[(pc + n) & kAddressMask];
+}
 inline int32_t operandWord(const Machine& m, int32_t pc) {
   return operandByte(m, pc, 1) | operandByte(m, pc, 2) << 8;
 }
@@ -107,7 +109,8 @@ template <typename Mode>
 struct LimitChecked : Mode {
   static int32_t fullAddress(Machine& m, int32_t pc) {
     const int32_t full = Mode::fullAddress(m, pc);
-    if (full > kAddressMask) [[unlikely]] m.toolkit().messageBox("memory limit breached");
+    if (full > kAddressMask) [[unlikely]]
+      m.toolkit().messageBox("memory limit breached");
     return full;
   }
 };

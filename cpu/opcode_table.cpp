@@ -25,8 +25,12 @@ using M = Machine;
 
 template <typename H>
 constexpr OpcodeInfo entry(uint8_t opcode, const char* mnemonic) {
-  return {opcode, mnemonic, H::AddressMode::kMode, H::AddressMode::kBytes,
-          static_cast<uint8_t>(H::kCycles), &H::run};
+  return {opcode,
+          mnemonic,
+          H::AddressMode::kMode,
+          H::AddressMode::kBytes,
+          static_cast<uint8_t>(H::kCycles),
+          &H::run};
 }
 
 template <typename H>
@@ -217,7 +221,9 @@ constexpr std::array<DispatchEntry, 256> buildDispatch() {
 
 const std::array<DispatchEntry, 256> kDispatch = buildDispatch();
 
-std::span<const OpcodeInfo> opcodeList() { return kOpcodeList; }
+std::span<const OpcodeInfo> opcodeList() {
+  return kOpcodeList;
+}
 
 const OpcodeInfo* opcodeInfo(uint8_t opcode) {
   const uint8_t position = kDispatch[opcode].position;
