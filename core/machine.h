@@ -102,11 +102,11 @@ class Machine {
 
   // --- keys and menus ---
   // A typed character from the front end. Goes into the keyboard buffer in order, or waits
-  // in the machine's queue while the buffer is full.
+  // in the machine's queue while the buffer is full or interrupts are off.
   void keyPress(uint16_t code);
   // Queues text to be typed; newlines become Return.
   void typeText(const std::string& text);
-  // Moves waiting keys into the keyboard buffer while it has room.
+  // Moves waiting keys into the keyboard buffer while it has room and interrupts are on.
   void feedKeyboardBuffer();
   void setSkipLevel(uint8_t level) { skiplevel = level; }
   // Kept for the window's key-down hook; does nothing.
