@@ -25,7 +25,7 @@ class RomFolder {
   std::string path() const { return folder_.path().string(); }
 
  private:
-  TemporaryFolder folder_;
+  TempFolder folder_;
 };
 
 struct RomCase {
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RomCase>& info) { return info.param.name; });
 
 TEST(BadInput, MissingRomFolder) {
-  TemporaryFolder parent;
+  TempFolder parent;
   const auto missing = (parent.path() / "nowhere").string();
   const ProgramRun run = runTamo({"--headless", "--roms", missing});
   EXPECT_EQ(run.status, 2);
@@ -128,7 +128,7 @@ class OutputIntoMissingFolder : public testing::TestWithParam<const char*> {};
 
 TEST_P(OutputIntoMissingFolder, FailsAndLeavesNoFile) {
   RomFolder roms;
-  TemporaryFolder out;
+  TempFolder out;
   const auto target = out.path() / "missing" / "out.bin";
   const ProgramRun run =
       runTamo({"--headless", "--roms", roms.path(), "--frames", "5", GetParam(), target.string()});

@@ -28,7 +28,7 @@ class RomFolder {
   std::filesystem::path file(const char* name) const { return folder_.path() / name; }
 
  private:
-  TemporaryFolder folder_;
+  TempFolder folder_;
 };
 
 // Writes HELLO at the top of the screen at $0400, then waits with interrupts on.
@@ -76,7 +76,7 @@ TEST(Headless, RunsThreeHundredFrameEndsByDefault) {
 
 TEST(Headless, DumpsTheWholeAddressSpace) {
   RomFolder roms(kHello);
-  TemporaryFolder out;
+  TempFolder out;
   const auto dump = out.path() / "memory.bin";
   const ProgramRun run = runTamo(
       {"--headless", "--roms", roms.path(), "--frames", "50", "--dump-memory", dump.string()});
@@ -90,7 +90,7 @@ TEST(Headless, DumpsTheWholeAddressSpace) {
 
 TEST(Headless, TypesOneKeyPerFrameEndFromTheGivenFrame) {
   RomFolder roms(kHello);  // nothing takes the keys out of the buffer
-  TemporaryFolder out;
+  TempFolder out;
   const auto dump = out.path() / "memory.bin";
   const ProgramRun run = runTamo({"--headless", "--roms", roms.path(), "--frames", "12", "--type",
                                   "ab\\nz", "--type-at", "10", "--dump-memory", dump.string()});
@@ -104,7 +104,7 @@ TEST(Headless, TypesOneKeyPerFrameEndFromTheGivenFrame) {
 
 TEST(Headless, WritesTheScreenshotAndTheFrameAsPng) {
   RomFolder roms(kHello);
-  TemporaryFolder out;
+  TempFolder out;
   const auto screenshot = out.path() / "screen.png";
   const auto frame = out.path() / "frame.png";
   const ProgramRun run = runTamo({"--headless", "--roms", roms.path(), "--frames", "8",

@@ -2,11 +2,9 @@
 
 #include <sys/wait.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 namespace tamo::e2e {
 namespace {
@@ -31,21 +29,8 @@ std::string readText(const std::filesystem::path& path) {
 
 }  // namespace
 
-TemporaryFolder::TemporaryFolder() {
-  static std::atomic<int> counter{0};
-  std::random_device random;
-  path_ = std::filesystem::temp_directory_path() /
-          ("tamo-e2e-" + std::to_string(random()) + "-" + std::to_string(counter++));
-  std::filesystem::create_directories(path_);
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
 ProgramRun runTamo(const std::vector<std::string>& arguments) {
-  TemporaryFolder outputs;
+  TempFolder outputs;
   std::string command = quoted(TAMO_BINARY);
   for (const auto& argument : arguments) command.append(" ").append(quoted(argument));
   command.append(" >").append(quoted((outputs.path() / "out").string()));
@@ -57,17 +42,6 @@ ProgramRun runTamo(const std::vector<std::string>& arguments) {
   run.out = readText(outputs.path() / "out");
   run.err = readText(outputs.path() / "err");
   return run;
-}
-
-void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<uint8_t> readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace tamo::e2e
