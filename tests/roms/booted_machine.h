@@ -11,8 +11,9 @@
 
 namespace tamo::test {
 
-// A toolkit that records message boxes and counts the frames it is asked to show.
-class RecordingToolkit : public Toolkit {
+// A toolkit that records message boxes and counts the frames it is asked to show; light
+// enough for runs of thousands of frames.
+class CountingToolkit : public Toolkit {
  public:
   void pumpEvents() override {}
   void messageBox(const std::string& text) override { messages.push_back(text); }
@@ -97,7 +98,7 @@ class BootedMachine {
   int cursorRow() const { return machine.mem[rom_cell::kCursorRow]; }
   int cursorColumn() const { return machine.mem[rom_cell::kCursorColumn]; }
 
-  RecordingToolkit toolkit;
+  CountingToolkit toolkit;
   Machine machine{toolkit};
 };
 

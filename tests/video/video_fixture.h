@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/machine.h"
-#include "fake_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 
 namespace tamo::test {
 
@@ -41,7 +41,7 @@ struct VideoMachine {
     return machine->pixels[line * kScreenWidth + column];
   }
 
-  FakeToolkit toolkit;
+  RecordingToolkit toolkit;
   std::unique_ptr<Machine> machine;  // on the heap: the record holds 320 KB of arrays
 };
 
