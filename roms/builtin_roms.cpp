@@ -31,9 +31,9 @@ bool exportRoms(const std::filesystem::path& folder, std::string& error) {
   const RomImages& images = builtinRoms();
   // Each image is written beside its final name first, so a failed write never leaves a
   // truncated ROM file behind.
-  for (const auto& [name, bytes] : {std::pair{"kernal", &images.kernal},
-                                    std::pair{"basic", &images.basic},
-                                    std::pair{"chargen", &images.chargen}}) {
+  for (const auto& [name, bytes] :
+       {std::pair{"kernal", &images.kernal}, std::pair{"basic", &images.basic},
+        std::pair{"chargen", &images.chargen}}) {
     if (!writeBytesAtomically(folder / name, bytes->data(), bytes->size(), error)) return false;
   }
   return true;
