@@ -11,9 +11,9 @@ namespace {
 constexpr int32_t kFrameCounter = 0x02;
 constexpr int32_t kWaitLoop = 0xFCE3;
 
-class RomFixtureTest : public ::testing::Test {
+class RomFixtureTest : public OwnedMachineTest {
  protected:
-  RomFixtureTest() : machine_(std::make_unique<Machine>(toolkit)) {
+  RomFixtureTest() {
     TempFolder folder;
     folder.write("kernal", readFile(TAMO_FRAME_COUNTER_KERNAL));
     folder.write("basic", std::vector<uint8_t>(kBasicSize, 0));
@@ -23,14 +23,6 @@ class RomFixtureTest : public ::testing::Test {
     m.load(*roms.images);
     m.start();
   }
-
-  RecordingToolkit toolkit;
-
- private:
-  std::unique_ptr<Machine> machine_;
-
- protected:
-  Machine& m = *machine_;
 };
 
 TEST_F(RomFixtureTest, ImageIsAssembledToTheKernalSize) {

@@ -107,22 +107,12 @@ TEST(RomFolder, ReadsTheThreeImagesByteForByte) {
   EXPECT_EQ(result.images->chargen, chargen);
 }
 
-class LoadTest : public ::testing::Test {
+class LoadTest : public OwnedMachineTest {
  protected:
-  LoadTest() : machine_(std::make_unique<Machine>(toolkit)) {}
-
   RomImages distinctRoms() const {
     return RomImages{pattern(kKernalSize, 0x11), pattern(kBasicSize, 0x22),
                      pattern(kChargenSize, 0x33)};
   }
-
-  RecordingToolkit toolkit;
-
- private:
-  std::unique_ptr<Machine> machine_;
-
- protected:
-  Machine& m = *machine_;
 };
 
 TEST_F(LoadTest, PutsTheImagesAtTheirRegionsAndPreparesTheCells) {

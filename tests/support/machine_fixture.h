@@ -30,10 +30,24 @@ inline void placeCode(Machine& machine, int32_t at, const std::vector<uint8_t>& 
   }
 }
 
-// A machine started from blank ROM images, so that nothing runs but what a test places.
-class MachineTest : public ::testing::Test {
+// A test that owns a machine on a recording toolkit; the record is too big for the stack.
+class OwnedMachineTest : public ::testing::Test {
  protected:
-  MachineTest() : machine_(std::make_unique<Machine>(toolkit)) {
+  OwnedMachineTest() : machine_(std::make_unique<Machine>(toolkit)) {}
+
+  RecordingToolkit toolkit;
+
+ private:
+  std::unique_ptr<Machine> machine_;
+
+ protected:
+  Machine& m = *machine_;
+};
+
+// A machine started from blank ROM images, so that nothing runs but what a test places.
+class MachineTest : public OwnedMachineTest {
+ protected:
+  MachineTest() {
     m.load(blankRoms());
     m.start();
     // The start-up test program would run on behind code placed at kCodeAt.
@@ -58,14 +72,6 @@ class MachineTest : public ::testing::Test {
   void runPasses(int count) {
     for (int i = 0; i < count; ++i) m.runPass();
   }
-
-  RecordingToolkit toolkit;
-
- private:
-  std::unique_ptr<Machine> machine_;
-
- protected:
-  Machine& m = *machine_;
 };
 
 template <typename Param>
