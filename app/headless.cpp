@@ -62,11 +62,11 @@ bool writeOutputs(const Options& options, Machine& machine, const HeadlessToolki
   }
   if (!options.screenshotTo.empty()) {
     report(
-        writeScreenshotPng(options.screenshotTo, toolkit.display(), toolkit.borderPixel(), error),
+        writeScreenshotImage(options.screenshotTo, toolkit.display(), toolkit.borderPixel(), error),
         error);
   }
   if (!options.frameTo.empty()) {
-    report(writeFramePng(options.frameTo, toolkit.display(), error), error);
+    report(writeFrameImage(options.frameTo, toolkit.display(), error), error);
   }
   return ok;
 }

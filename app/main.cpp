@@ -38,5 +38,9 @@ int main(int argc, char** argv) {
   }
 
   if (options.headless) return runHeadless(options, roms);
-  return runWindow(argc, argv, roms, WindowOptions{options.debugger});
+  if (const std::string reason = windowUnavailableReason(); !reason.empty()) {
+    std::cerr << "tamo: " << reason << '\n';
+    return kExitBadInput;
+  }
+  return runWindow(argc, argv, roms, WindowOptions{options.debugger}, kExitBadInput);
 }

@@ -1,7 +1,10 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
+
+#include "app/image_format.h"
 
 namespace tamo {
 namespace {
@@ -27,6 +30,18 @@ std::string unescapeTyped(std::string_view text) {
   return typed;
 }
 
+// Options that only mean something for a run without a window.
+constexpr std::string_view kHeadlessOnly[] = {
+    "--frames",       "--max-instructions", "--skiplevel",  "--type",
+    "--type-at",      "--print-screen",     "--dump-state", "--disassemble",
+    "--dump-memory",  "--screenshot",       "--frame",
+};
+
+bool isHeadlessOnly(std::string_view arg) {
+  return std::find(std::begin(kHeadlessOnly), std::end(kHeadlessOnly), arg) !=
+         std::end(kHeadlessOnly);
+}
+
 }  // namespace
 
 const char* usageText() {
@@ -37,10 +52,10 @@ Starts the emulator window, or runs the machine without one (--headless).
   --roms DIR            ROM images kernal (8192 bytes), basic (8192) and chargen (4096)
                         from DIR; without it the built-in ROM set is used
   --debugger            window: show the debugger panel and enable debug mode
-  --export-roms DIR     write the built-in ROM set into DIR and exit
+  --export-roms DIR     write the built-in ROM set into DIR (made if missing) and exit
   --help                show this text and exit
 
-Headless run (--headless):
+Headless run (--headless; the options below need it):
   --frames N            stop after N frame ends (default 300)
   --max-instructions N  stop with status 1 after N instructions
   --skiplevel N         frames skipped between two presented frames, 0 to 3 (default 3)
@@ -50,19 +65,22 @@ Headless run (--headless):
   --dump-state          on exit print the registers, flags and counters in one line
   --disassemble N       on exit print the next N instructions from PC
   --dump-memory FILE    on exit write the 65536 cells $0000-$FFFF to FILE
-  --screenshot FILE     on exit write the display area (border and picture) as PNG
-  --frame FILE          on exit write the last presented 320 x 200 frame as PNG
+  --screenshot FILE     on exit write the display area (border and picture) as a picture
+                        in the format FILE's suffix names: .png, .jpg, .jpeg or .bmp
+  --frame FILE          on exit write the last presented 320 x 200 frame, as above
 
-Exit status: 0 done, 1 instruction limit reached, 2 bad command line or ROM images,
-3 unimplemented opcode met, 4 an output file could not be written.
+Exit status: 0 done, 1 instruction limit reached, 2 bad command line or ROM images, or no
+display for the window, 3 unimplemented opcode met, 4 an output file could not be written.
 )";
 }
 
 ParseResult parseOptions(int argc, char** argv) {
   ParseResult result;
   Options options;
+  std::string_view firstHeadlessOnly;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (firstHeadlessOnly.empty() && isHeadlessOnly(arg)) firstHeadlessOnly = arg;
     auto needValue = [&](std::string_view what) -> std::optional<std::string_view> {
       if (i + 1 >= argc) {
         result.error = std::string(arg) + " needs " + std::string(what);
@@ -88,6 +106,19 @@ ParseResult parseOptions(int argc, char** argv) {
       into = std::string(*text);
       return true;
     };
+    // An empty name would silently mean "not given".
+    auto needName = [&](std::string& into, std::string_view what) {
+      if (!needText(into, what)) return false;
+      if (into.empty()) result.error = std::string(arg) + " needs " + std::string(what) + ", got ''";
+      return !into.empty();
+    };
+    auto needPictureName = [&](std::string& into) {
+      if (!needName(into, "a file name")) return false;
+      if (imageFormatOf(into) != nullptr) return true;
+      result.error = std::string(arg) + " needs a file name ending in " + kImageSuffixes +
+                     ", got '" + into + "'";
+      return false;
+    };
 
     bool ok = true;
     if (arg == "--headless") {
@@ -97,9 +128,9 @@ ParseResult parseOptions(int argc, char** argv) {
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--roms") {
-      ok = needText(options.romFolder, "a folder");
+      ok = needName(options.romFolder, "a folder");
     } else if (arg == "--export-roms") {
-      ok = needText(options.exportRomsTo, "a folder");
+      ok = needName(options.exportRomsTo, "a folder");
     } else if (arg == "--frames") {
       ok = needPositive(options.frames);
     } else if (arg == "--max-instructions") {
@@ -128,16 +159,20 @@ ParseResult parseOptions(int argc, char** argv) {
     } else if (arg == "--disassemble") {
       ok = needPositive(options.disassembleCount);
     } else if (arg == "--dump-memory") {
-      ok = needText(options.dumpMemoryTo, "a file name");
+      ok = needName(options.dumpMemoryTo, "a file name");
     } else if (arg == "--screenshot") {
-      ok = needText(options.screenshotTo, "a file name");
+      ok = needPictureName(options.screenshotTo);
     } else if (arg == "--frame") {
-      ok = needText(options.frameTo, "a file name");
+      ok = needPictureName(options.frameTo);
     } else {
       result.error = "unknown option '" + std::string(arg) + "' (see tamo --help)";
       ok = false;
     }
     if (!ok) return result;
+  }
+  if (!options.headless && !options.help && !firstHeadlessOnly.empty()) {
+    result.error = std::string(firstHeadlessOnly) + " needs --headless (see tamo --help)";
+    return result;
   }
   result.options = options;
   return result;

@@ -1,9 +1,12 @@
 #include "app/screenshot.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
-#include <QSaveFile>
-#include <QString>
 #include <algorithm>
+
+#include "app/image_format.h"
+#include "core/file_output.h"
 
 namespace tamo {
 
@@ -30,29 +33,23 @@ QImage stretchedFrame(const MemoryDisplay& display, int32_t width, int32_t heigh
   return image;
 }
 
-bool savePng(const std::filesystem::path& path, const QImage& image, std::string& error) {
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  std::error_code ignored;
-  if (!std::filesystem::is_directory(folder, ignored)) {
-    error = "cannot write " + path.string() + ": the folder " + folder.string() + " does not exist";
+// Encodes in memory, then writes through the program's one file writer, so the file name is
+// used as the bytes given and a failed write leaves nothing behind.
+bool saveImage(const std::filesystem::path& path, const QImage& image, std::string& error) {
+  const char* format = imageFormatOf(path.string());
+  if (format == nullptr) {
+    error = "cannot write " + path.string() + ": the name should end in " + kImageSuffixes;
     return false;
   }
-  // QSaveFile writes to a temporary file beside the target and renames it on commit.
-  QSaveFile file(QString::fromStdString(path.string()));
-  if (!file.open(QIODevice::WriteOnly)) {
-    error = "cannot write " + path.string() + ": " + file.errorString().toStdString();
+  QByteArray encoded;
+  QBuffer buffer(&encoded);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, format)) {
+    error = "cannot write " + path.string() + ": " + format + " encoding failed";
     return false;
   }
-  if (!image.save(&file, "PNG")) {
-    file.cancelWriting();
-    error = "cannot write " + path.string() + ": PNG encoding failed";
-    return false;
-  }
-  if (!file.commit()) {
-    error = "cannot write " + path.string() + ": " + file.errorString().toStdString();
-    return false;
-  }
-  return true;
+  return writeBytesAtomically(path, encoded.constData(), static_cast<size_t>(encoded.size()),
+                              error);
 }
 
 bool requireFrame(const std::filesystem::path& path, const MemoryDisplay& display,
@@ -64,13 +61,13 @@ bool requireFrame(const std::filesystem::path& path, const MemoryDisplay& displa
 
 }  // namespace
 
-bool writeFramePng(const std::filesystem::path& path, const MemoryDisplay& display,
+bool writeFrameImage(const std::filesystem::path& path, const MemoryDisplay& display,
                    std::string& error) {
   if (!requireFrame(path, display, error)) return false;
-  return savePng(path, stretchedFrame(display, display.width(), display.height()), error);
+  return saveImage(path, stretchedFrame(display, display.width(), display.height()), error);
 }
 
-bool writeScreenshotPng(const std::filesystem::path& path, const MemoryDisplay& display,
+bool writeScreenshotImage(const std::filesystem::path& path, const MemoryDisplay& display,
                         int32_t borderPixel, std::string& error) {
   if (!requireFrame(path, display, error)) return false;
   QImage window(kBorderBoxWidth, kBorderBoxHeight, QImage::Format_RGB32);
@@ -81,7 +78,7 @@ bool writeScreenshotPng(const std::filesystem::path& path, const MemoryDisplay& 
     auto* to = reinterpret_cast<uint32_t*>(window.scanLine(kPictureTop + y)) + kPictureLeft;
     std::copy(from, from + kPictureWidth, to);
   }
-  return savePng(path, window, error);
+  return saveImage(path, window, error);
 }
 
 }  // namespace tamo

@@ -16,14 +16,16 @@ constexpr int32_t kPictureTop = 24;
 constexpr int32_t kPictureWidth = 320;
 constexpr int32_t kPictureHeight = 208;
 
-// Writes the last presented frame as it is (320 x 200). On failure returns false with
-// `error` naming the path; no partly written file is left behind.
-bool writeFramePng(const std::filesystem::path& path, const MemoryDisplay& display,
+// Writes the last presented frame as it is (320 x 200), in the format the file name's suffix
+// names (see image_format.h). On failure returns false with `error` naming the path; no
+// partly written file is left behind.
+bool writeFrameImage(const std::filesystem::path& path, const MemoryDisplay& display,
                    std::string& error);
 
 // Writes what the display part of the window shows: the border box filled with
-// `borderPixel` (0x00RRGGBB) and the last frame stretched onto the picture box in it.
-bool writeScreenshotPng(const std::filesystem::path& path, const MemoryDisplay& display,
+// `borderPixel` (0x00RRGGBB) and the last frame stretched onto the picture box in it; format
+// and failures as for writeFrameImage.
+bool writeScreenshotImage(const std::filesystem::path& path, const MemoryDisplay& display,
                         int32_t borderPixel, std::string& error);
 
 }  // namespace tamo

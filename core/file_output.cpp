@@ -1,47 +1,206 @@
 #include "core/file_output.h"
 
-#include <fstream>
-#include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
 
 namespace tamo {
+namespace {
 
-bool writeFileAtomically(const std::filesystem::path& path,
-                         const std::function<bool(const std::filesystem::path&)>& write,
-                         std::string& error) {
-  std::error_code ec;
-  const std::filesystem::path folder =
-      path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-  if (!std::filesystem::is_directory(folder, ec)) {
-    error = "cannot write " + path.string() + ": folder " + folder.string() + " does not exist";
+namespace fs = std::filesystem;
+
+constexpr int kNameAttempts = 100;
+// Room for the prefix and suffix of a temporary name within the usual 255-byte name limit.
+constexpr size_t kMaxNameInTemporary = 200;
+
+std::string reason(int error) {
+  return std::strerror(error);
+}
+
+fs::path folderOf(const fs::path& target) {
+  return target.has_parent_path() ? target.parent_path() : fs::path(".");
+}
+
+std::string randomTemporaryName(const std::string& targetName, int /*attempt*/) {
+  thread_local std::mt19937_64 random(std::random_device{}() ^
+                                      (static_cast<uint64_t>(::getpid()) << 32));
+  char suffix[17];
+  std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+  return "." + targetName.substr(0, kMaxNameInTemporary) + ".tmp-" + suffix;
+}
+
+// The temporary file of one target: created exclusively, removed again unless renamed into
+// place. Only a name this object created is ever removed.
+class StagedFile {
+ public:
+  explicit StagedFile(fs::path target) : target_(std::move(target)), folder_(folderOf(target_)) {}
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+  StagedFile(StagedFile&& other) noexcept
+      : target_(std::move(other.target_)),
+        folder_(std::move(other.folder_)),
+        temporary_(std::move(other.temporary_)),
+        fd_(other.fd_) {
+    other.temporary_.clear();
+    other.fd_ = -1;
+  }
+  ~StagedFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  }
+
+  const fs::path& target() const { return target_; }
+  const fs::path& folder() const { return folder_; }
+
+  bool create(const TemporaryNames& names, std::string& error) {
+    const std::string name = target_.filename().string();
+    if (name.empty() || name == "." || name == "..") {
+      error = failure("the name is a folder, not a file");
+      return false;
+    }
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+      const fs::path candidate = folder_ / names(name, attempt);
+      // O_EXCL refuses any name already taken, a link included, so nothing is followed.
+      fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd_ >= 0) {
+        temporary_ = candidate;
+        return true;
+      }
+      if (errno != EEXIST) {
+        error = openFailure(errno);
+        return false;
+      }
+    }
+    error = failure("no free name for a temporary file in " + folder_.string());
     return false;
   }
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
-  if (!write(temporary)) {
-    std::filesystem::remove(temporary, ec);
-    error = "cannot write " + path.string();
+
+  // Writes all bytes and flushes them to disk.
+  bool write(std::span<const uint8_t> bytes, std::string& error) {
+    const uint8_t* next = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+      const ssize_t written = ::write(fd_, next, left);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        error = failure(reason(errno));
+        return false;
+      }
+      next += written;
+      left -= static_cast<size_t>(written);
+    }
+    if (::fsync(fd_) != 0) {
+      error = failure(reason(errno));
+      return false;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+      error = failure(reason(errno));
+      return false;
+    }
+    return true;
+  }
+
+  // A folder at the target would make the rename fail; found before anything is renamed.
+  bool checkTarget(std::string& error) const {
+    struct stat info {};
+    if (::lstat(target_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      error = failure("a folder of that name is in the way");
+      return false;
+    }
+    return true;
+  }
+
+  bool rename(std::string& error) {
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+      error = failure(reason(errno));
+      return false;
+    }
+    temporary_.clear();
+    return true;
+  }
+
+ private:
+  std::string failure(const std::string& why) const {
+    return "cannot write " + target_.string() + ": " + why;
+  }
+  std::string openFailure(int error) const {
+    if (error == ENOENT) return failure("the folder " + folder_.string() + " does not exist");
+    if (error == ENOTDIR) return failure(folder_.string() + " is not a folder");
+    return failure(reason(error));
+  }
+
+  fs::path target_;
+  fs::path folder_;
+  fs::path temporary_;
+  int fd_ = -1;
+};
+
+// Makes the renames in `folder` durable. File systems that cannot flush a folder say so with
+// EINVAL; that is no failure of the write.
+bool flushFolder(const fs::path& folder, const fs::path& target, std::string& error) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot write " + target.string() + ": flushing the folder failed: " + reason(errno);
     return false;
   }
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::filesystem::remove(temporary, ec);
-    error = "cannot write " + path.string() + ": " + ec.message();
-    return false;
+  const bool flushed = ::fsync(fd) == 0 || errno == EINVAL;
+  const int flushError = errno;
+  ::close(fd);
+  if (!flushed) {
+    error = "cannot write " + target.string() + ": flushing the folder failed: " + reason(flushError);
+  }
+  return flushed;
+}
+
+}  // namespace
+
+bool writeFileSetAtomically(std::span<const FileContent> files, std::string& error,
+                            const TemporaryNames& names) {
+  std::vector<StagedFile> staged;
+  staged.reserve(files.size());
+  for (const FileContent& file : files) {
+    staged.emplace_back(file.path);
+    if (!staged.back().create(names, error) || !staged.back().write(file.bytes, error)) {
+      return false;
+    }
+  }
+  for (const StagedFile& file : staged) {
+    if (!file.checkTarget(error)) return false;
+  }
+  for (StagedFile& file : staged) {
+    if (!file.rename(error)) return false;
+  }
+  std::vector<fs::path> flushed;
+  for (const StagedFile& file : staged) {
+    if (std::find(flushed.begin(), flushed.end(), file.folder()) != flushed.end()) continue;
+    if (!flushFolder(file.folder(), file.target(), error)) return false;
+    flushed.push_back(file.folder());
   }
   return true;
 }
 
-bool writeBytesAtomically(const std::filesystem::path& path, const void* data, size_t size,
+bool writeFileSetAtomically(std::span<const FileContent> files, std::string& error) {
+  return writeFileSetAtomically(files, error, randomTemporaryName);
+}
+
+bool writeBytesAtomically(const fs::path& path, std::span<const uint8_t> bytes,
                           std::string& error) {
-  return writeFileAtomically(
-      path,
-      [&](const std::filesystem::path& temporary) {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        out.close();
-        return static_cast<bool>(out);
-      },
-      error);
+  const FileContent file{path, bytes};
+  return writeFileSetAtomically(std::span(&file, 1), error);
+}
+
+bool writeBytesAtomically(const fs::path& path, const void* data, size_t size,
+                          std::string& error) {
+  return writeBytesAtomically(path, std::span(static_cast<const uint8_t*>(data), size), error);
 }
 
 }  // namespace tamo

@@ -1,20 +1,40 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace tamo {
 
-// Writes a file through a temporary file in the same folder, renamed into place once
-// complete, so a failed write leaves no half-written file. `write` fills the temporary
-// file and returns false on failure. On failure returns false with `error` naming the path.
-bool writeFileAtomically(const std::filesystem::path& path,
-                         const std::function<bool(const std::filesystem::path&)>& write,
-                         std::string& error);
-
-// The same for a block of bytes.
+// Every file the program writes goes through here. The bytes go into a temporary file
+// created exclusively (never through a link, never over anything already there) in the
+// target's folder, flushed to disk, renamed over the target, and the folder is flushed. A
+// failed write removes only that temporary file and leaves any older target untouched.
+// Paths are used as the bytes they hold; nothing is re-encoded.
+//
+// On failure these return false with `error` naming the path and the system's reason.
+bool writeBytesAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                          std::string& error);
 bool writeBytesAtomically(const std::filesystem::path& path, const void* data, size_t size,
                           std::string& error);
+
+// One member of a set of files written together.
+struct FileContent {
+  std::filesystem::path path;
+  std::span<const uint8_t> bytes;
+};
+
+// Writes a set of files all or nothing: every member is written to its temporary file first
+// and only when all of them are complete are they renamed into place. When any member fails
+// no file of the set appears and no temporary file is left.
+bool writeFileSetAtomically(std::span<const FileContent> files, std::string& error);
+
+// The names tried, in order, for the temporary file of the target file name `targetName`
+// (attempts count from 0). The writers above draw random names; tests pass their own.
+using TemporaryNames = std::function<std::string(const std::string& targetName, int attempt)>;
+bool writeFileSetAtomically(std::span<const FileContent> files, std::string& error,
+                            const TemporaryNames& names);
 
 }  // namespace tamo

@@ -1,45 +1,40 @@
 #include "core/rom_images.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
+
+#include "core/file_input.h"
 
 namespace tamo {
 namespace {
 
-// Reads one image; on failure returns an empty result with the reason in `error`.
+// Reads one image; on failure returns an empty result with the reason in `error`. A file
+// larger than its region is refused by its size, without reading it.
 std::optional<std::vector<uint8_t>> readImage(const std::filesystem::path& file, size_t expected,
                                               std::string& error) {
-  std::error_code ec;
   const std::string name = file.string();
-  if (!std::filesystem::exists(file, ec)) {
-    error = "ROM file " + name + " is missing (expected " + std::to_string(expected) + " bytes)";
-    return std::nullopt;
+  const std::string wanted = " (expected " + std::to_string(expected) + " bytes)";
+  FileRead read = readFileLimited(file, expected);
+  switch (read.failure) {
+    case ReadFailure::kNone:
+      break;
+    case ReadFailure::kMissing:
+      error = "ROM file " + name + " is missing" + wanted;
+      return std::nullopt;
+    case ReadFailure::kNotRegularFile:
+      error = "ROM file " + name + " is not a regular file" + wanted;
+      return std::nullopt;
+    case ReadFailure::kTooLarge:
+      break;
+    case ReadFailure::kUnreadable:
+      error = "ROM file " + read.error + wanted;
+      return std::nullopt;
   }
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    error = "ROM file " + name + " is not a regular file (expected " + std::to_string(expected) +
-            " bytes)";
-    return std::nullopt;
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error =
-        "ROM file " + name + " cannot be read (expected " + std::to_string(expected) + " bytes)";
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error =
-        "ROM file " + name + " cannot be read (expected " + std::to_string(expected) + " bytes)";
-    return std::nullopt;
-  }
-  if (bytes.size() != expected) {
-    error = "ROM file " + name + " has " + std::to_string(bytes.size()) + " bytes, expected " +
+  if (read.size != expected) {
+    error = "ROM file " + name + " has " + std::to_string(read.size) + " bytes, expected " +
             std::to_string(expected);
     return std::nullopt;
   }
-  return bytes;
+  return std::move(read.bytes);
 }
 
 }  // namespace

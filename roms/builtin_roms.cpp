@@ -1,7 +1,6 @@
 #include "roms/builtin_roms.h"
 
 #include <system_error>
-#include <utility>
 
 #include "core/file_output.h"
 #include "roms/rom_data.h"
@@ -23,20 +22,26 @@ const RomImages& builtinRoms() {
 }
 
 bool exportRoms(const std::filesystem::path& folder, std::string& error) {
+  // One level is made, as for a new folder named on the command line; a missing parent is an
+  // error rather than a guess.
   std::error_code ec;
+  if (!std::filesystem::create_directory(folder, ec) && ec) {
+    const std::filesystem::path parent = folder.has_parent_path() ? folder.parent_path() : ".";
+    error = ec == std::errc::no_such_file_or_directory
+                ? "ROM export folder " + folder.string() + " cannot be made: the folder " +
+                      parent.string() + " does not exist"
+                : "ROM export folder " + folder.string() + " cannot be made: " + ec.message();
+    return false;
+  }
   if (!std::filesystem::is_directory(folder, ec)) {
-    error = "ROM export folder " + folder.string() + " does not exist";
+    error = "ROM export folder " + folder.string() + " is not a folder";
     return false;
   }
   const RomImages& images = builtinRoms();
-  // Each image is written beside its final name first, so a failed write never leaves a
-  // truncated ROM file behind.
-  for (const auto& [name, bytes] :
-       {std::pair{"kernal", &images.kernal}, std::pair{"basic", &images.basic},
-        std::pair{"chargen", &images.chargen}}) {
-    if (!writeBytesAtomically(folder / name, bytes->data(), bytes->size(), error)) return false;
-  }
-  return true;
+  const FileContent files[] = {{folder / "kernal", images.kernal},
+                               {folder / "basic", images.basic},
+                               {folder / "chargen", images.chargen}};
+  return writeFileSetAtomically(files, error);
 }
 
 }  // namespace tamo

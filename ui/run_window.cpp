@@ -1,13 +1,55 @@
 #include "ui/run_window.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 
 #include "ui/frm_tamo.h"
 
 namespace tamo {
+namespace {
 
-int runWindow(int& argc, char** argv, const RomImages& roms, const WindowOptions& options) {
+constexpr const char* kUseHeadless = "run with --headless to go without a window";
+
+int noDisplayExitStatus = 2;
+QtMessageHandler previousHandler = nullptr;
+
+// A fatal message while the application object is made means no display platform could be
+// started; say so plainly and end with the program's status instead of aborting.
+void startUpMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type != QtFatalMsg) {
+    if (previousHandler != nullptr) {
+      previousHandler(type, context, text);
+    } else {
+      std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    }
+    return;
+  }
+  std::fprintf(stderr, "tamo: the window cannot be opened (%s); %s\n",
+               text.trimmed().toLocal8Bit().constData(), kUseHeadless);
+  std::fflush(stderr);
+  std::_Exit(noDisplayExitStatus);
+}
+
+bool isSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+std::string windowUnavailableReason() {
+  if (isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY")) return {};
+  return std::string("there is no display to open the window on (DISPLAY is not set); ") +
+         kUseHeadless;
+}
+
+int runWindow(int& argc, char** argv, const RomImages& roms, const WindowOptions& options,
+              int noDisplayStatus) {
+  noDisplayExitStatus = noDisplayStatus;
+  previousHandler = qInstallMessageHandler(startUpMessages);
   QApplication application(argc, argv);
+  qInstallMessageHandler(previousHandler);
   auto window = std::make_unique<frmTamo>(options);
   window->Form_Load(roms);
   window->showCentred();

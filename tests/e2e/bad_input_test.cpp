@@ -129,7 +129,8 @@ class OutputIntoMissingFolder : public testing::TestWithParam<const char*> {};
 TEST_P(OutputIntoMissingFolder, FailsAndLeavesNoFile) {
   RomFolder roms;
   TempFolder out;
-  const auto target = out.path() / "missing" / "out.bin";
+  // A picture suffix, which every one of the options accepts.
+  const auto target = out.path() / "missing" / "out.png";
   const ProgramRun run =
       runTamo({"--headless", "--roms", roms.path(), "--frames", "5", GetParam(), target.string()});
   EXPECT_NE(run.status, 0);

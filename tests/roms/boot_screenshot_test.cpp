@@ -41,7 +41,7 @@ TEST(BootScreenTest, ScreenshotOfTheBootScreenMatchesTheGoldenImage) {
   const int32_t borderPixel = toolkit.borderPixel();
 
   expectMatchesGolden(kGoldenBootScreen, [&](const fs::path& path, std::string& error) {
-    return writeScreenshotPng(path, toolkit.display(), borderPixel, error);
+    return writeScreenshotImage(path, toolkit.display(), borderPixel, error);
   });
 }
 

@@ -133,13 +133,22 @@ TEST_F(ExportTest, ReplacesOlderFiles) {
   EXPECT_EQ(std::filesystem::file_size(folder / "kernal"), kKernalSize);
 }
 
-TEST_F(ExportTest, MissingFolderIsReportedByName) {
-  const auto missing = folder / "not-there";
+TEST_F(ExportTest, MissingFolderIsMadeOneLevelDeep) {
+  const auto missing = folder / "new";
+  std::string error;
+  ASSERT_TRUE(exportRoms(missing, error)) << error;
+  const RomLoadResult loaded = readRomFolder(missing);
+  ASSERT_TRUE(loaded.images) << loaded.error;
+  EXPECT_EQ(loaded.images->kernal, builtinRoms().kernal);
+}
+
+TEST_F(ExportTest, MissingParentFolderIsReportedByName) {
+  const auto missing = folder / "not-there" / "new";
   std::string error;
   EXPECT_FALSE(exportRoms(missing, error));
   EXPECT_NE(error.find(missing.string()), std::string::npos) << error;
   EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
-  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_FALSE(std::filesystem::exists(folder / "not-there"));
 }
 
 }  // namespace

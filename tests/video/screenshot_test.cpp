@@ -70,7 +70,7 @@ TEST_F(ScreenshotFixture, ScreenshotOfTheFixtureMatchesTheGoldenImage) {
   present(video.m().pixels.data());
 
   expectMatchesGolden(kGoldenScreenshot, [&](const fs::path& path, std::string& message) {
-    return writeScreenshotPng(path, display, video.m().bordercol, message);
+    return writeScreenshotImage(path, display, video.m().bordercol, message);
   });
 }
 
@@ -83,7 +83,7 @@ TEST_F(ScreenshotFixture, ScreenshotIsTheBorderBoxWithTheFrameStretchedTo320x208
   present(frame.data());
   constexpr int32_t kBorder = 0x0033EF;
   const fs::path path = folder / "window.png";
-  ASSERT_TRUE(writeScreenshotPng(path, display, kBorder, error)) << error;
+  ASSERT_TRUE(writeScreenshotImage(path, display, kBorder, error)) << error;
 
   const QImage image = readPng(path);
   ASSERT_EQ(image.width(), 360);
@@ -117,7 +117,7 @@ TEST_F(ScreenshotFixture, FramePngIsTheLastPresentedFrameAsItIs) {
   present(older.data());
   present(video.m().pixels.data());
   const fs::path path = folder / "frame.png";
-  ASSERT_TRUE(writeFramePng(path, display, error)) << error;
+  ASSERT_TRUE(writeFrameImage(path, display, error)) << error;
 
   const QImage image = readPng(path);
   ASSERT_EQ(image.width(), 320);
@@ -133,8 +133,8 @@ TEST_F(ScreenshotFixture, RewritingLeavesOnlyTheFinishedFile) {
   std::vector<int32_t> frame(320 * 200, 0x0000AF);
   present(frame.data());
   const fs::path path = folder / "frame.png";
-  ASSERT_TRUE(writeFramePng(path, display, error)) << error;
-  ASSERT_TRUE(writeScreenshotPng(path, display, 0, error)) << error;
+  ASSERT_TRUE(writeFrameImage(path, display, error)) << error;
+  ASSERT_TRUE(writeScreenshotImage(path, display, 0, error)) << error;
 
   int32_t entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
@@ -148,8 +148,8 @@ TEST_F(ScreenshotFixture, MissingFolderIsAnErrorNamingThePath) {
   const fs::path path = folder / "no such folder" / "shot.png";
   for (const bool screenshot : {false, true}) {
     error.clear();
-    const bool written = screenshot ? writeScreenshotPng(path, display, 0, error)
-                                    : writeFramePng(path, display, error);
+    const bool written = screenshot ? writeScreenshotImage(path, display, 0, error)
+                                    : writeFrameImage(path, display, error);
     EXPECT_FALSE(written);
     EXPECT_NE(error.find(path.string()), std::string::npos) << error;
     EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
@@ -159,7 +159,7 @@ TEST_F(ScreenshotFixture, MissingFolderIsAnErrorNamingThePath) {
 
 TEST_F(ScreenshotFixture, NothingIsWrittenBeforeAFrameIsPresented) {
   const fs::path path = folder / "frame.png";
-  EXPECT_FALSE(writeFramePng(path, display, error));
+  EXPECT_FALSE(writeFrameImage(path, display, error));
   EXPECT_NE(error.find("no frame"), std::string::npos) << error;
   EXPECT_FALSE(fs::exists(path));
 }
