@@ -32,9 +32,9 @@ std::string unescapeTyped(std::string_view text) {
 
 // Options that only mean something for a run without a window.
 constexpr std::string_view kHeadlessOnly[] = {
-    "--frames",       "--max-instructions", "--skiplevel",  "--type",
-    "--type-at",      "--print-screen",     "--dump-state", "--disassemble",
-    "--dump-memory",  "--screenshot",       "--frame",
+    "--frames",      "--max-instructions", "--skiplevel",  "--type",
+    "--type-at",     "--print-screen",     "--dump-state", "--disassemble",
+    "--dump-memory", "--screenshot",       "--frame",
 };
 
 bool isHeadlessOnly(std::string_view arg) {
@@ -109,7 +109,8 @@ ParseResult parseOptions(int argc, char** argv) {
     // An empty name would silently mean "not given".
     auto needName = [&](std::string& into, std::string_view what) {
       if (!needText(into, what)) return false;
-      if (into.empty()) result.error = std::string(arg) + " needs " + std::string(what) + ", got ''";
+      if (into.empty())
+        result.error = std::string(arg) + " needs " + std::string(what) + ", got ''";
       return !into.empty();
     };
     auto needPictureName = [&](std::string& into) {

@@ -62,13 +62,13 @@ bool requireFrame(const std::filesystem::path& path, const MemoryDisplay& displa
 }  // namespace
 
 bool writeFrameImage(const std::filesystem::path& path, const MemoryDisplay& display,
-                   std::string& error) {
+                     std::string& error) {
   if (!requireFrame(path, display, error)) return false;
   return saveImage(path, stretchedFrame(display, display.width(), display.height()), error);
 }
 
 bool writeScreenshotImage(const std::filesystem::path& path, const MemoryDisplay& display,
-                        int32_t borderPixel, std::string& error) {
+                          int32_t borderPixel, std::string& error) {
   if (!requireFrame(path, display, error)) return false;
   QImage window(kBorderBoxWidth, kBorderBoxHeight, QImage::Format_RGB32);
   window.fill(kOpaque | static_cast<uint32_t>(borderPixel));

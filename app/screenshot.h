@@ -20,12 +20,12 @@ constexpr int32_t kPictureHeight = 208;
 // names (see image_format.h). On failure returns false with `error` naming the path; no
 // partly written file is left behind.
 bool writeFrameImage(const std::filesystem::path& path, const MemoryDisplay& display,
-                   std::string& error);
+                     std::string& error);
 
 // Writes what the display part of the window shows: the border box filled with
 // `borderPixel` (0x00RRGGBB) and the last frame stretched onto the picture box in it; format
 // and failures as for writeFrameImage.
 bool writeScreenshotImage(const std::filesystem::path& path, const MemoryDisplay& display,
-                        int32_t borderPixel, std::string& error);
+                          int32_t borderPixel, std::string& error);
 
 }  // namespace tamo

@@ -156,7 +156,8 @@ bool flushFolder(const fs::path& folder, const fs::path& target, std::string& er
   const int flushError = errno;
   ::close(fd);
   if (!flushed) {
-    error = "cannot write " + target.string() + ": flushing the folder failed: " + reason(flushError);
+    error =
+        "cannot write " + target.string() + ": flushing the folder failed: " + reason(flushError);
   }
   return flushed;
 }
@@ -198,8 +199,7 @@ bool writeBytesAtomically(const fs::path& path, std::span<const uint8_t> bytes,
   return writeFileSetAtomically(std::span(&file, 1), error);
 }
 
-bool writeBytesAtomically(const fs::path& path, const void* data, size_t size,
-                          std::string& error) {
+bool writeBytesAtomically(const fs::path& path, const void* data, size_t size, std::string& error) {
   return writeBytesAtomically(path, std::span(static_cast<const uint8_t*>(data), size), error);
 }
 

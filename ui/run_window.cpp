@@ -25,8 +25,10 @@ void startUpMessages(QtMsgType type, const QMessageLogContext& context, const QS
     }
     return;
   }
-  std::fprintf(stderr, "tamo: the window cannot be opened (%s); %s\n",
-               text.trimmed().toLocal8Bit().constData(), kUseHeadless);
+  // Qt's own text suggests reinstalling, which is not the problem; its warnings above say more.
+  const char* display = std::getenv("DISPLAY");
+  std::fprintf(stderr, "tamo: the window cannot be opened on the display %s; %s\n",
+               display != nullptr && *display != '\0' ? display : "(none named)", kUseHeadless);
   std::fflush(stderr);
   std::_Exit(noDisplayExitStatus);
 }

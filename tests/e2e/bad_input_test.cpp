@@ -9,24 +9,7 @@
 namespace tamo::e2e {
 namespace {
 
-// A ROM folder with the three images at their sizes, which a case then spoils. Its reset
-// code is a jump to itself, so frames go by.
-class RomFolder {
- public:
-  RomFolder() {
-    std::vector<uint8_t> kernal(8192);
-    const uint8_t loop[] = {0x4C, 0xE2, 0xFC};
-    std::copy(std::begin(loop), std::end(loop), kernal.begin() + (0xFCE2 - 0xE000));
-    writeFile(file("kernal"), kernal);
-    writeFile(file("basic"), std::vector<uint8_t>(8192));
-    writeFile(file("chargen"), std::vector<uint8_t>(4096));
-  }
-  std::filesystem::path file(const char* name) const { return folder_.path() / name; }
-  std::string path() const { return folder_.path().string(); }
-
- private:
-  TempFolder folder_;
-};
+using RomFolder = LoopingRomFolder;
 
 struct RomCase {
   const char* name;

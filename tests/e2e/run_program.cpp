@@ -29,9 +29,16 @@ std::string readText(const std::filesystem::path& path) {
 
 }  // namespace
 
-ProgramRun runTamo(const std::vector<std::string>& arguments) {
+ProgramRun runTamo(const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& environment) {
   TempFolder outputs;
-  std::string command = quoted(TAMO_BINARY);
+  std::string command;
+  if (!environment.empty()) {
+    command = "env";
+    for (const auto& word : environment) command.append(" ").append(quoted(word));
+    command.append(" ");
+  }
+  command.append(quoted(TAMO_BINARY));
   for (const auto& argument : arguments) command.append(" ").append(quoted(argument));
   command.append(" >").append(quoted((outputs.path() / "out").string()));
   command.append(" 2>").append(quoted((outputs.path() / "err").string()));
