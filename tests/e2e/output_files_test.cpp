@@ -27,7 +27,8 @@ class OutputOption : public testing::TestWithParam<const char*> {};
 TEST_P(OutputOption, WritesUnderExactlyTheBytesOfTheName) {
   TempFolder out;
   const std::string name = "out-\xff\xfe-\xc3.png";
-  const ProgramRun run = runTamo({"--headless", "--frames", "5", GetParam(), (out.path() / name).string()});
+  const ProgramRun run =
+      runTamo({"--headless", "--frames", "5", GetParam(), (out.path() / name).string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(entries(out.path()), std::vector<std::string>{name});
 }
@@ -57,8 +58,7 @@ TEST_P(PictureFormat, FollowsTheSuffix) {
   for (const char* option : {"--screenshot", "--frame"}) {
     SCOPED_TRACE(option);
     const fs::path file = out.path() / (std::string(option + 2) + GetParam().file);
-    const ProgramRun run =
-        runTamo({"--headless", "--frames", "5", option, file.string()});
+    const ProgramRun run = runTamo({"--headless", "--frames", "5", option, file.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<uint8_t> bytes = readFile(file);
     ASSERT_GE(bytes.size(), GetParam().magic.size());
@@ -66,14 +66,15 @@ TEST_P(PictureFormat, FollowsTheSuffix) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, PictureFormat,
-    testing::Values(PictureCase{"Png", ".png", {0x89, 'P', 'N', 'G'}},
-                    PictureCase{"PngCapitals", ".PNG", {0x89, 'P', 'N', 'G'}},
-                    PictureCase{"Jpg", ".jpg", {0xFF, 0xD8, 0xFF}},
-                    PictureCase{"Jpeg", ".jpeg", {0xFF, 0xD8, 0xFF}},
-                    PictureCase{"Bmp", ".bmp", {'B', 'M'}}),
-    [](const testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Formats, PictureFormat,
+                         testing::Values(PictureCase{"Png", ".png", {0x89, 'P', 'N', 'G'}},
+                                         PictureCase{"PngCapitals", ".PNG", {0x89, 'P', 'N', 'G'}},
+                                         PictureCase{"Jpg", ".jpg", {0xFF, 0xD8, 0xFF}},
+                                         PictureCase{"Jpeg", ".jpeg", {0xFF, 0xD8, 0xFF}},
+                                         PictureCase{"Bmp", ".bmp", {'B', 'M'}}),
+                         [](const testing::TestParamInfo<PictureCase>& info) {
+                           return info.param.name;
+                         });
 
 struct RefusedCase {
   const char* name;
@@ -110,9 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"FrameWithoutSuffix",
                     {"--headless", "--frame", "frame"},
                     "--frame needs a file name ending in .png, .jpg, .jpeg or .bmp, got 'frame'"},
-        RefusedCase{"EmptyDumpName", {"--headless", "--dump-memory", ""}, "--dump-memory needs a "
-                                                                           "file name, got ''"},
-        RefusedCase{"FramesInTheWindow", {"--frames", "10"}, "--frames needs --headless (see tamo --help)"},
+        RefusedCase{"EmptyDumpName",
+                    {"--headless", "--dump-memory", ""},
+                    "--dump-memory needs a "
+                    "file name, got ''"},
+        RefusedCase{
+            "FramesInTheWindow", {"--frames", "10"}, "--frames needs --headless (see tamo --help)"},
         RefusedCase{"TypeInTheWindow",
                     {"--debugger", "--type", "X", "--print-screen"},
                     "--type needs --headless (see tamo --help)"},
@@ -131,8 +135,8 @@ TEST(NoDisplay, TheWindowIsNotTriedAndHeadlessIsSuggested) {
 }
 
 TEST(NoDisplay, ADisplayThatCannotBeReachedEndsWithAMessage) {
-  const ProgramRun run = runTamo(
-      {}, {"-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", "DISPLAY=:1234567", "XAUTHORITY=/dev/null"});
+  const ProgramRun run = runTamo({}, {"-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
+                                      "DISPLAY=:1234567", "XAUTHORITY=/dev/null"});
   EXPECT_EQ(run.status, 2) << run.err;
   EXPECT_NE(run.err.find("tamo: the window cannot be opened"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("run with --headless"), std::string::npos) << run.err;

@@ -77,8 +77,7 @@ TEST(ReadLimited, AnOversizedSparseFileIsRefusedWithoutReadingIt) {
   const uint64_t readMeanwhile = bytesReadSoFar() - before;
   EXPECT_EQ(read.failure, ReadFailure::kTooLarge);
   EXPECT_EQ(read.size, kThreeGigabytes);
-  EXPECT_NE(read.error.find("has 3221225472 bytes, more than the limit of 8192"),
-            std::string::npos)
+  EXPECT_NE(read.error.find("has 3221225472 bytes, more than the limit of 8192"), std::string::npos)
       << read.error;
   EXPECT_LT(readMeanwhile, 8192u) << "bytes read from the file";
 }

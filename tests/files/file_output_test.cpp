@@ -117,7 +117,7 @@ TEST(FileWriter, AReadOnlyFolderGivesTheReason) {
 
 struct PathCase {
   const char* name;
-  const char* target;  // under the test folder
+  const char* target;   // under the test folder
   const char* message;  // after "cannot write <target>: "; {} stands for the test folder
 };
 
@@ -158,7 +158,8 @@ TEST(FileWriter, NamesAreTheBytesGiven) {
 class FileSet : public testing::Test {
  protected:
   std::vector<FileContent> set() const {
-    return {{folder.path() / "kernal", small}, {folder.path() / "basic", large},
+    return {{folder.path() / "kernal", small},
+            {folder.path() / "basic", large},
             {folder.path() / "chargen", small}};
   }
   TempFolder folder;
@@ -176,17 +177,19 @@ TEST_F(FileSet, AllMembersAppear) {
 // The second member's write fails for real: the file size limit is below its size.
 TEST_F(FileSet, AFailingSecondMemberLeavesNoFileOfTheSet) {
   folder.write("chargen", {'o', 'l', 'd'});
-  const int status = runInChild([&] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{1024, 1024};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
-    std::string error;
-    if (writeFileSetAtomically(set(), error)) return 1;
-    const std::string expected =
-        "cannot write " + (folder.path() / "basic").string() + ": File too large";
-    if (error != expected) std::fprintf(stderr, "message: %s\n", error.c_str());
-    return error == expected ? 0 : 2;
-  }, false);
+  const int status = runInChild(
+      [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1024, 1024};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+        std::string error;
+        if (writeFileSetAtomically(set(), error)) return 1;
+        const std::string expected =
+            "cannot write " + (folder.path() / "basic").string() + ": File too large";
+        if (error != expected) std::fprintf(stderr, "message: %s\n", error.c_str());
+        return error == expected ? 0 : 2;
+      },
+      false);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"chargen"}));
   EXPECT_EQ(readFile(folder.path() / "chargen"), (std::vector<uint8_t>{'o', 'l', 'd'}));

@@ -1,6 +1,6 @@
-// libFuzzer target: runs the machine on arbitrary memory, a start address and a few keys,
-// through the same passes the program uses, and checks the processor's invariants after
-// every pass. Input layout:
+// Fuzzing the machine: runs it on arbitrary memory, a start address and a few keys, through
+// the same passes the program uses, and checks the processor's invariants after every pass.
+// Input layout (after the target byte):
 //   byte 0-1  start address (low, high)
 //   byte 2    number of keys k (at most 16), then k key codes, typed one per 64 passes
 //   the rest  the memory image, placed from $0000 on (at most 65536 bytes)
@@ -14,6 +14,7 @@
 
 #include "core/machine.h"
 #include "core/null_toolkit.h"
+#include "tests/fuzz/fuzz_target.h"
 
 namespace {
 
@@ -34,7 +35,9 @@ void checkInvariants(const tamo::Machine& m) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace tamo::fuzz {
+
+int fuzzMachine(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   tamo::NullToolkit toolkit;
   auto machine = std::make_unique<tamo::Machine>(toolkit);
@@ -61,3 +64,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace tamo::fuzz

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <string>
 
 #include "core/machine.h"
 #include "core/null_toolkit.h"
 #include "roms/builtin_roms.h"
+#include "tests/fuzz/fuzz_target.h"
 
 namespace tamo::fuzz {
 namespace {
@@ -14,12 +16,36 @@ namespace {
 std::vector<uint8_t> input(uint16_t start, const std::string& keys,
                            const std::vector<uint8_t>& image) {
   std::vector<uint8_t> bytes;
-  bytes.reserve(3 + keys.size() + image.size());
+  bytes.reserve(4 + keys.size() + image.size());
+  bytes.push_back(static_cast<uint8_t>(Target::kMachine));
   bytes.push_back(static_cast<uint8_t>(start));
   bytes.push_back(static_cast<uint8_t>(start >> 8));
   bytes.push_back(static_cast<uint8_t>(keys.size()));
   for (char key : keys) bytes.push_back(static_cast<uint8_t>(key));
   for (uint8_t byte : image) bytes.push_back(byte);
+  return bytes;
+}
+
+// A ROM folder input: `kinds` as the fuzz target reads it, then the three images.
+std::vector<uint8_t> romFolder(uint8_t kinds, const RomImages& images) {
+  std::vector<uint8_t> bytes{static_cast<uint8_t>(Target::kRomFolder), kinds};
+  for (const auto* image : {&images.kernal, &images.basic, &images.chargen}) {
+    bytes.push_back(static_cast<uint8_t>(image->size()));
+    bytes.push_back(static_cast<uint8_t>(image->size() >> 8));
+  }
+  for (const auto* image : {&images.kernal, &images.basic, &images.chargen}) {
+    bytes.insert(bytes.end(), image->begin(), image->end());
+  }
+  return bytes;
+}
+
+// A command line input: the words joined by zero bytes.
+std::vector<uint8_t> commandLine(std::initializer_list<std::string> words) {
+  std::vector<uint8_t> bytes{static_cast<uint8_t>(Target::kCommandLine)};
+  for (const std::string& word : words) {
+    if (bytes.size() > 1) bytes.push_back(0);
+    bytes.insert(bytes.end(), word.begin(), word.end());
+  }
   return bytes;
 }
 
@@ -54,6 +80,15 @@ std::vector<Seed> makeSeeds() {
       {"pointer-wrap",
        input(0x0200, "",
              program(0x300, 0x200, {0xA2, 0xFF, 0xBD, 0xF0, 0xFF, 0xB1, 0xFF, 0x6C, 0xFF, 0x00}))});
+  seeds.push_back({"roms-builtin", romFolder(0, builtinRoms())});
+  RomImages spoiled = builtinRoms();
+  spoiled.chargen.resize(100);
+  seeds.push_back({"roms-short-chargen-missing-basic", romFolder(0x04, spoiled)});
+  seeds.push_back({"command-headless",
+                   commandLine({"--headless", "--frames", "300", "--type", "M C000\\n",
+                                "--print-screen", "--dump-state", "--screenshot", "a.jpg"})});
+  seeds.push_back({"command-window", commandLine({"--roms", "dir", "--debugger"})});
+  seeds.push_back({"command-bad", commandLine({"--frame", "x.gif", "--skiplevel", "7"})});
   return seeds;
 }
 

@@ -11,8 +11,8 @@ struct Seed {
   std::vector<uint8_t> bytes;  // in the fuzz target's input layout
 };
 
-// Starting inputs: the built-in ROM set booting and taking a command, and small programs
-// that reach the stack, interrupt and addressing edge cases.
+// Starting inputs: the built-in ROM set booting and taking a command, small programs that
+// reach the stack, interrupt and addressing edge cases, ROM folders and command lines.
 std::vector<Seed> makeSeeds();
 
 }  // namespace tamo::fuzz

@@ -1,0 +1,48 @@
+// Fuzzing the command-line parser: the input is split at zero bytes into the words of a
+// command line (after the target byte), parsed as the program parses its own.
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/image_format.h"
+#include "app/options.h"
+#include "tests/fuzz/fuzz_target.h"
+
+namespace tamo::fuzz {
+
+int fuzzCommandLine(const uint8_t* data, size_t size) {
+  constexpr size_t kMaxWords = 64;
+  std::vector<std::string> words{"tamo"};
+  std::string word;
+  for (size_t i = 0; i < size && words.size() < kMaxWords; ++i) {
+    if (data[i] == 0) {
+      words.push_back(word);
+      word.clear();
+    } else {
+      word.push_back(static_cast<char>(data[i]));
+    }
+  }
+  if (words.size() < kMaxWords) words.push_back(word);
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  const ParseResult parsed = parseOptions(static_cast<int>(words.size()), argv.data());
+  if (parsed.options.has_value() == !parsed.error.empty()) std::abort();
+  if (!parsed.options) return 0;
+  const Options& options = *parsed.options;
+  for (const std::string* picture : {&options.screenshotTo, &options.frameTo}) {
+    if (!picture->empty() && imageFormatOf(*picture) == nullptr) std::abort();
+  }
+  if (!options.headless && !options.help &&
+      (options.printScreen || options.dumpState || !options.typeText.empty() ||
+       !options.dumpMemoryTo.empty() || !options.screenshotTo.empty())) {
+    std::abort();  // headless-only options need --headless
+  }
+  if (options.frames == 0 || (options.skiplevel && *options.skiplevel > 3)) std::abort();
+  return 0;
+}
+
+}  // namespace tamo::fuzz
