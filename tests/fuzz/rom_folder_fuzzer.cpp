@@ -50,8 +50,8 @@ int fuzzRomFolder(const uint8_t* data, size_t size) {
     const char* name;
     size_t expected;
   };
-  const Member members[] = {{"kernal", kKernalSize}, {"basic", kBasicSize},
-                            {"chargen", kChargenSize}};
+  const Member members[] = {
+      {"kernal", kKernalSize}, {"basic", kBasicSize}, {"chargen", kChargenSize}};
   const uint8_t* bytes = data + kHeader;
   size_t left = size - kHeader;
   bool allExact = true;
