@@ -7,8 +7,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/files/unprivileged.h"
@@ -146,6 +148,29 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"FolderAsTarget", "folder", "a folder of that name is in the way"},
                     PathCase{"TrailingSlash", "folder/", "the name is a folder, not a file"}),
     [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
+
+// Two runs writing the same output at once used to share one temporary name.
+TEST(FileWriter, WritersOfTheSameTargetAtOnceEachLeaveAWholeFile) {
+  TempFolder folder;
+  const fs::path target = folder.path() / "memory.bin";
+  constexpr int kWriters = 6;
+  std::vector<std::vector<uint8_t>> contents;
+  for (int i = 0; i < kWriters; ++i) contents.emplace_back(65536, static_cast<uint8_t>(i + 1));
+  std::vector<std::thread> writers;
+  std::atomic<int> failures = 0;
+  for (int i = 0; i < kWriters; ++i) {
+    writers.emplace_back([&, i] {
+      for (int round = 0; round < 10; ++round) {
+        std::string error;
+        if (!writeBytesAtomically(target, contents[i], error)) ++failures;
+      }
+    });
+  }
+  for (auto& writer : writers) writer.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_NE(std::find(contents.begin(), contents.end(), readFile(target)), contents.end());
+  EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"memory.bin"});
+}
 
 TEST(FileWriter, NamesAreTheBytesGiven) {
   TempFolder folder;
