@@ -28,7 +28,10 @@ struct FileContent {
 
 // Writes a set of files all or nothing: every member is written to its temporary file first
 // and only when all of them are complete are they renamed into place. When any member fails
-// no file of the set appears and no temporary file is left.
+// to be written, or a folder stands at a member's name, no file of the set appears and no
+// temporary file is left. (A rename itself failing after others succeeded, which the checks
+// before it make unlikely, leaves those members replaced; the message names the one that
+// failed.)
 bool writeFileSetAtomically(std::span<const FileContent> files, std::string& error);
 
 // The names tried, in order, for the temporary file of the target file name `targetName`
