@@ -55,7 +55,7 @@ constexpr OpcodeInfo kOpcodeList[] = {
     entry<Implied<Break, 0>>(0x00, "BRK"),
     entry<Read<Immediate, And, 2>>(0x29, "AND"),
     entry<Read<Absolute, And, 4>>(0x2D, "AND"),
-    entry<Jump<mode::Implied, ProgramEnd, 0>>(0x01, "END"),
+    entry<Read<IndexedIndirect, Or, 6>>(0x01, "ORA"),
     entry<Read<IndirectIndexed, Or, 5>>(0x11, "ORA"),
     entry<Read<Immediate, Or, 2>>(0x09, "ORA"),
     entry<Read<Absolute, Or, 4>>(0x0D, "ORA"),

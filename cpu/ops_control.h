@@ -1,6 +1,6 @@
 #pragma once
 
-// Jumps, subroutine calls and returns, BRK and the program end. Each takes the address of
+// Jumps, subroutine calls and returns, and BRK. Each takes the address of
 // its opcode and gives the address execution goes on at.
 
 #include "core/hex.h"
@@ -70,15 +70,6 @@ struct Break {
     m.PC = pc;
     m.toolkit().messageBox("BRK instruction intercepted at " + hexText(pc));
     m.Bflag = 1;
-  }
-};
-
-// Opcode $01 ends the program; nothing of the machine state changes first.
-struct ProgramEnd {
-  static int32_t apply(Machine& m, int32_t pc) {
-    m.end();
-    m.toolkit().endProgram();
-    return pc;
   }
 };
 

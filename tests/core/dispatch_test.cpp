@@ -176,21 +176,35 @@ TEST_F(DispatchTest, OpcodesOffTheOriginalTableAreCounted) {
   EXPECT_EQ(m.Dflag, 1);
 }
 
-TEST_F(DispatchTest, Opcode01EndsTheRun) {
-  runFrom({0xA9, 0x01, 0x01, 0xA9, 0x02});
-  m.runFrames(5, 100000);
-  EXPECT_EQ(toolkit.endProgramCalls, 1);
-  EXPECT_EQ(m.runState, RunState::kEnded);
-  EXPECT_EQ(m.PC, kCodeAt + 2);
-  EXPECT_EQ(m.Accumulator, 0x01);
-  EXPECT_EQ(m.frameEnds, 0u);
+// $01 is an ordinary instruction: nothing but closing the window ends the run.
+TEST_F(DispatchTest, Opcode01RunsAsOraAndNeverEndsTheRun) {
+  runFrom({0x01, 0x10,          // ORA ($10,X) at 4
+           0x11, 0x12,          // ORA ($12),Y at 5: same pass
+           0x4C, 0x00, 0xC0});  // JMP $C000 at 24: same pass
+  m.mem[0x10] = 0x00;
+  m.mem[0x11] = 0x30;
+  m.mem[0x12] = 0x01;
+  m.mem[0x13] = 0x30;
+  m.mem[0x3000] = 0x01;
+  m.mem[0x3001] = 0x02;
+  m.Iflag = 1;
+  m.runPass();
+  EXPECT_EQ(m.PC, kCodeAt) << "JMP at 24 follows in the same pass";
+  EXPECT_EQ(m.Accumulator, 0x03);
+  EXPECT_EQ(m.cycles, 14);
+
+  m.runFrames(5);
+  EXPECT_EQ(m.frameEnds, 5u);
+  EXPECT_EQ(toolkit.endProgramCalls, 0);
+  EXPECT_EQ(m.runState, RunState::kRunning);
 }
 
-TEST_F(DispatchTest, CpuloopReturnsOnceTheProgramEnds) {
-  runFrom({0xE8, 0xE8, 0x01});
+TEST_F(DispatchTest, CpuloopReturnsOnceTheMachineIsEnded) {
+  runFrom({0xE8, 0xE8, 0x4C, 0x02, 0xC0});
+  toolkit.onEvents = [&] { m.end(); };  // the window closed during the first frame
   m.cpuloop();
   EXPECT_EQ(m.Xreg, 2);
-  EXPECT_EQ(toolkit.endProgramCalls, 1);
+  EXPECT_EQ(m.frameEnds, 1u);
   EXPECT_EQ(m.runState, RunState::kEnded);
 }
 
@@ -243,18 +257,19 @@ INSTANTIATE_TEST_SUITE_P(Undocumented, UnimplementedOpcodeTest,
 
 TEST_F(DispatchTest, HaltedLoopAnswersEventsAndTheResetKeyStartsAgain) {
   runFrom({0x02});
-  placeCode(m, cell::kReset, {0xE8, 0x01});  // INX, then end the program
+  placeCode(m, cell::kReset, {0xE8, 0x4C, 0xE3, 0xFC});  // INX, then JMP to itself
   int handled = 0;
   toolkit.onEvents = [&] {
     if (++handled == 1) m.keyPress(kResetKey);
+    if (handled == 2) m.end();    // the window closed at the first frame end
     if (handled > 1000) m.end();  // keeps a faulty loop from hanging the test
   };
 
   m.cpuloop();
 
-  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(handled, 2);
   EXPECT_EQ(m.Xreg, 1);
-  EXPECT_EQ(toolkit.endProgramCalls, 1);
+  EXPECT_EQ(m.frameEnds, 1u);
   EXPECT_EQ(toolkit.messages, std::vector<std::string>{"Unimplemented opcode $02 at $C000"});
 }
 

@@ -1,4 +1,4 @@
-// ADC, SBC, AND, ORA, EOR, BIT and the program end of opcode $01.
+// ADC, SBC, AND, ORA, EOR and BIT.
 #include <gtest/gtest.h>
 
 #include "tests/support/cpu_case.h"
@@ -257,6 +257,18 @@ const CpuCase kCases[] = {
      .memoryIn = {{0x0010, 0x80}},
      .out = {.a = 0x81, .p = kN},
      .cycles = 4},
+    {.name = "ORA indx 01 takes its pointer from FF and 00",
+     .code = {0x01, 0xFE},
+     .in = {.a = 0x01, .x = 0x01, .p = kC | kV},
+     .memoryIn = {{0x00FF, 0x34}, {0x0000, 0x12}, {0x0100, 0x99}, {0x1234, 0x80}},
+     .out = {.a = 0x81, .p = kN | kC | kV},
+     .cycles = 6},
+    {.name = "ORA indx 01 pointer plus X stays in page zero",
+     .code = {0x01, 0xF0},
+     .in = {.a = 0x00, .x = 0x20},
+     .memoryIn = {{0x0010, 0x00}, {0x0011, 0x30}, {0x3000, 0x00}},
+     .out = {.a = 0x00, .p = kZ},
+     .cycles = 6},
     {.name = "EOR imm",
      .code = {0x49, 0xFF},
      .in = {.a = 0xFF},
@@ -333,24 +345,6 @@ TEST_P(ArithmeticLogicTest, Executes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ArithmeticLogicTest, ::testing::ValuesIn(kCases), cpuCaseName);
-
-class ProgramEndTest : public MachineTest {};
-
-TEST_F(ProgramEndTest, Opcode01EndsTheProgramAndChangesNothing) {
-  runFrom({0x01, 0x40});
-  m.Accumulator = 0x12;
-  m.cycles = 7;
-  m.Cflag = 1;
-
-  m.step();
-
-  EXPECT_EQ(toolkit.endProgramCalls, 1);
-  EXPECT_EQ(m.runState, RunState::kEnded);
-  EXPECT_EQ(m.PC, kCodeAt);
-  EXPECT_EQ(m.cycles, 7);
-  EXPECT_EQ(m.Accumulator, 0x12);
-  EXPECT_EQ(flagsOf(m), kC);
-}
 
 }  // namespace
 }  // namespace tamo::test

@@ -149,7 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HeadlessEnd,
     testing::Values(
         EndCase{"UnimplementedOpcode", {0xEA, 0x02}, {}, 3, "Unimplemented opcode $02 at $FCE3\n"},
-        EndCase{"ProgramEndOpcode", {0xEA, 0x01}, {"--dump-state"}, 0, ""},
+        // ORA ($00,X), then JMP $FCE4: the run ends when its frames are over.
+        EndCase{"OpcodeOneRunsOnToTheLastFrame",
+                {0x01, 0x00, 0x4C, 0xE4, 0xFC},
+                {"--frames", "3", "--dump-state"},
+                0,
+                ""},
         EndCase{"InstructionLimitOnBrkOverZeroes",
                 {0x4C, 0x00, 0x20},  // JMP $2000: zeroed memory, BRK after BRK, no cycles
                 {"--max-instructions", "40"},

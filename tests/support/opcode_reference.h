@@ -16,7 +16,6 @@ enum class Flow : uint8_t {
   kBranch,    // conditional: length 2, cycles counted only when taken
   kJump,      // JMP, JSR, RTS, RTI: PC replaced
   kBreak,     // BRK: one byte, with its message
-  kEnd,       // opcode $01: ends the program
 };
 
 struct OpcodeFacts {
@@ -38,7 +37,7 @@ constexpr std::array<OpcodeFacts, 151> kDispatchOrder = {{
     {0x00, "BRK", 1, 0, kB, Flow::kBreak},
     {0x29, "AND imm", 2, 2, kNZ},
     {0x2D, "AND abs", 3, 4, kNZ},
-    {0x01, "program end", 1, 0, 0, Flow::kEnd},
+    {0x01, "ORA indx", 2, 6, kNZ},
     {0x11, "ORA indy", 2, 5, kNZ},
     {0x09, "ORA imm", 2, 2, kNZ},
     {0x0D, "ORA abs", 3, 4, kNZ},

@@ -24,29 +24,36 @@ TEST_F(LifecycleTest, ClosedBeforeTheFirstTickNothingRuns) {
   EXPECT_EQ(m.instructions, 0u);
 }
 
-class ProgramEndTest : public WindowTest {
+// NOP, ORA ($00,X), then JMP $FCE5.
+class OpcodeOneTest : public WindowTest {
  protected:
-  ProgramEndTest() : WindowTest({0xEA, 0x01}) {}  // NOP, then opcode $01
+  OpcodeOneTest() : WindowTest({0xEA, 0x01, 0x00, 0x4C, 0xE5, 0xFC}) {}
 };
 
-TEST_F(ProgramEndTest, OpcodeOneEndsTheProgram) {
+TEST_F(OpcodeOneTest, RunsOnUntilTheWindowCloses) {
+  window.showCentred();
+  QTimer::singleShot(50, &window, &QWidget::close);
   m.cpuloop();
-  EXPECT_TRUE(window.programEnded());
-  EXPECT_EQ(m.instructions, 2u);
+  EXPECT_EQ(m.runState, RunState::kEnded);
+  EXPECT_FALSE(window.programEnded()) << "only closing the window ends it";
+  EXPECT_GT(m.instructions, 3u);
 }
 
-TEST_F(ProgramEndTest, Timer1TicksOnceIntoTheSecondStageAndTheRunLoop) {
+TEST_F(OpcodeOneTest, Timer1TicksOnceIntoTheSecondStageAndTheRunLoop) {
   m.skiplevel = 0;
   m.deb = kTrue;
+  window.showCentred();
   window.startTimer1();
   EXPECT_EQ(m.instructions, 0u) << "the tick comes from the event loop";
+  QTimer::singleShot(100, &window, &QWidget::close);
   QElapsedTimer waited;
   waited.start();
-  while (!window.programEnded() && waited.elapsed() < 5000) {
+  while (m.runState != RunState::kEnded && waited.elapsed() < 5000) {
     window.pumpEvents();
     QThread::msleep(1);
   }
-  EXPECT_TRUE(window.programEnded());
+  EXPECT_EQ(m.runState, RunState::kEnded);
+  EXPECT_GT(m.instructions, 0u);
   EXPECT_EQ(m.skiplevel, 3);
   EXPECT_EQ(m.deb, kFalse);
   auto* timer1 = control<QTimer>("Timer1");

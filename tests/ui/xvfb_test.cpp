@@ -185,9 +185,11 @@ TEST_F(XvfbTest, UnimplementedOpcodeIsReportedOnceAndTheResetKeyRestarts) {
   closeAndExpectExit(mainWindow);
 }
 
-TEST_F(XvfbTest, OpcodeOneEndsTheProgram) {
-  launchTamo({0x01});
-  EXPECT_EQ(tamo->waitForExit(20s), std::optional<int>(0));
+// ORA ($00,X), then JMP $FCE4: the program runs on until its window is closed.
+TEST_F(XvfbTest, OpcodeOneRunsOnUntilTheWindowCloses) {
+  startTamo({0x01, 0x00, 0x4C, 0xE4, 0xFC});
+  EXPECT_EQ(tamo->waitForExit(1s), std::nullopt) << "the program ended by itself";
+  closeAndExpectExit(mainWindow);
 }
 
 }  // namespace
