@@ -29,7 +29,7 @@ std::unique_ptr<Machine> fullTextScreen(Toolkit& toolkit) {
   uint32_t noise = 12345;
   for (int32_t i = 0; i < 2048; ++i) {
     noise = noise * 1103515245 + 12345;
-    machine->mem[cell::kCharacterCopy + i] = static_cast<uint8_t>(noise >> 16);
+    machine->characterImage[i] = static_cast<uint8_t>(noise >> 16);
   }
   for (int32_t i = 0; i < 1000; ++i) machine->mem[0x0400 + i] = static_cast<uint8_t>(i * 7);
   return machine;

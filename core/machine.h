@@ -50,7 +50,7 @@ constexpr uint16_t kResetKey = 96;  // the back-quote
 
 enum class RunState : uint8_t {
   kRunning,
-  kEnded,   // opcode $01 or the window closed: no further pass runs
+  kEnded,   // the window closed: no further pass runs
   kHalted,  // an opcode without a handler: waits for the reset key
 };
 
@@ -112,7 +112,7 @@ class Machine {
   // Kept for the window's key-down hook; does nothing.
   int16_t doKey(int16_t down, int16_t ascii, int16_t mods);
 
-  // Ends the run: no further pass runs (the window was closed, or opcode $01).
+  // Ends the run: no further pass runs (the window was closed).
   void end() { runState = RunState::kEnded; }
 
   Toolkit& toolkit() { return toolkit_; }
@@ -172,6 +172,9 @@ class Machine {
   int32_t VICgray3 = 0;
 
   std::array<uint8_t, kMemorySize> mem{};
+  // The character image as loaded at start-up: the glyphs drawn. The copy at $0800 is
+  // ordinary memory the program may use; stores there do not change the picture.
+  std::array<uint8_t, kChargenSize> characterImage{};
   int32_t bordercol = 0;
   int32_t backcol = 0;
   std::array<int32_t, kPixelCount> pixels{};

@@ -37,6 +37,7 @@ void Machine::load(const RomImages& roms) {
   copyImage(roms.basic, kBasicSize, &mem[cell::kBasic]);
   copyImage(roms.chargen, kChargenSize, &mem[cell::kCharacterRom]);
   std::copy_n(&mem[cell::kCharacterRom], kChargenSize, &mem[cell::kCharacterCopy]);
+  std::copy_n(&mem[cell::kCharacterRom], kChargenSize, characterImage.begin());
 
   mem[cell::kRasterLine] = 0;
   mem[cell::kInterruptVector] = cell::kFrameInterrupt & 0xFF;

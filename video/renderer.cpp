@@ -60,7 +60,7 @@ void Machine::updatevic(int32_t line) {
   // screen running past $FFFF continues at $0000.
   const uint32_t rowAddress = static_cast<uint32_t>(mem[cell::kScreenPage]) * 256 +
                               static_cast<uint32_t>(yposs * kTextColumns);
-  const uint8_t* glyphRows = &mem[cell::kCharacterCopy + datlin];
+  const uint8_t* glyphRows = &characterImage[datlin];
   const int32_t background = backcol;
   const int32_t penDifference = pencol ^ backcol;
   int32_t* out = &pixels[line * xres];

@@ -1,6 +1,7 @@
 // Start-up: reading the ROM folder, the load stage and the start stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -130,6 +131,8 @@ TEST_F(LoadTest, PutsTheImagesAtTheirRegionsAndPreparesTheCells) {
   }
   // The character copy is taken before $D012 is cleared.
   for (size_t i = 0; i < kChargenSize; ++i) ASSERT_EQ(m.mem[0x0800 + i], roms.chargen[i]) << i;
+  EXPECT_TRUE(std::equal(m.characterImage.begin(), m.characterImage.end(), roms.chargen.begin()))
+      << "the glyphs drawn are the loaded image";
   EXPECT_EQ(m.mem[0x1800], 0);
   EXPECT_EQ(m.mem[0x1900], 0);
   EXPECT_EQ(m.mem[cell::kRasterLine], 0);

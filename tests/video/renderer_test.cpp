@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 
+#include "tests/support/machine_fixture.h"
 #include "video_fixture.h"
 
 namespace tamo::test {
@@ -65,13 +68,52 @@ TEST(Renderer, ScreenCodeIsReadFromPageTimes256PlusRowAndColumnKeptTo16Bits) {
   }
 }
 
-TEST(Renderer, GlyphRowComesFromTheCharacterCopyAtDatlin) {
+TEST(Renderer, GlyphRowComesFromTheCharacterImageAtDatlin) {
   VideoMachine video;
   video.setGlyph(0x41, {0, 0, 0, 0, 0, 0x81, 0, 0});
   video.m().mem[kDefaultScreen] = 0x41;
   video.m().datlin = 5;
   video.m().updatevic(6);
   EXPECT_EQ(cellPixels(video, 6, 0), "PBBBBBBP");
+}
+
+// The copy at $0800 is memory the program owns (BASIC keeps its program there): the
+// processor's stores land in it, but the glyphs stay those of the loaded image.
+TEST(Renderer, StoresIntoTheCharacterCopyLeaveTheGlyphs) {
+  RecordingToolkit toolkit;
+  auto machine = std::make_unique<Machine>(toolkit);
+  Machine& m = *machine;
+  RomImages roms = blankRoms();
+  roms.chargen[0 * 8] = kSolid;        // glyph 0, row 0: $0800
+  roms.chargen[1 * 8] = kSolid;        // glyph 1, row 0: $0808
+  roms.chargen[255 * 8 + 7] = kSolid;  // glyph 255, row 7: $0FFF
+  m.load(roms);
+  m.start();
+  m.setSkipLevel(0);
+  m.Iflag = 1;
+  placeCode(m, kCodeAt,
+            {0xA9, 0x00,          // LDA #$00
+             0x8D, 0x00, 0x08,    // STA $0800
+             0x8D, 0x08, 0x08,    // STA $0808
+             0x8D, 0xFF, 0x0F,    // STA $0FFF
+             0x4C, 0x0B, 0xC0});  // JMP $C00B
+  m.PC = kCodeAt;
+  m.mem[cell::kScreenPage] = kDefaultScreenPage;
+  m.mem[kDefaultScreen] = 0;
+  m.mem[kDefaultScreen + 1] = 1;
+  m.mem[kDefaultScreen + 2] = 255;
+
+  m.runFrames(2);
+
+  for (const int32_t address : {0x0800, 0x0808, 0x0FFF}) {
+    EXPECT_EQ(m.mem[address], 0) << "the store to $" << std::hex << address;
+  }
+  for (const auto& [line, column] : {std::pair{1, 0}, {1, 1}, {8, 2}}) {
+    for (int32_t k = 0; k < 8; ++k) {
+      EXPECT_EQ(m.pixels[line * kScreenWidth + column * 8 + k], m.VICltblue)
+          << "line " << line << ", column " << column;
+    }
+  }
 }
 
 TEST(Renderer, EightLinesAdvanceYpossByOneAndBringDatlinBack) {

@@ -27,7 +27,7 @@ struct VideoMachine {
   Machine& m() { return *machine; }
 
   void setGlyph(uint8_t code, const std::array<uint8_t, 8>& rows) {
-    for (int32_t r = 0; r < 8; ++r) machine->mem[cell::kCharacterCopy + code * 8 + r] = rows[r];
+    for (int32_t r = 0; r < 8; ++r) machine->characterImage[code * 8 + r] = rows[r];
   }
 
   // Draws lines 1 to 199 from the top of the screen, as the run loop does in one frame.
