@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "core/rom_images.h"
 
@@ -115,6 +117,11 @@ class Machine {
   // Ends the run: no further pass runs (the window was closed).
   void end() { runState = RunState::kEnded; }
 
+  // Records a message for the user from inside an instruction, which then completes. The
+  // run loop shows it before the next instruction, with the whole state in the record, and
+  // goes on from the state the box's handlers leave (a reset, a closed window).
+  void raiseReport(std::string text) { pendingReport = std::move(text); }
+
   Toolkit& toolkit() { return toolkit_; }
 
   // ------------------------------------------------------------------ state record
@@ -187,6 +194,8 @@ class Machine {
   // Instructions run through the opcodes the original table lacked (positions 116-151).
   uint64_t offTableInstructions = 0;
   std::deque<uint16_t> pendingKeys;
+  // A message raised by the instruction just run, not shown yet.
+  std::optional<std::string> pendingReport;
 
  private:
   void pass();
@@ -194,6 +203,7 @@ class Machine {
   void pumpWindowEvents();
   void endFrame();
   void haltOnUnimplemented();
+  void showPendingReport();
 
   Toolkit& toolkit_;
 };

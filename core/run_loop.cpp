@@ -18,6 +18,14 @@ inline void Machine::dispatch() {
     lastPosition = entry.position;
     pc = entry.handler(*this, pc);
     ++count;
+    if (pendingReport) [[unlikely]] {
+      PC = pc;
+      instructions += count;
+      count = 0;
+      showPendingReport();
+      if (runState != RunState::kRunning) return;  // closed while the box was up
+      pc = PC;
+    }
   }
   PC = pc;
   instructions += count;
@@ -27,7 +35,14 @@ inline void Machine::dispatch() {
 
 void Machine::haltOnUnimplemented() {
   runState = RunState::kHalted;
-  toolkit_.messageBox("Unimplemented opcode $" + hexText(mem[PC], 2) + " at $" + hexText(PC, 4));
+  raiseReport("Unimplemented opcode $" + hexText(mem[PC], 2) + " at $" + hexText(PC, 4));
+  showPendingReport();
+}
+
+void Machine::showPendingReport() {
+  const std::string text = std::move(*pendingReport);
+  pendingReport.reset();
+  toolkit_.messageBox(text);
 }
 
 void Machine::pumpWindowEvents() {
@@ -98,6 +113,7 @@ bool Machine::step() {
   if (entry.position == 0) return false;
   PC = entry.handler(*this, PC);
   ++instructions;
+  if (pendingReport) showPendingReport();
   return true;
 }
 

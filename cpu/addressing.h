@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "core/machine.h"
-#include "core/toolkit.h"
 #include "cpu/opcode_table.h"
 
 namespace tamo::mode {
@@ -110,7 +109,7 @@ struct LimitChecked : Mode {
   static int32_t fullAddress(Machine& m, int32_t pc) {
     const int32_t full = Mode::fullAddress(m, pc);
     if (full > kAddressMask) [[unlikely]]
-      m.toolkit().messageBox("memory limit breached");
+      m.raiseReport("memory limit breached");
     return full;
   }
 };

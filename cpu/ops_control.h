@@ -5,7 +5,6 @@
 
 #include "core/hex.h"
 #include "core/machine.h"
-#include "core/toolkit.h"
 #include "cpu/patterns.h"
 
 namespace tamo::op {
@@ -67,9 +66,8 @@ struct ReturnFromInterrupt {
 // BRK is no interrupt here: it reports its address and steps over the opcode.
 struct Break {
   static void apply(Machine& m, int32_t pc) {
-    m.PC = pc;
-    m.toolkit().messageBox("BRK instruction intercepted at " + hexText(pc));
     m.Bflag = 1;
+    m.raiseReport("BRK instruction intercepted at " + hexText(pc));
   }
 };
 

@@ -25,6 +25,7 @@ class RecordingToolkit : public Toolkit {
   void messageBox(const std::string& text) override {
     messages.push_back(text);
     events.push_back("message");
+    if (onMessage) onMessage();
   }
   void endProgram() override {
     ++endProgramCalls;
@@ -50,15 +51,19 @@ class RecordingToolkit : public Toolkit {
   void clear() {
     const auto events_callback = onEvents;
     const auto present_callback = onPresent;
+    const auto message_callback = onMessage;
     *this = RecordingToolkit();
     onEvents = events_callback;
     onPresent = present_callback;
+    onMessage = message_callback;
   }
 
   // Run inside pumpEvents and waitForEvents, as the window's event handlers would be.
   std::function<void()> onEvents;
   // Run inside presentFrame.
   std::function<void()> onPresent;
+  // Run inside messageBox, while the box would be up.
+  std::function<void()> onMessage;
 
   std::vector<std::string> events;  // "pump", "wait", "message", "end", "present", "refresh"
   std::vector<std::string> messages;
