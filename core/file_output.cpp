@@ -71,6 +71,7 @@ class StagedFile {
       fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd_ >= 0) {
         temporary_ = candidate;
+        keepPermissionsOfTarget();
         return true;
       }
       if (errno != EEXIST) {
@@ -129,6 +130,14 @@ class StagedFile {
   }
 
  private:
+  // A file written again keeps the permissions it had (a private file stays private).
+  void keepPermissionsOfTarget() const {
+    struct stat info {};
+    if (::stat(target_.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      ::fchmod(fd_, info.st_mode & 0777);
+    }
+  }
+
   std::string failure(const std::string& why) const {
     return "cannot write " + target_.string() + ": " + why;
   }

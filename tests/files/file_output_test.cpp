@@ -58,6 +58,17 @@ TEST(FileWriter, WritesNewAndReplacesOldLeavingOnlyTheTarget) {
   EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"empty", "out.bin"}));
 }
 
+TEST(FileWriter, AReplacedFileKeepsItsPermissions) {
+  TempFolder folder;
+  const fs::path target = folder.path() / "private.bin";
+  folder.write("private.bin", {1});
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+  std::string error;
+  ASSERT_TRUE(writeBytesAtomically(target, kBytes, error)) << error;
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(readFile(target), kBytes);
+}
+
 TEST(FileWriter, ALinkAtTheTemporaryNameIsNotFollowed) {
   TempFolder folder;
   const fs::path victim = folder.path() / "victim";
