@@ -98,6 +98,8 @@ void frmTamo::startTimer1() {
 
 void frmTamo::Timer1_Timer() {
   machine_.start();
+  // With the panel in view, debug mode is on from the first pass, so the panel is live.
+  if (options_.debugger) machine_.deb = kTrue;
   Timer1_->stop();
   Timer1_->setInterval(0);
   machine_.cpuloop();

@@ -1,4 +1,6 @@
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QThread>
 #include <QTimer>
 
@@ -59,6 +61,31 @@ TEST_F(OpcodeOneTest, Timer1TicksOnceIntoTheSecondStageAndTheRunLoop) {
   auto* timer1 = control<QTimer>("Timer1");
   EXPECT_FALSE(timer1->isActive());
   EXPECT_EQ(timer1->interval(), 0);
+}
+
+class DebuggerLoopTest : public WindowTest {
+ protected:
+  // SEI, then JMP to itself.
+  DebuggerLoopTest() : WindowTest({0x78, 0x4C, 0xE3, 0xFC}, WindowOptions{.debugger = true}) {}
+};
+
+// With the panel in view, the tick starts debug mode: the panel is live from the first pass.
+TEST_F(DebuggerLoopTest, Timer1StartsDebugModeWithThePanelInView) {
+  window.showCentred();
+  QTimer::singleShot(100, &window, &QWidget::close);
+  window.startTimer1();
+  QElapsedTimer waited;
+  waited.start();
+  while (m.runState != RunState::kEnded && waited.elapsed() < 5000) {
+    window.pumpEvents();
+    QThread::msleep(1);
+  }
+  ASSERT_EQ(m.runState, RunState::kEnded);
+  EXPECT_EQ(m.deb, kTrue);
+  EXPECT_EQ(control<QLineEdit>("Text6")->text(), "FCE3");
+  EXPECT_EQ(control<QLineEdit>("Text9")->text(), "4C");
+  EXPECT_EQ(control<QLineEdit>("Text5")->text(), "FF");
+  EXPECT_TRUE(control<QCheckBox>("Check4")->isChecked()) << "I flag";
 }
 
 class HaltTest : public WindowTest {
