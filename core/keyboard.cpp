@@ -25,7 +25,13 @@ void Machine::keyPress(uint16_t code) {
     cpustat = 0;
     Yreg = Xreg = Accumulator = 0;
     PC = cell::kReset;
-    if (runState == RunState::kHalted) runState = RunState::kRunning;
+    if (runState == RunState::kHalted) {
+      // The halted run is over: keys left waiting for it are not typed into the new one.
+      runState = RunState::kRunning;
+      pendingKeys.clear();
+    }
+  } else if (runState == RunState::kHalted) {
+    return;  // a stopped processor takes no keys; they would all arrive after the reset
   }
   pendingKeys.push_back(translateKey(code));
   feedKeyboardBuffer();

@@ -17,6 +17,7 @@
 #include "cpu/disassembler.h"
 #include "ui/border_box.h"
 #include "ui/key_codes.h"
+#include "ui/repeat_key_filter.h"
 #include "ui/vic_display.h"
 
 namespace tamo {
@@ -145,6 +146,9 @@ void frmTamo::waitForEvents() {
 void frmTamo::messageBox(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, kMessageTitle, QString::fromStdString(text), QMessageBox::Ok,
                   this);
+  RepeatKeyFilter repeats;
+  box.winId();
+  box.windowHandle()->installEventFilter(&repeats);
   box.exec();
 }
 

@@ -179,6 +179,31 @@ TEST_F(KeyHandlerTest, ResetKeyIntoAFullBufferStillResetsAtOnce) {
   EXPECT_EQ(m.pendingKeys, (std::deque<uint16_t>{96}));
 }
 
+// A halted processor reads no keys: Returns typed at a frozen screen, or what was still
+// waiting from a paste, must not all arrive after the reset as a burst of commands.
+TEST_F(KeyHandlerTest, KeysTypedIntoAHaltedMachineAreDroppedAndTheResetStartsAfresh) {
+  setBufferSize(1);
+  runFrom({0x02});  // an opcode without a handler
+  m.keyPress('A');
+  m.keyPress('B');  // waits: the buffer is full
+  m.runPass();
+  ASSERT_EQ(m.runState, RunState::kHalted);
+
+  m.keyPress(13);
+  m.keyPress('C');
+  EXPECT_EQ(m.pendingKeys, (std::deque<uint16_t>{'B'}));
+  EXPECT_EQ(keyCount(), 1);
+
+  m.keyPress(kResetKey);
+  EXPECT_EQ(m.runState, RunState::kRunning);
+  EXPECT_EQ(m.pendingKeys, (std::deque<uint16_t>{96}));
+  drainBuffer();
+  m.feedKeyboardBuffer();
+  EXPECT_EQ(buffer(1), std::vector<uint8_t>{96});
+  m.keyPress(13);
+  EXPECT_EQ(m.pendingKeys, std::deque<uint16_t>{13}) << "keys go in again after the reset";
+}
+
 TEST_F(KeyHandlerTest, ResetKeyAtAFrameEndIsFollowedByTheFrameInterrupt) {
   runFrom({0xB8});
   prepareFrameEnd();

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -100,7 +101,7 @@ TEST_F(HaltTest, UnimplementedOpcodeReportsOnceAndWaitsForTheResetKey) {
   uint64_t waitsWhileHalted = 0;
   answerer.afterAnswer = [&] {
     if (answerer.seen.size() == 1) {
-      QTimer::singleShot(100, [&] {
+      QTimer::singleShot(100, &window, [&] {
         waitsWhileHalted = window.eventWaits();
         postKey(Qt::Key_QuoteLeft, Qt::NoModifier, "`");
       });
@@ -125,6 +126,47 @@ TEST_F(LifecycleTest, MessageBoxIsModalWithOkOnly) {
   ASSERT_EQ(answerer.seen.size(), 1u);
   EXPECT_EQ(answerer.seen[0].text, "BRK instruction intercepted at C004");
   EXPECT_EQ(answerer.seen[0].buttons, QMessageBox::Ok);
+}
+
+// Where the window system sends a held key's repeats as a release and a press with one time
+// stamp, or flags them, they must not answer a message: only a fresh press does.
+TEST_F(LifecycleTest, RepeatsOfAHeldKeyDoNotAnswerAMessage) {
+  auto post = [](QWindow* target, QEvent::Type type, quint64 time, bool repeat) {
+    auto* event = new QKeyEvent(type, Qt::Key_Return, Qt::NoModifier, 0, 0, 0, "\r", repeat);
+    event->setTimestamp(time);
+    QCoreApplication::postEvent(target, event);
+  };
+  bool shownAfterRepeats = false;
+  bool freshPressPosted = false;
+  bool leftUnanswered = false;
+  QPointer<QWidget> box;
+  QTimer::singleShot(0, &window, [&] {
+    box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    box->activateWindow();  // the answer goes to the box's focused button
+  });
+  QTimer::singleShot(50, &window, [&] {
+    QWindow* target = box->windowHandle();
+    post(target, QEvent::KeyRelease, 1000, false);
+    post(target, QEvent::KeyPress, 1000, false);
+    post(target, QEvent::KeyRelease, 1040, true);
+    post(target, QEvent::KeyPress, 1040, true);
+  });
+  QTimer::singleShot(100, &window, [&] {
+    if (!box) return;
+    shownAfterRepeats = box->isVisible();
+    freshPressPosted = true;
+    post(box->windowHandle(), QEvent::KeyPress, 1500, false);
+  });
+  QTimer::singleShot(1000, &window, [&] {
+    if (!box) return;
+    leftUnanswered = true;
+    box->close();
+  });
+  window.messageBox("Unimplemented opcode $02 at $FD27");
+  EXPECT_TRUE(shownAfterRepeats) << "a repeat answered the message";
+  EXPECT_TRUE(freshPressPosted);
+  EXPECT_FALSE(leftUnanswered) << "a fresh press did not answer the message";
 }
 
 }  // namespace

@@ -78,6 +78,31 @@ inline std::vector<uint8_t> haltingCode() {
 }
 constexpr int32_t kHaltAddress = cell::kReset + 29;
 
+// Counts its runs in $0400 like the halting code, empties the keyboard buffer as a KERNAL's
+// start-up does, then shows every key it takes as a block in row 1 (from $0428 on) and
+// meets the undocumented opcode $02 when the key is Return.
+inline std::vector<uint8_t> returnHaltsCode() {
+  return {0xEE, 0x00,   0x04,                           // FCE2 INC $0400
+          0xA9, 0x04,   0x8D, 0x88,        0x02,        // FCE5 screen at $0400
+          0xA9, kGreen, 0x8D, 0x20,        0xD0,        // FCEA border
+          0xA9, kBlue,  0x8D, 0x21,        0xD0,        // FCEF background
+          0xA9, 0x00,   0x85, 0xC6,        0x85, 0xFB,  // FCF4 no key waiting, none shown
+          0xA2, 0x27,                                   // FCFA LDX #39
+          0x9D, 0x28,   0x04,                           // FCFC clear: STA $0428,X
+          0xCA, 0x10,   0xFA,                           // FCFF DEX, BPL clear
+          0x58,                                         // FD02 CLI
+          0xA5, 0xC6,   0xF0, 0xFC,                     // FD03 wait: LDA $C6, BEQ wait
+          0x78, 0xA2,   0x00,                           // FD07 SEI, LDX #0
+          0xA4, 0xFB,   0xA9, kBlockGlyph,              // FD0A next: LDY $FB, LDA #block
+          0x99, 0x28,   0x04, 0xE6,        0xFB,        // FD0E STA $0428,Y, INC $FB
+          0xBD, 0x77,   0x02, 0xC9,        0x0D,        // FD13 LDA $0277,X, CMP #13
+          0xF0, 0x0D,                                   // FD18 BEQ halt
+          0xE8, 0xE4,   0xC6, 0xD0,        0xEB,        // FD1A INX, CPX $C6, BNE next
+          0xA9, 0x00,   0x85, 0xC6,        0x58,        // FD1F LDA #0, STA $C6, CLI
+          0x4C, 0x03,   0xFD,                           // FD24 JMP wait
+          0x02};                                        // FD27 halt
+}
+
 // An endless loop at the reset entry.
 inline std::vector<uint8_t> idleCode() {
   return {0x4C, 0xE2, 0xFC};

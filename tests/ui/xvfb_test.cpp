@@ -185,6 +185,62 @@ TEST_F(XvfbTest, UnimplementedOpcodeIsReportedOnceAndTheResetKeyRestarts) {
   closeAndExpectExit(mainWindow);
 }
 
+// A command typed with Return runs into an opcode without a handler while Return is still
+// down. Held past the key repeat's delay, its repeats must not answer the message; keys typed
+// at the halted machine must not pour out after the reset; the next Return runs again.
+TEST_F(XvfbTest, HaltFromATypedReturnIsReportedAndTheResetStartsClean) {
+  startTamo(returnHaltsCode());
+  x.run("xdotool windowfocus --sync " + mainWindow);
+  x.run("xdotool type --delay 30 ab");
+  QRect box;
+  QImage shot = screenshotShowingPicture("typed", box, [](const QImage& image, QPoint at) {
+    return rgbAt(image, cellPoint(at, 1, 1)) == kPen;
+  });
+  ASSERT_EQ(box.size(), QSize(360, 263));
+  const QPoint picture = box.topLeft() + QPoint(kPictureLeft, kPictureTop);
+  ASSERT_EQ(rgbAt(shot, cellPoint(picture, 1, 1)), kPen) << "typed keys do not arrive";
+
+  x.run("xdotool keydown Return");
+  std::this_thread::sleep_for(1500ms);
+  x.run("xdotool keyup Return");
+  const auto message = x.findWindow(kMessageBoxName, true, 5s);
+  ASSERT_TRUE(message) << "no message, or the held Return answered it";
+  screenshot("message");
+  x.run("xdotool windowfocus --sync " + *message);
+  x.run("xdotool key Return");
+  for (int attempt = 0; attempt < 50 && !x.visibleWindows(kMessageBoxName).empty(); ++attempt) {
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(x.visibleWindows(kMessageBoxName).empty()) << "a fresh Return does not answer it";
+
+  // More keys than the keyboard buffer holds, typed at the frozen screen.
+  x.run("xdotool windowfocus --sync " + mainWindow);
+  x.run("xdotool type --delay 20 abcdefghijkl");
+  x.run("xdotool key grave");
+  shot = screenshotShowingPicture("after_reset", box, [](const QImage& image, QPoint at) {
+    return rgbAt(image, cellPoint(at, 0, 0, 6)) == kBackgroundBlue;  // glyph 2: second run
+  });
+  ASSERT_EQ(rgbAt(shot, cellPoint(picture, 0, 0, 6)), kBackgroundBlue) << "no second run";
+  std::this_thread::sleep_for(300ms);
+  shot = screenshot("after_reset_settled");
+  for (int column = 0; column < 16; ++column) {
+    EXPECT_EQ(rgbAt(shot, cellPoint(picture, column, 1)), kBackgroundBlue)
+        << "a key typed at the halted machine arrived after the reset, column " << column;
+  }
+
+  x.run("xdotool type x");
+  shot = screenshotShowingPicture("typed_after_reset", box, [](const QImage& image, QPoint at) {
+    return rgbAt(image, cellPoint(at, 0, 1)) == kPen;
+  });
+  EXPECT_EQ(rgbAt(shot, cellPoint(picture, 0, 1)), kPen);
+  x.run("xdotool key Return");
+  const auto second = x.findWindow(kMessageBoxName, true, 10s);
+  ASSERT_TRUE(second) << "the Return after the reset did not reach the program";
+  ASSERT_TRUE(x.closeWindow(*second));
+  std::this_thread::sleep_for(200ms);
+  closeAndExpectExit(mainWindow);
+}
+
 // ORA ($00,X), then JMP $FCE4: the program runs on until its window is closed.
 TEST_F(XvfbTest, OpcodeOneRunsOnUntilTheWindowCloses) {
   startTamo({0x01, 0x00, 0x4C, 0xE4, 0xFC});
