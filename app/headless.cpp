@@ -20,21 +20,21 @@ namespace {
 // typed text goes in one key per frame end.
 class HeadlessToolkit : public MemoryToolkit {
  public:
-  HeadlessToolkit(const std::string& typed, uint64_t typeAt) : typed_(typed), typeAt_(typeAt) {}
+  HeadlessToolkit(const std::vector<C64Key>& typed, uint64_t typeAt)
+      : typed_(typed), typeAt_(typeAt) {}
 
   void attach(Machine& machine) { machine_ = &machine; }
 
   // Frame ends are counted from 1; the machine counts a frame end after its event pump.
   void pumpEvents() override {
     if (next_ < typed_.size() && machine_->frameEnds + 1 >= typeAt_) {
-      const auto c = static_cast<unsigned char>(typed_[next_++]);
-      machine_->keyPress(c == '\n' ? 13 : c);
+      machine_->pressKey(typed_[next_++]);
     }
   }
   void messageBox(const std::string& text) override { std::cerr << text << '\n'; }
 
  private:
-  std::string typed_;
+  std::vector<C64Key> typed_;
   uint64_t typeAt_;
   size_t next_ = 0;
   Machine* machine_ = nullptr;
@@ -74,7 +74,11 @@ bool writeOutputs(const Options& options, Machine& machine, const HeadlessToolki
 }  // namespace
 
 int runHeadless(const Options& options, const RomImages& roms) {
-  HeadlessToolkit toolkit(options.typeText, options.typeAt);
+  if (options.typeDropped != 0) {
+    std::cerr << "tamo: " << options.typeDropped
+              << " character(s) of the text to type have no C64 key and were dropped\n";
+  }
+  HeadlessToolkit toolkit(options.typeKeys, options.typeAt);
   // The record holds the whole address space and frame: too big for the stack.
   auto machine = std::make_unique<Machine>(toolkit);
   toolkit.attach(*machine);

@@ -59,7 +59,9 @@ Headless run (--headless; the options below need it):
   --frames N            stop after N frame ends (default 300)
   --max-instructions N  stop with status 1 after N instructions
   --skiplevel N         frames skipped between two presented frames, 0 to 3 (default 3)
-  --type TEXT           type TEXT, one key per frame end; \n in TEXT is Return
+  --type TEXT           type TEXT, one key per frame end; \n in TEXT is Return, and
+                        named keys in braces type that key: {CLR} {F1} {RED} {STOP}
+                        {RESTORE} ... (see README); {RESET} resets the processor
   --type-at F           start typing at frame end F (default 1)
   --print-screen        on exit print the 25 rows of the text screen
   --dump-state          on exit print the registers, flags and counters in one line
@@ -151,6 +153,15 @@ ParseResult parseOptions(int argc, char** argv) {
       std::string text;
       ok = needText(text, "the text to type");
       options.typeText = unescapeTyped(text);
+      if (ok) {
+        TypedKeys typed = keysOfText(options.typeText, TextSource::kCommandLine);
+        if (!typed.error.empty()) {
+          result.error = "--type: " + typed.error;
+          ok = false;
+        }
+        options.typeKeys = std::move(typed.keys);
+        options.typeDropped = typed.dropped;
+      }
     } else if (arg == "--type-at") {
       ok = needPositive(options.typeAt);
     } else if (arg == "--print-screen") {

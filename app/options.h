@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "core/key_map.h"
 
 namespace tamo {
 
@@ -16,6 +19,8 @@ struct Options {
   uint64_t maxInstructions = 0;  // 0: no limit
   std::optional<uint8_t> skiplevel;
   std::string typeText;
+  std::vector<C64Key> typeKeys;  // typeText through the key map
+  size_t typeDropped = 0;        // its characters without a C64 key
   uint64_t typeAt = 1;
   bool printScreen = false;
   bool dumpState = false;

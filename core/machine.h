@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "core/key_map.h"
 #include "core/rom_images.h"
 
 namespace tamo {
@@ -25,6 +26,7 @@ constexpr int32_t kPixelCount = kScreenWidth * kScreenHeight + 1;  // and one sp
 
 // Cells of the address space that the machine itself reads or writes.
 namespace cell {
+constexpr int32_t kStopKeyRow = 0x0091;  // the stock KERNAL's STOP test reads it
 constexpr int32_t kKeyCount = 0x00C6;
 constexpr int32_t kStack = 0x0100;
 constexpr int32_t kKeyBuffer = 0x0277;
@@ -38,12 +40,14 @@ constexpr int32_t kCharacterRom = 0xD000;
 constexpr int32_t kRasterLine = 0xD012;
 constexpr int32_t kBorderColour = 0xD020;
 constexpr int32_t kBackgroundColour = 0xD021;
+constexpr int32_t kKeyboardColumns = 0xDC01;
 constexpr int32_t kTimerA = 0xDC04;
 constexpr int32_t kTimerB = 0xDC06;
 constexpr int32_t kKernal = 0xE000;
 constexpr int32_t kRevision = 0xE4AC;
 constexpr int32_t kReset = 0xFCE2;
 constexpr int32_t kFrameInterrupt = 0xFE47;
+constexpr int32_t kNmiVector = 0xFFFA;
 }  // namespace cell
 
 constexpr int32_t kCyclesPerLine = 39;
@@ -106,8 +110,14 @@ class Machine {
   // A typed character from the front end. Goes into the keyboard buffer in order, or waits
   // in the machine's queue while the buffer is full or interrupts are off.
   void keyPress(uint16_t code);
-  // Queues text to be typed; newlines become Return.
-  void typeText(const std::string& text);
+  // A key of the key map. Typed keys go into the keyboard buffer in order; RUN/STOP also
+  // holds the STOP test for a while, RESTORE raises the NMI, the reset key resets first.
+  void pressKey(const C64Key& key);
+  // Types text as a paste does (see keysOfText); returns the characters dropped.
+  size_t typeText(const std::string& text);
+  // The processor's non-maskable interrupt: pushes PC and status, sets I, goes on at the
+  // address in $FFFA/$FFFB.
+  void nmi();
   // Moves waiting keys into the keyboard buffer while it has room and interrupts are on.
   void feedKeyboardBuffer();
   void setSkipLevel(uint8_t level) { skiplevel = level; }
@@ -190,12 +200,17 @@ class Machine {
   RunState runState = RunState::kRunning;
   std::string caption;
   uint64_t frameEnds = 0;
+  // Every cycle the processor has spent, with the surplus each line drops: host time
+  // follows this count.
+  uint64_t spentCycles = 0;
   uint64_t instructions = 0;
   // Instructions run through the opcodes the original table lacked (positions 116-151).
   uint64_t offTableInstructions = 0;
   std::deque<uint16_t> pendingKeys;
   // A message raised by the instruction just run, not shown yet.
   std::optional<std::string> pendingReport;
+  // RUN/STOP held: frame ends it is held for at most.
+  uint8_t stopHeldFrames = 0;
 
  private:
   void pass();
@@ -204,6 +219,20 @@ class Machine {
   void endFrame();
   void haltOnUnimplemented();
   void showPendingReport();
+  void betweenLines();
+  void holdStopKeyAtFrameEnd(bool interruptRaised, uint8_t interruptedStack);
+  void holdStopKeyBetweenLines();
+  void releaseStopKey();
+
+  // Lines until the run loop next calls betweenLines; set again at every frame end.
+  uint32_t linesUntilCheck_ = kLinesBetweenChecks;
+  static constexpr uint32_t kLinesBetweenChecks = 512;
+  // The STOP test is shown held once the frame interrupt that the stack depth
+  // `stopAwaitsStack_` marks has returned.
+  bool stopAwaitsReturn_ = false;
+  uint8_t stopAwaitsStack_ = 0;
+  bool stopShown_ = false;
+  std::optional<uint8_t> columnsBeforeRestore_;
 
   Toolkit& toolkit_;
 };

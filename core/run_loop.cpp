@@ -60,7 +60,10 @@ inline void Machine::pass() {
   if (runState != RunState::kRunning) return;
   ciatick();
   if (cycles < kCyclesPerLine) return;
+  spentCycles += static_cast<uint32_t>(cycles);
   cycles = 0;  // the surplus over a line is dropped
+  if (--linesUntilCheck_ == 0) [[unlikely]]
+    betweenLines();
   const uint8_t line = mem[cell::kRasterLine];
   if (line < kLastLine) {
     mem[cell::kRasterLine] = line + 1;
@@ -86,7 +89,19 @@ void Machine::endFrame() {
   mem[cell::kRasterLine] = 0;
   datlin = 0;
   ++frameEnds;
-  if (Iflag != 1) frameinterrupt();
+  const uint8_t interruptedStack = sp;
+  const bool interrupt = Iflag != 1;
+  if (interrupt) frameinterrupt();
+  if (stopHeldFrames != 0) [[unlikely]]
+    holdStopKeyAtFrameEnd(interrupt, interruptedStack);
+  linesUntilCheck_ = stopAwaitsReturn_ ? 1 : kLinesBetweenChecks;
+}
+
+// Every kLinesBetweenChecks lines of a frame that does not end, and every line while a held
+// RUN/STOP waits for the frame interrupt to return.
+void Machine::betweenLines() {
+  if (stopAwaitsReturn_) holdStopKeyBetweenLines();
+  linesUntilCheck_ = stopAwaitsReturn_ ? 1 : kLinesBetweenChecks;
 }
 
 void Machine::cpuloop() {

@@ -179,8 +179,12 @@ void frmTamo::closeEvent(QCloseEvent* event) {
 }
 
 bool frmTamo::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == windowHandle() && event->type() == QEvent::KeyPress) {
+  if (watched != windowHandle()) return false;
+  if (event->type() == QEvent::KeyPress) {
     KeyPress(static_cast<const QKeyEvent&>(*event));
+  } else if (event->type() == QEvent::KeyRelease) {
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (key.key() == Qt::Key_Escape && !key.isAutoRepeat()) stopKeyDown_ = false;
   }
   return false;  // the control with the focus still gets the key
 }
@@ -190,7 +194,14 @@ void frmTamo::KeyPress(const QKeyEvent& event) {
     machine_.typeText(QGuiApplication::clipboard()->text().toStdString());
     return;
   }
-  for (const uint16_t code : keyCodesOf(event)) machine_.keyPress(code);
+  for (const C64Key& key : keysOf(event)) {
+    // RESTORE while RUN/STOP is still down: the STOP test must find it held.
+    if (key.kind == C64Key::Kind::kRestore && stopKeyDown_) {
+      machine_.pressKey({C64Key::Kind::kStop, kStopCode});
+    }
+    if (key.kind == C64Key::Kind::kStop) stopKeyDown_ = true;
+    machine_.pressKey(key);
+  }
 }
 
 }  // namespace tamo

@@ -66,6 +66,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   QTimer* Timer1_ = nullptr;
   QString disassemblyShown_;
   bool programEnded_ = false;
+  bool stopKeyDown_ = false;  // Escape, the RUN/STOP key, is held
   uint64_t eventWaits_ = 0;
 };
 

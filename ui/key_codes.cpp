@@ -1,39 +1,76 @@
 #include "ui/key_codes.h"
 
 #include <QKeyEvent>
+#include <optional>
 
 namespace tamo {
 namespace {
 
-// The emulated keyboard's codes for host keys that type no character of their own.
-int emulatedCodeOf(int key) {
+std::optional<HostKey> hostKeyOf(int key) {
   switch (key) {
-    case Qt::Key_Down:
-      return 17;
-    case Qt::Key_Up:
-      return 145;
-    case Qt::Key_Right:
-      return 29;
-    case Qt::Key_Left:
-      return 157;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return HostKey::kReturn;
+    case Qt::Key_Escape:
+      return HostKey::kEscape;
+    case Qt::Key_PageUp:
+      return HostKey::kPageUp;
     case Qt::Key_Home:
-      return 19;
+      return HostKey::kHome;
     case Qt::Key_Delete:
-      return 20;  // some hosts type DEL (127) for it; the code is 20 anyway
+      return HostKey::kDelete;
+    case Qt::Key_Backspace:
+      return HostKey::kBackspace;
+    case Qt::Key_Insert:
+      return HostKey::kInsert;
+    case Qt::Key_Up:
+      return HostKey::kUp;
+    case Qt::Key_Down:
+      return HostKey::kDown;
+    case Qt::Key_Left:
+      return HostKey::kLeft;
+    case Qt::Key_Right:
+      return HostKey::kRight;
     default:
-      return -1;
+      break;
   }
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F8) {
+    return static_cast<HostKey>(static_cast<int>(HostKey::kF1) + (key - Qt::Key_F1));
+  }
+  return std::nullopt;
+}
+
+// Ctrl and Alt together are AltGr on many layouts: the key types the character it gives.
+Modifier modifierOf(Qt::KeyboardModifiers modifiers) {
+  const bool control = modifiers & Qt::ControlModifier;
+  const bool alt = modifiers & Qt::AltModifier;
+  if (control && alt) return Modifier::kNone;
+  if (control) return Modifier::kControl;
+  if (alt) return Modifier::kAlt;
+  if (modifiers & Qt::ShiftModifier) return Modifier::kShift;
+  return Modifier::kNone;
 }
 
 }  // namespace
 
-std::vector<uint16_t> keyCodesOf(const QKeyEvent& event) {
-  if (const int code = emulatedCodeOf(event.key()); code >= 0) {
-    return {static_cast<uint16_t>(code)};
+std::vector<C64Key> keysOf(const QKeyEvent& event) {
+  const Modifier modifier = modifierOf(event.modifiers());
+  if (const std::optional<HostKey> host = hostKeyOf(event.key())) {
+    if (const auto key = keyForHostKey(*host, 0, modifier)) return {*key};
+    return {};
   }
-  std::vector<uint16_t> codes;
-  for (const QChar c : event.text()) codes.push_back(c.unicode());
-  return codes;
+  // With Ctrl or Alt a digit key types no digit of its own; its key code tells which it is.
+  if ((modifier == Modifier::kControl || modifier == Modifier::kAlt) && event.key() >= Qt::Key_0 &&
+      event.key() <= Qt::Key_9) {
+    const char32_t digit = U'0' + (event.key() - Qt::Key_0);
+    if (const auto key = keyForHostKey(HostKey::kCharacter, digit, modifier)) return {*key};
+    return {};
+  }
+  std::vector<C64Key> keys;
+  for (const char32_t c : event.text().toUcs4()) {
+    if (const auto key = keyForHostKey(HostKey::kCharacter, c, modifier)) keys.push_back(*key);
+  }
+  return keys;
 }
 
 bool isPasteKey(const QKeyEvent& event) {

@@ -104,6 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"SkipLevelOutOfRange",
                      {"--headless", "--skiplevel", "4"},
                      "--skiplevel needs a level from 0 to 3, got '4'"},
+        ArgumentCase{"UnknownKeyName",
+                     {"--headless", "--type", "A{CLEAR}"},
+                     "--type: unknown key name {CLEAR} in the text to type"},
+        ArgumentCase{"UnclosedKeyName",
+                     {"--headless", "--type", "{F1"},
+                     "--type: '{' without a closing '}' in the text to type"},
         ArgumentCase{"UnknownOption", {"--headless", "--turbo"}, "unknown option '--turbo'"}),
     [](const testing::TestParamInfo<ArgumentCase>& info) { return info.param.name; });
 

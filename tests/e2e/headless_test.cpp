@@ -102,6 +102,36 @@ TEST(Headless, TypesOneKeyPerFrameEndFromTheGivenFrame) {
   EXPECT_EQ(memory[0x0279], 13);
 }
 
+// The same key map as paste: named keys, letters unshifted, CR LF one Return, UTF-8
+// decoded; what has no C64 key is dropped and reported once.
+TEST(Headless, TypesNamedKeysAndDropsWhatHasNoKey) {
+  RomFolder roms(kHello);
+  TempFolder out;
+  const auto dump = out.path() / "memory.bin";
+  const ProgramRun run =
+      runTamo({"--headless", "--roms", roms.path(), "--frames", "12", "--type",
+               "{F1}x\r\n\xC3\xA9`\xE2\x82\xAC{rvs on}", "--dump-memory", dump.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<uint8_t> memory = readFile(dump);
+  EXPECT_EQ(memory[0x00C6], 4);
+  EXPECT_EQ(std::vector<uint8_t>(memory.begin() + 0x0277, memory.begin() + 0x027B),
+            (std::vector<uint8_t>{133, 'X', 13, 18}));
+  EXPECT_EQ(run.err, "tamo: 3 character(s) of the text to type have no C64 key and were dropped\n");
+}
+
+// {RESET} is the one way `--type` resets (the accumulator is cleared, and the frame end goes
+// on into the frame interrupt); the back-quote is no key of the C64.
+TEST(Headless, ResetsOnlyForTheNamedResetKey) {
+  RomFolder roms(kHello);
+  for (const auto& [typed, line] :
+       {std::pair{"`", "PC=FE47 A=0F"}, std::pair{"{RESET}", "PC=FE47 A=00"}}) {
+    const ProgramRun run = runTamo({"--headless", "--roms", roms.path(), "--frames", "3", "--type",
+                                    typed, "--type-at", "3", "--dump-state"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(line), std::string::npos) << typed << ": " << run.out;
+  }
+}
+
 TEST(Headless, WritesTheScreenshotAndTheFrameAsPng) {
   RomFolder roms(kHello);
   TempFolder out;

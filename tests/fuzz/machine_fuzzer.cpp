@@ -3,6 +3,7 @@
 // Input layout (after the target byte):
 //   byte 0-1  start address (low, high)
 //   byte 2    number of keys k (at most 16), then k key codes, typed one per 64 passes
+//             (3 is RUN/STOP, 255 RESTORE); the same bytes are also read as typed text
 //   the rest  the memory image, placed from $0000 on (at most 65536 bytes)
 
 #include <algorithm>
@@ -11,7 +12,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "core/key_map.h"
 #include "core/machine.h"
 #include "core/null_toolkit.h"
 #include "tests/fuzz/fuzz_target.h"
@@ -55,9 +58,26 @@ int fuzzMachine(const uint8_t* data, size_t size) {
   m.start();
   m.PC = start;
 
+  const std::string_view text(reinterpret_cast<const char*>(keys), keyCount);
+  for (const auto source : {tamo::TextSource::kPaste, tamo::TextSource::kCommandLine}) {
+    const tamo::TypedKeys typed = tamo::keysOfText(text, source);
+    if (!typed.error.empty() && !typed.keys.empty()) std::abort();
+    if (typed.error.empty() && typed.keys.size() + typed.dropped > keyCount) std::abort();
+  }
+
+  auto press = [&m](uint8_t code) {
+    using Kind = tamo::C64Key::Kind;
+    if (code == tamo::kStopCode) {
+      m.pressKey({Kind::kStop, code});
+    } else if (code == 0xFF) {
+      m.pressKey({Kind::kRestore, 0});
+    } else {
+      m.keyPress(code);
+    }
+  };
   size_t nextKey = 0;
   for (int pass = 0; pass < kPasses && m.runState != tamo::RunState::kEnded; ++pass) {
-    if (pass % kPassesPerKey == 0 && nextKey < keyCount) m.keyPress(keys[nextKey++]);
+    if (pass % kPassesPerKey == 0 && nextKey < keyCount) press(keys[nextKey++]);
     if (m.runState == tamo::RunState::kHalted) break;
     m.runPass();
     checkInvariants(m);

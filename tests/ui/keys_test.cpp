@@ -24,7 +24,7 @@ class KeyTest : public WindowTest, public ::testing::WithParamInterface<KeyCase>
 
 TEST_P(KeyTest, ReachesTheKeyboardBufferInThePump) {
   const KeyCase& c = GetParam();
-  postKey(c.key, c.modifiers, QString::fromLatin1(c.text));
+  postKey(c.key, c.modifiers, QString::fromUtf8(c.text));
   EXPECT_EQ(m.mem[cell::kKeyCount], 0) << "handled before the pump";
   window.pumpEvents();
   EXPECT_EQ(keyboardBuffer(m), c.buffered);
@@ -32,19 +32,35 @@ TEST_P(KeyTest, ReachesTheKeyboardBufferInThePump) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyTest,
-    ::testing::Values(KeyCase{"SmallLetter", Qt::Key_A, Qt::NoModifier, "a", {65}},
-                      KeyCase{"CapitalLetter", Qt::Key_A, Qt::ShiftModifier, "A", {65}},
-                      KeyCase{"Digit", Qt::Key_1, Qt::NoModifier, "1", {49}},
-                      KeyCase{"Return", Qt::Key_Return, Qt::NoModifier, "\r", {13}},
-                      KeyCase{"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", {20}},
-                      KeyCase{"CursorDown", Qt::Key_Down, Qt::NoModifier, "", {17}},
-                      KeyCase{"CursorUp", Qt::Key_Up, Qt::NoModifier, "", {145}},
-                      KeyCase{"CursorRight", Qt::Key_Right, Qt::KeypadModifier, "", {29}},
-                      KeyCase{"CursorLeft", Qt::Key_Left, Qt::NoModifier, "", {157}},
-                      KeyCase{"Home", Qt::Key_Home, Qt::NoModifier, "", {19}},
-                      KeyCase{"DeleteTypingDel", Qt::Key_Delete, Qt::NoModifier, "\x7f", {20}},
-                      KeyCase{"FunctionKeyTypesNothing", Qt::Key_F1, Qt::NoModifier, "", {}},
-                      KeyCase{"ShiftAloneTypesNothing", Qt::Key_Shift, Qt::ShiftModifier, "", {}}),
+    ::testing::Values(
+        KeyCase{"SmallLetter", Qt::Key_A, Qt::NoModifier, "a", {65}},
+        KeyCase{"ShiftedLetter", Qt::Key_A, Qt::ShiftModifier, "A", {193}},
+        KeyCase{"CapsLockLetter", Qt::Key_A, Qt::NoModifier, "A", {65}},
+        KeyCase{"ShiftedDigit", Qt::Key_Exclam, Qt::ShiftModifier, "!", {33}},
+        KeyCase{"EuroSignHasNoKey", Qt::Key_E, Qt::AltModifier | Qt::ControlModifier, "\u20AC", {}},
+        KeyCase{"Enter", Qt::Key_Enter, Qt::KeypadModifier, "\r", {13}},
+        KeyCase{"EscapeIsRunStop", Qt::Key_Escape, Qt::NoModifier, "\x1b", {3}},
+        KeyCase{"ShiftHomeIsClear", Qt::Key_Home, Qt::ShiftModifier, "", {147}},
+        KeyCase{"InsertIsInst", Qt::Key_Insert, Qt::NoModifier, "", {148}},
+        KeyCase{"ShiftDeleteIsInst", Qt::Key_Delete, Qt::ShiftModifier, "", {148}},
+        KeyCase{"CtrlOneIsBlack", Qt::Key_1, Qt::ControlModifier, "1", {144}},
+        KeyCase{"CtrlNineIsReverseOn", Qt::Key_9, Qt::ControlModifier, "", {18}},
+        KeyCase{"AltEightIsGreyThree", Qt::Key_8, Qt::AltModifier, "8", {155}},
+        KeyCase{"CtrlLetterTypesNothing", Qt::Key_A, Qt::ControlModifier, "\x01", {}},
+        KeyCase{"BackslashIsPound", Qt::Key_Backslash, Qt::NoModifier, "\\", {92}},
+        KeyCase{"F7", Qt::Key_F7, Qt::NoModifier, "", {136}},
+        KeyCase{"Digit", Qt::Key_1, Qt::NoModifier, "1", {49}},
+        KeyCase{"Return", Qt::Key_Return, Qt::NoModifier, "\r", {13}},
+        KeyCase{"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", {20}},
+        KeyCase{"CursorDown", Qt::Key_Down, Qt::NoModifier, "", {17}},
+        KeyCase{"CursorUp", Qt::Key_Up, Qt::NoModifier, "", {145}},
+        KeyCase{"CursorRight", Qt::Key_Right, Qt::KeypadModifier, "", {29}},
+        KeyCase{"CursorLeft", Qt::Key_Left, Qt::NoModifier, "", {157}},
+        KeyCase{"Home", Qt::Key_Home, Qt::NoModifier, "", {19}},
+        KeyCase{"DeleteTypingDel", Qt::Key_Delete, Qt::NoModifier, "\x7f", {20}},
+        KeyCase{"FunctionKey", Qt::Key_F1, Qt::NoModifier, "", {133}},
+        KeyCase{"F9TypesNothing", Qt::Key_F9, Qt::NoModifier, "", {}},
+        KeyCase{"ShiftAloneTypesNothing", Qt::Key_Shift, Qt::ShiftModifier, "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using KeyHandlerTest = WindowTest;
@@ -90,6 +106,26 @@ INSTANTIATE_TEST_SUITE_P(Keys, PasteTest,
                                            PasteCase{"ShiftInsert", Qt::Key_Insert,
                                                      Qt::ShiftModifier}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The clipboard goes through the key map as `--type` does: back-quotes type nothing and
+// never reset, CR LF is one Return, characters without a C64 key are dropped.
+TEST_F(KeyHandlerTest, PasteNeverResetsAndDecodesTheText) {
+  m.PC = 0xC123;
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("?`x`\r\n\u00e9{CLR}{FOO}"));
+  postKey(Qt::Key_V, Qt::ControlModifier, "");
+  window.pumpEvents();
+  EXPECT_EQ(m.PC, 0xC123) << "the paste reset the processor";
+  EXPECT_EQ(keyboardBuffer(m), (std::vector<uint8_t>{'?', 'X', 13, 147, 'F', 'O', 'O'}));
+}
+
+TEST_F(KeyHandlerTest, RestoreWhileEscapeIsDownHoldsRunStop) {
+  postKey(Qt::Key_Escape, Qt::NoModifier, "\x1b");
+  postKey(Qt::Key_PageUp, Qt::NoModifier, "");
+  window.pumpEvents();
+  EXPECT_EQ(m.PC, 0) << "the NMI went through the empty vector";
+  EXPECT_EQ(m.mem[cell::kStopKeyRow], 0x7F);
+  EXPECT_NE(m.stopHeldFrames, 0);
+}
 
 TEST_F(KeyHandlerTest, ResetKeyResetsTheProcessorOnly) {
   m.PC = 0xC123;
