@@ -104,20 +104,20 @@ TEST(KeyMap, NamedKeysGiveTheirCodesInAnyCase) {
     C64Key key;
   };
   const Case cases[] = {
-      {"RETURN", typing(13)},      {"STOP", kStop},           {"RESTORE", kRestore},
-      {"CLR", typing(147)},        {"HOME", typing(19)},      {"UP", typing(145)},
-      {"DOWN", typing(17)},        {"LEFT", typing(157)},     {"RIGHT", typing(29)},
-      {"DEL", typing(20)},         {"INST", typing(148)},     {"F1", typing(133)},
-      {"F2", typing(137)},         {"F3", typing(134)},       {"F4", typing(138)},
-      {"F5", typing(135)},         {"F6", typing(139)},       {"F7", typing(136)},
-      {"F8", typing(140)},         {"BLK", typing(144)},      {"WHT", typing(5)},
-      {"RED", typing(28)},         {"CYN", typing(159)},      {"PUR", typing(156)},
-      {"GRN", typing(30)},         {"BLU", typing(31)},       {"YEL", typing(158)},
-      {"ORNG", typing(129)},       {"BRN", typing(149)},      {"LRED", typing(150)},
-      {"GRY1", typing(151)},       {"GRY2", typing(152)},     {"LGRN", typing(153)},
-      {"LBLU", typing(154)},       {"GRY3", typing(155)},     {"RVS ON", typing(18)},
-      {"RVS OFF", typing(146)},    {"POUND", typing(92)},     {"UP ARROW", typing(94)},
-      {"LEFT ARROW", typing(95)},  {"clr", typing(147)},      {"Rvs On", typing(18)},
+      {"RETURN", typing(13)},     {"STOP", kStop},       {"RESTORE", kRestore},
+      {"CLR", typing(147)},       {"HOME", typing(19)},  {"UP", typing(145)},
+      {"DOWN", typing(17)},       {"LEFT", typing(157)}, {"RIGHT", typing(29)},
+      {"DEL", typing(20)},        {"INST", typing(148)}, {"F1", typing(133)},
+      {"F2", typing(137)},        {"F3", typing(134)},   {"F4", typing(138)},
+      {"F5", typing(135)},        {"F6", typing(139)},   {"F7", typing(136)},
+      {"F8", typing(140)},        {"BLK", typing(144)},  {"WHT", typing(5)},
+      {"RED", typing(28)},        {"CYN", typing(159)},  {"PUR", typing(156)},
+      {"GRN", typing(30)},        {"BLU", typing(31)},   {"YEL", typing(158)},
+      {"ORNG", typing(129)},      {"BRN", typing(149)},  {"LRED", typing(150)},
+      {"GRY1", typing(151)},      {"GRY2", typing(152)}, {"LGRN", typing(153)},
+      {"LBLU", typing(154)},      {"GRY3", typing(155)}, {"RVS ON", typing(18)},
+      {"RVS OFF", typing(146)},   {"POUND", typing(92)}, {"UP ARROW", typing(94)},
+      {"LEFT ARROW", typing(95)}, {"clr", typing(147)},  {"Rvs On", typing(18)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,8 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TextCase{"ListingInLowerCase", "10 print \"hi\"", kPaste, typingAll("10 PRINT \"HI\""), 0,
                  false},
-        TextCase{"NewlinesOfEveryKind", "a\r\nb\nc\rd\n\re", kPaste,
-                 typingAll("A\rB\rC\rD\r\rE"), 0, false},
+        TextCase{"NewlinesOfEveryKind", "a\r\nb\nc\rd\n\re", kPaste, typingAll("A\rB\rC\rD\r\rE"),
+                 0, false},
         TextCase{"BackQuotesAreDroppedNotReset", "PRINT `X`", kPaste, typingAll("PRINT X"), 2,
                  false},
         TextCase{"NonAsciiIsDecodedAndDropped", "caf\xC3\xA9 \xE2\x82\xAC!", kPaste,
@@ -188,18 +188,21 @@ INSTANTIATE_TEST_SUITE_P(
                  typingAll("\x5C\x5E\x5F"), 0, false},
         TextCase{"BytesThatAreNotUtf8", "A\xFF\xC3(\xE2\x82", kPaste, typingAll("A("), 4, false},
         TextCase{"OverlongFormIsNoCharacter", "\xC0\xAF", kPaste, {}, 2, false},
-        TextCase{"NamedKeys", "{CLR}{f1}X{RVS ON}", kLine,
-                 {typing(147), typing(133), typing('X'), typing(18)}, 0, false},
+        TextCase{"NamedKeys",
+                 "{CLR}{f1}X{RVS ON}",
+                 kLine,
+                 {typing(147), typing(133), typing('X'), typing(18)},
+                 0,
+                 false},
         TextCase{"StopAndRestore", "{STOP}{RESTORE}", kPaste, {kStop, kRestore}, 0, false},
         TextCase{"ResetOnTheCommandLine", "{RESET}A", kLine, {kReset, typing('A')}, 0, false},
         TextCase{"ResetIsNoNameInAPaste", "{RESET}", kPaste, typingAll("RESET"), 2, false},
         TextCase{"UnknownNameInAPasteAsItStands", "{FOO}1", kPaste, typingAll("FOO1"), 2, false},
         TextCase{"UnknownNameOnTheCommandLine", "A{FOO}", kLine, {}, 0, true},
         TextCase{"UnclosedBraceOnTheCommandLine", "A{CLR", kLine, {}, 0, true},
-        TextCase{"BraceBeforeANameInAPaste", "{ {RED}", kPaste, {typing(' '), typing(28)}, 1,
-                 false},
-        TextCase{"NameWithCrLfAfterIt", "{HOME}\r\n", kLine, {typing(19), typing(13)}, 0,
-                 false}),
+        TextCase{
+            "BraceBeforeANameInAPaste", "{ {RED}", kPaste, {typing(' '), typing(28)}, 1, false},
+        TextCase{"NameWithCrLfAfterIt", "{HOME}\r\n", kLine, {typing(19), typing(13)}, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
