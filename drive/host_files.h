@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "drive/drive_status.h"
+
+namespace tamo::drive {
+
+// The largest program file: a load address and a whole address space.
+constexpr size_t kMaxProgramFileSize = 2 + 0x10000;
+
+// Reads a regular file after checking its size is at most `maxSize`. On failure returns
+// false with `error` naming the file and what was wrong.
+bool readHostFile(const std::filesystem::path& file, size_t maxSize, std::vector<uint8_t>& bytes,
+                  std::string& error);
+
+// False when the file (or, for a new file, its folder) is marked read-only.
+bool hostWritable(const std::filesystem::path& path);
+
+// Replaces the file atomically with `bytes`: the drive's status for the machine, with the
+// host's reason in `error` on failure.
+DriveStatus writeHostFile(const std::filesystem::path& file, std::span<const uint8_t> bytes,
+                          std::string& error);
+
+}  // namespace tamo::drive

@@ -1,0 +1,156 @@
+#include "drive/host_folder.h"
+
+#include <algorithm>
+#include <string_view>
+#include <system_error>
+
+#include "drive/host_files.h"
+
+namespace tamo::drive {
+namespace {
+
+constexpr std::string_view kExtension = ".prg";
+constexpr std::string_view kSafeMarks = " !#&'()+,-.=";
+constexpr size_t kMaxFolderEntries = 4096;  // a listing stops there
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+bool isDigit(uint8_t c) {
+  return c >= '0' && c <= '9';
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The disk name a folder's listing shows: its own name in capitals, cut to 16.
+std::vector<uint8_t> folderDiskName(const std::filesystem::path& folder) {
+  std::string name = folder.filename().string();
+  if (name.empty()) name = folder.parent_path().filename().string();
+  PetsciiName petscii;
+  for (char c : name) {
+    if (petscii.size() == kNameLength) break;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const bool plain = (c >= 'A' && c <= 'Z') || isDigit(static_cast<uint8_t>(c)) || c == ' ';
+    petscii.push_back(plain ? static_cast<uint8_t>(c) : '-');
+  }
+  return paddedName(petscii);
+}
+
+}  // namespace
+
+std::string hostFileName(std::span<const uint8_t> name) {
+  std::string host;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const uint8_t c = name[i];
+    if (c >= 0x41 && c <= 0x5A) {
+      host += static_cast<char>(c - 0x41 + 'a');
+    } else if (c >= 0xC1 && c <= 0xDA) {
+      host += static_cast<char>(c - 0xC1 + 'A');
+    } else if (isDigit(c) || (kSafeMarks.find(static_cast<char>(c)) != std::string_view::npos &&
+                              !(c == '.' && i == 0))) {
+      host += static_cast<char>(c);
+    } else {
+      host += '%';
+      host += kHexDigits[c >> 4];
+      host += kHexDigits[c & 0xF];
+    }
+  }
+  return host + std::string(kExtension);
+}
+
+std::optional<PetsciiName> petsciiNameOf(const std::string& hostName) {
+  if (hostName.size() <= kExtension.size()) return std::nullopt;
+  const std::string stem = hostName.substr(0, hostName.size() - kExtension.size());
+  if (lowerCase(hostName.substr(stem.size())) != kExtension) return std::nullopt;
+  PetsciiName name;
+  for (size_t i = 0; i < stem.size(); ++i) {
+    const char c = stem[i];
+    if (c >= 'a' && c <= 'z') {
+      name.push_back(static_cast<uint8_t>(c - 'a' + 0x41));
+    } else if (c >= 'A' && c <= 'Z') {
+      name.push_back(static_cast<uint8_t>(c - 'A' + 0xC1));
+    } else if (c == '%') {
+      if (i + 2 >= stem.size()) return std::nullopt;
+      const int high = hexValue(stem[i + 1]);
+      const int low = hexValue(stem[i + 2]);
+      if (high < 0 || low < 0) return std::nullopt;
+      name.push_back(static_cast<uint8_t>(high << 4 | low));
+      i += 2;
+    } else {
+      name.push_back(static_cast<uint8_t>(c));
+    }
+    if (name.size() > kNameLength) return std::nullopt;
+  }
+  // Only the one spelling hostFileName gives counts, so every file has one name.
+  if (name.empty() || hostFileName(name) != stem + std::string(kExtension)) return std::nullopt;
+  return name;
+}
+
+DriveStatus HostFolder::catalog(Catalog& out) const {
+  out = Catalog{};
+  files_.clear();
+  out.diskName = folderDiskName(folder_);
+  out.diskId = {'0', '0', ' ', '2', 'A'};
+  std::error_code ec;
+  std::vector<std::pair<std::string, std::filesystem::path>> found;
+  std::filesystem::directory_iterator it(folder_, ec);
+  if (ec) return status::notReady();
+  for (size_t seen = 0; it != std::filesystem::directory_iterator() && seen < kMaxFolderEntries;
+       it.increment(ec), ++seen) {
+    if (ec) break;
+    if (!it->is_regular_file(ec)) continue;
+    const std::string hostName = it->path().filename().string();
+    if (petsciiNameOf(hostName)) found.emplace_back(hostName, it->path());
+  }
+  std::sort(found.begin(), found.end());
+  for (const auto& [hostName, path] : found) {
+    FileEntry file;
+    file.name = *petsciiNameOf(hostName);
+    const auto size = std::filesystem::file_size(path, ec);
+    file.blocks = static_cast<uint16_t>(ec ? 0 : std::min<uintmax_t>((size + 253) / 254, 0xFFFF));
+    file.handle = files_.size();
+    files_.push_back(path);
+    out.files.push_back(std::move(file));
+  }
+  const auto space = std::filesystem::space(folder_, ec);
+  out.blocksFree =
+      ec ? 0 : static_cast<uint32_t>(std::min<uintmax_t>(space.available / 254, 0xFFFF));
+  return status::ok();
+}
+
+DriveStatus HostFolder::readFile(const FileEntry& file, std::vector<uint8_t>& out) const {
+  if (file.handle >= files_.size()) return status::fileNotFound();
+  std::string error;
+  if (!readHostFile(files_[file.handle], kMaxProgramFileSize, out, error)) {
+    return status::readError(20, 0, 0);
+  }
+  return status::ok();
+}
+
+DriveStatus HostFolder::writeFile(std::span<const uint8_t> name, std::span<const uint8_t> bytes,
+                                  bool replace) {
+  if (name.empty()) return status::missingName();
+  if (hasWildcards(name) || name.size() > kNameLength) return status::wildcardInName();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder_, ec)) return status::notReady();
+  Catalog existing;
+  if (DriveStatus status = catalog(existing); !status.ok()) return status;
+  std::filesystem::path file = folder_ / hostFileName(name);
+  for (const FileEntry& entry : existing.files) {
+    if (!std::ranges::equal(entry.name, name)) continue;
+    if (!replace) return status::fileExists();
+    file = files_[entry.handle];  // the spelling on the host, e.g. NAME.PRG
+  }
+  return writeHostFile(file, bytes, hostError_);
+}
+
+}  // namespace tamo::drive

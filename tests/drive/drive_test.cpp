@@ -1,0 +1,122 @@
+#include "drive/drive.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "drive/d64_image.h"
+#include "tests/support/d64_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace tamo::drive {
+namespace {
+
+using test::petscii;
+using test::programBytes;
+using test::standardFixture;
+using test::TempFolder;
+
+namespace fs = std::filesystem;
+
+TEST(Drive, AttachRefusesWrongSizesNamingFileAndSize) {
+  TempFolder folder;
+  folder.write("short.d64", std::vector<uint8_t>(1000));
+  folder.write("long.d64", std::vector<uint8_t>(300000));
+  Drive drive;
+  for (const auto& [name, size] : {std::pair{"short.d64", "1000"}, {"long.d64", "300000"}}) {
+    std::string error;
+    EXPECT_FALSE(drive.attach(folder.path() / name, error));
+    EXPECT_NE(error.find((folder.path() / name).string()), std::string::npos) << error;
+    EXPECT_NE(error.find(size), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_FALSE(drive.attach(folder.path() / "missing.d64", error));
+  EXPECT_NE(error.find("missing.d64"), std::string::npos);
+  EXPECT_FALSE(drive.present());
+}
+
+TEST(Drive, LoadsByNameAndPatternAndRefusesOtherTypes) {
+  TempFolder folder;
+  std::vector<uint8_t> hello;
+  folder.write("disk.d64", standardFixture(&hello).bytes);
+  Drive drive;
+  std::string error;
+  ASSERT_TRUE(drive.attach(folder.path() / "disk.d64", error)) << error;
+  EXPECT_EQ(drive.load(petscii("HELLO")).bytes, hello);
+  EXPECT_EQ(drive.load(petscii("0:HE*")).bytes, hello);
+  EXPECT_EQ(drive.load(petscii("*")).bytes, hello);
+  EXPECT_EQ(drive.load(petscii("?ELLO")).bytes, hello);
+  EXPECT_EQ(drive.load(petscii("NOTES")).status.line(), "64,FILE TYPE MISMATCH,00,00");
+  EXPECT_EQ(drive.load(petscii("NOPE")).status.line(), "62,FILE NOT FOUND,00,00");
+  EXPECT_EQ(drive.load({}).status.code, 34);
+  const LoadReply listing = drive.load(petscii("$"));
+  ASSERT_TRUE(listing.status.ok());
+  EXPECT_EQ(listing.bytes[0], 0x01);
+  EXPECT_EQ(listing.bytes[1], 0x04);
+  EXPECT_EQ(drive.firstProgram(), petscii("HELLO"));
+}
+
+TEST(Drive, SaveReplacesTheImageFileOnlyWhenItSucceeds) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "disk.d64";
+  folder.write("disk.d64", standardFixture().bytes);
+  Drive drive;
+  std::string error;
+  ASSERT_TRUE(drive.attach(file, error)) << error;
+
+  const auto program = programBytes(0xC000, 700);
+  ASSERT_TRUE(drive.save(petscii("SAVED"), program).ok());
+  // An independent reading of the file on the host finds the program.
+  std::string readError;
+  auto reread = D64Image::fromBytes(test::readFile(file), readError);
+  ASSERT_TRUE(reread);
+  Catalog catalog;
+  ASSERT_TRUE(reread->catalog(catalog).ok());
+  ASSERT_EQ(catalog.files.size(), 3u);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(reread->readFile(catalog.files[2], bytes).ok());
+  EXPECT_EQ(bytes, program);
+  EXPECT_EQ(catalog.blocksFree, 661u - 3u);
+
+  const std::vector<uint8_t> before = test::readFile(file);
+  EXPECT_EQ(drive.save(petscii("SAVED"), program).code, 63);
+  EXPECT_EQ(drive.save(petscii("TOO BIG"), programBytes(0x0801, 700 * 254)).code, 72);
+  EXPECT_EQ(test::readFile(file), before);
+  EXPECT_TRUE(drive.save(petscii("@0:SAVED"), programBytes(0xC000, 10)).ok());
+  EXPECT_EQ(drive.load(petscii("SAVED")).bytes, programBytes(0xC000, 10));
+}
+
+TEST(Drive, ReadOnlyImageIsWriteProtectedAndUnchanged) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "disk.d64";
+  folder.write("disk.d64", standardFixture().bytes);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  Drive drive;
+  std::string error;
+  ASSERT_TRUE(drive.attach(file, error)) << error;
+  EXPECT_EQ(drive.save(petscii("X"), programBytes(0x0801, 10)).line(), "26,WRITE PROTECT ON,00,00");
+  EXPECT_EQ(test::readFile(file), standardFixture().bytes);
+  EXPECT_EQ(drive.load(petscii("X")).status.code, 62);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+TEST(Drive, EmptyDriveAndSingleProgram) {
+  Drive drive;
+  EXPECT_FALSE(drive.present());
+  EXPECT_FALSE(drive.load(petscii("X")).status.ok());
+  TempFolder folder;
+  folder.write("my game.prg", programBytes(0xC000, 40));
+  std::string error;
+  ASSERT_TRUE(drive.attachProgram(folder.path() / "my game.prg", error)) << error;
+  EXPECT_EQ(drive.firstProgram(), petscii("MY GAME"));
+  EXPECT_EQ(drive.load(petscii("*")).bytes, programBytes(0xC000, 40));
+  EXPECT_EQ(drive.save(petscii("X"), programBytes(0x0801, 4)).code, 26);
+  folder.write("tiny.prg", {0x01});
+  EXPECT_FALSE(drive.attachProgram(folder.path() / "tiny.prg", error));
+  EXPECT_NE(error.find("tiny.prg"), std::string::npos);
+  drive.detach();
+  EXPECT_FALSE(drive.present());
+}
+
+}  // namespace
+}  // namespace tamo::drive
