@@ -13,6 +13,9 @@
 namespace tamo {
 
 class Toolkit;
+namespace drive {
+class DriveService;
+}
 
 // A truth value as the machine stores it: True is -1, False is 0.
 using Truth = int16_t;
@@ -123,6 +126,14 @@ class Machine {
   void setSkipLevel(uint8_t level) { skiplevel = level; }
   // Kept for the window's key-down hook; does nothing.
   int16_t doKey(int16_t down, int16_t ascii, int16_t mods);
+
+  // --- drive 8 ---
+  // An indirect JMP has landed on the KERNAL's LOAD or SAVE entry from the instruction at
+  // `pc`: for device 8 the drive service carries the routine out and the result is the
+  // address the routine returns to; for other devices it is `target`, the ROM's own code.
+  int32_t serveKernalEntry(int32_t target, int32_t pc);
+  // What device 8 holds; nullptr: no drive, LOAD and SAVE on it report DEVICE NOT PRESENT.
+  drive::DriveService* drive8 = nullptr;
 
   // Ends the run: no further pass runs (the window was closed).
   void end() { runState = RunState::kEnded; }

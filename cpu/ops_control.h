@@ -4,6 +4,7 @@
 // its opcode and gives the address execution goes on at.
 
 #include "core/hex.h"
+#include "core/kernal_files.h"
 #include "core/machine.h"
 #include "cpu/patterns.h"
 
@@ -18,13 +19,18 @@ struct JumpAbsolute {
   }
 };
 
-// The pointer's second byte is the next cell, also across a page boundary.
+// The pointer's second byte is the next cell, also across a page boundary. A jump onto the
+// KERNAL's LOAD or SAVE code (where the stock vectors at $0330/$0332 lead) goes to drive 8,
+// so a program that hooks those vectors still reaches its own routine.
 struct JumpIndirect {
   static int32_t apply(Machine& m, int32_t pc) {
     m.address = mode::operandWord(m, pc);
     m.LOBYTE = m.mem[m.address];
     m.HIBYTE = m.mem[(m.address + 1) & mode::kAddressMask];
-    return m.LOBYTE + 256 * m.HIBYTE;
+    const int32_t target = m.LOBYTE + 256 * m.HIBYTE;
+    if (kernal::isFileEntry(target)) [[unlikely]]
+      return m.serveKernalEntry(target, pc);
+    return target;
   }
 };
 

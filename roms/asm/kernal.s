@@ -3,7 +3,7 @@
         .include "memory_map.inc"
 
         .import clear_screen, print_char, read_key, take_keys, flip_cursor_cell
-        .import monitor_cold
+        .import monitor_cold, init_file_vectors
         .export reset, frame_interrupt
 
         .segment "KERNAL_ID"
@@ -41,6 +41,7 @@ reset:
         lda #6                  ; blue
         sta BACKGROUND_COLOUR
         jsr clear_screen
+        jsr init_file_vectors
         cli
         jmp monitor_cold
 

@@ -4,13 +4,17 @@
 ;   F aaaa bbbb cc   fills aaaa-bbbb with cc
 ;   G aaaa           calls aaaa; its RTS comes back here
 ;   R                registers as the last G returned
+;   L "NAME"         loads a program from drive 8 to its own address
+;   S "NAME" aaaa bbbb  saves aaaa-bbbb to drive 8
 ;   C                clears the screen
 ;   H or ?           lists the commands
         .setcpu "6502"
         .include "memory_map.inc"
 
         .import clear_screen, print_char, put_code, print_text, new_line, edit_line
+        .import command_load, command_save
         .export monitor_cold
+        .export peek_char, skip_blanks, expect_end, read_start, read_end, report_error
 
         .segment "MONITOR_CODE"
 
@@ -373,18 +377,22 @@ help_text:
         .byte "F AAAA BBBB CC  FILL MEMORY", KEY_RETURN
         .byte "G AAAA          CALL CODE UNTIL RTS", KEY_RETURN
         .byte "R               REGISTERS AFTER G", KEY_RETURN
+        .byte "L ", '"', "NAME", '"', "        LOAD FROM DRIVE 8", KEY_RETURN
+        .byte "S ", '"', "NAME", '"', " AAAA BBBB  SAVE TO DRIVE 8", KEY_RETURN
         .byte "C               CLEAR THE SCREEN", KEY_RETURN
         .byte "H OR ?          THIS LIST", KEY_RETURN, 0
 
 command_keys:
-        .byte "M:FGRCH?"
+        .byte "M:FGRCH?LS"
 COMMAND_COUNT = * - command_keys
 command_low:
         .lobytes command_memory, command_store, command_fill, command_go
         .lobytes command_registers, command_clear, command_help, command_help
+        .lobytes command_load, command_save
 command_high:
         .hibytes command_memory, command_store, command_fill, command_go
         .hibytes command_registers, command_clear, command_help, command_help
+        .hibytes command_load, command_save
 
 register_labels:
 label_a:  .byte "A=", 0

@@ -10,11 +10,17 @@ enum class Target : uint8_t {
   kMachine = 0,      // machine_fuzzer.cpp
   kRomFolder = 1,    // rom_folder_fuzzer.cpp
   kCommandLine = 2,  // command_line_fuzzer.cpp
+  kDiskImage = 3,    // disk_image_fuzzer.cpp
 };
 
 // Each returns 0 and aborts on a broken invariant; `data` excludes the target byte.
 int fuzzMachine(const uint8_t* data, size_t size);
 int fuzzRomFolder(const uint8_t* data, size_t size);
 int fuzzCommandLine(const uint8_t* data, size_t size);
+// Byte 0: the image size (low 2 bits pick one of the four D64 sizes). The rest is placed in
+// the image from the BAM (18/0) on, wrapping at the end, so the fuzzer controls the BAM, the
+// directory and the sectors after them. The image is listed, every file read, every name
+// loaded, a program saved and read back, and the first program inspected.
+int fuzzDiskImage(const uint8_t* data, size_t size);
 
 }  // namespace tamo::fuzz

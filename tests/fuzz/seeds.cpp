@@ -7,6 +7,7 @@
 
 #include "core/machine.h"
 #include "core/null_toolkit.h"
+#include "drive/d64_image.h"
 #include "roms/builtin_roms.h"
 #include "tests/fuzz/fuzz_target.h"
 
@@ -89,6 +90,20 @@ std::vector<Seed> makeSeeds() {
                                 "--print-screen", "--dump-state", "--screenshot", "a.jpg"})});
   seeds.push_back({"command-window", commandLine({"--roms", "dir", "--debugger"})});
   seeds.push_back({"command-bad", commandLine({"--frame", "x.gif", "--skiplevel", "7"})});
+
+  // A disk with a few files, from its BAM to the end of its directory's first sector.
+  drive::D64Image disk = drive::D64Image::formatted(std::vector<uint8_t>{'S', 'E', 'E', 'D'},
+                                                    std::vector<uint8_t>{'F', 'Z'});
+  for (const std::string name : {"ONE", "TWO", "THREE"}) {
+    disk.writeFile(std::vector<uint8_t>(name.begin(), name.end()), std::vector<uint8_t>(300, 0x2A),
+                   false);
+  }
+  std::vector<uint8_t> diskInput = {static_cast<uint8_t>(Target::kDiskImage), 0};
+  const auto bam = disk.sector(18, 0);
+  const auto directory = disk.sector(18, 1);
+  diskInput.insert(diskInput.end(), bam.begin(), bam.end());
+  diskInput.insert(diskInput.end(), directory.begin(), directory.end());
+  seeds.push_back({"disk-image", diskInput});
   return seeds;
 }
 

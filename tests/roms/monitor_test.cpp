@@ -112,8 +112,10 @@ TEST_F(MonitorTest, HelpListsTheCommands) {
     ASSERT_TRUE(type("C\n"));
     ASSERT_TRUE(type(command));
     EXPECT_EQ(row(1), "M AAAA [BBBB]   SHOW MEMORY");
-    EXPECT_EQ(row(7), "H OR ?          THIS LIST");
-    EXPECT_EQ(row(8), ">");
+    EXPECT_EQ(row(6), "L \"NAME\"        LOAD FROM DRIVE 8");
+    EXPECT_EQ(row(7), "S \"NAME\" AAAA BBBB  SAVE TO DRIVE 8");
+    EXPECT_EQ(row(9), "H OR ?          THIS LIST");
+    EXPECT_EQ(row(10), ">");
   }
 }
 
