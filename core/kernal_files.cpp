@@ -51,8 +51,8 @@ KernalReturn failure(uint8_t code, uint8_t x, uint8_t y) {
   return KernalReturn{code, x, y, true};
 }
 
-KernalReturn load(uint8_t a, uint8_t x, uint8_t y, KernalCallHost& host,
-                  drive::DriveService* drive, const std::vector<uint8_t>& name) {
+KernalReturn load(uint8_t a, uint8_t x, uint8_t y, KernalCallHost& host, drive::DriveService* drive,
+                  const std::vector<uint8_t>& name) {
   const bool verify = a != 0;
   host.write(kernal::kVerifyFlag, a);
   if (name.empty()) return failure(kernal::kMissingFileName, x, y);
@@ -96,8 +96,8 @@ KernalReturn load(uint8_t a, uint8_t x, uint8_t y, KernalCallHost& host,
   return KernalReturn{a, static_cast<uint8_t>(end & 0xFF), static_cast<uint8_t>(end >> 8), false};
 }
 
-KernalReturn save(uint8_t a, uint8_t x, uint8_t y, KernalCallHost& host,
-                  drive::DriveService* drive, const std::vector<uint8_t>& name) {
+KernalReturn save(uint8_t a, uint8_t x, uint8_t y, KernalCallHost& host, drive::DriveService* drive,
+                  const std::vector<uint8_t>& name) {
   if (name.empty()) return failure(kernal::kMissingFileName, x, y);
   Messages messages(host);
   messages.print(kReturn);

@@ -1,6 +1,7 @@
+#include "core/kernal_files.h"
+
 #include <gtest/gtest.h>
 
-#include "core/kernal_files.h"
 #include "drive/drive.h"
 #include "tests/support/d64_fixture.h"
 #include "tests/support/machine_fixture.h"
@@ -13,12 +14,12 @@ using test::petscii;
 using test::placeCode;
 using test::programBytes;
 
-constexpr int32_t kCaller = 0xC000;     // JSR kLoadCall / kSaveCall; then a stop
+constexpr int32_t kCaller = 0xC000;  // JSR kLoadCall / kSaveCall; then a stop
 constexpr int32_t kReturned = 0xC003;
-constexpr int32_t kLoadCall = 0xC010;   // JMP ($0330)
-constexpr int32_t kSaveCall = 0xC020;   // JMP ($0332)
+constexpr int32_t kLoadCall = 0xC010;  // JMP ($0330)
+constexpr int32_t kSaveCall = 0xC020;  // JMP ($0332)
 constexpr int32_t kName = 0xC100;
-constexpr int32_t kPrinted = 0xC300;    // CHROUT's stand-in records here
+constexpr int32_t kPrinted = 0xC300;  // CHROUT's stand-in records here
 constexpr int32_t kPrintedCount = 0xC2F1;
 
 // A machine with blank ROMs but the stock vectors, a CHROUT that records what it prints, and
@@ -31,8 +32,9 @@ class KernalFilesTest : public test::MachineTest {
     placeCode(m, kSaveCall, {0x6C, 0x32, 0x03});
     placeCode(m, 0xFFD2, {0x4C, 0x00, 0xC2});
     // STX $C2F0; LDX $C2F1; STA $C300,X; INC $C2F1; LDX $C2F0; RTS
-    placeCode(m, 0xC200, {0x8E, 0xF0, 0xC2, 0xAE, 0xF1, 0xC2, 0x9D, 0x00, 0xC3, 0xEE, 0xF1, 0xC2,
-                          0xAE, 0xF0, 0xC2, 0x60});
+    placeCode(m, 0xC200,
+              {0x8E, 0xF0, 0xC2, 0xAE, 0xF1, 0xC2, 0x9D, 0x00, 0xC3, 0xEE, 0xF1, 0xC2, 0xAE, 0xF0,
+               0xC2, 0x60});
     m.mem[kernal::kDevice] = 8;
     m.mem[kernal::kMessageMode] = 0x80;
     m.drive8 = &drive;
@@ -72,12 +74,12 @@ class KernalFilesTest : public test::MachineTest {
   }
 
   void call(int32_t routine, uint8_t a) {
-    placeCode(m, kCaller, {0x20, static_cast<uint8_t>(routine & 0xFF),
-                           static_cast<uint8_t>(routine >> 8)});
+    placeCode(m, kCaller,
+              {0x20, static_cast<uint8_t>(routine & 0xFF), static_cast<uint8_t>(routine >> 8)});
     m.PC = kCaller;
     m.Accumulator = a;
-    for (int i = 0; i < 10 && m.PC != kReturned && m.PC != kernal::kLoadEntry &&
-                    m.PC != kernal::kSaveEntry;
+    for (int i = 0;
+         i < 10 && m.PC != kReturned && m.PC != kernal::kLoadEntry && m.PC != kernal::kSaveEntry;
          ++i) {
       ASSERT_TRUE(m.step());
     }
@@ -146,8 +148,7 @@ TEST_F(KernalFilesTest, FailuresSetCarryAndTheKernalErrorCode) {
   };
   const Case cases[] = {
       {"missing file", true, "NOPE", 4, 0x42, "\rSEARCHING FOR NOPE"},
-      {"not a PRG", true, "NOTES", 4, 0x42,
-       "\rSEARCHING FOR NOTES\r64,FILE TYPE MISMATCH,00,00"},
+      {"not a PRG", true, "NOTES", 4, 0x42, "\rSEARCHING FOR NOTES\r64,FILE TYPE MISMATCH,00,00"},
       {"no name", true, "", 8, 0, ""},
       {"nothing attached", false, "HELLO", 5, 0x80, "\rSEARCHING FOR HELLO"},
   };

@@ -29,9 +29,7 @@ class MonitorFilesTest : public ::testing::Test, public BootedMachine {
     for (int i = 0; i < kTextRows; ++i) text += row(i) + "\n";
     return text;
   }
-  bool shows(const std::string& text) const {
-    return screen().find(text) != std::string::npos;
-  }
+  bool shows(const std::string& text) const { return screen().find(text) != std::string::npos; }
 
   TempFolder folder;
   drive::Drive drive;
