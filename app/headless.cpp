@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/screenshot.h"
+#include "core/autostart.h"
 #include "core/file_output.h"
 #include "core/machine.h"
 #include "core/screen_text.h"
@@ -24,9 +25,13 @@ class HeadlessToolkit : public MemoryToolkit {
       : typed_(typed), typeAt_(typeAt) {}
 
   void attach(Machine& machine) { machine_ = &machine; }
+  void startAtPrompt(const drive::AutostartPlan& plan) {
+    autostart_.emplace(plan.atBasic, plan.atMonitor, plan.monitorRefusal);
+  }
 
   // Frame ends are counted from 1; the machine counts a frame end after its event pump.
   void pumpEvents() override {
+    if (autostart_) autostart_->onFrameEnd(*machine_);
     if (next_ < typed_.size() && machine_->frameEnds + 1 >= typeAt_) {
       machine_->pressKey(typed_[next_++]);
     }
@@ -38,6 +43,7 @@ class HeadlessToolkit : public MemoryToolkit {
   uint64_t typeAt_;
   size_t next_ = 0;
   Machine* machine_ = nullptr;
+  std::optional<Autostart> autostart_;
 };
 
 void printState(Machine& machine) {
@@ -73,7 +79,8 @@ bool writeOutputs(const Options& options, Machine& machine, const HeadlessToolki
 
 }  // namespace
 
-int runHeadless(const Options& options, const RomImages& roms) {
+int runHeadless(const Options& options, const RomImages& roms, drive::Drive& drive8,
+                const std::optional<drive::AutostartPlan>& autostart) {
   if (options.typeDropped != 0) {
     std::cerr << "tamo: " << options.typeDropped
               << " character(s) of the text to type have no C64 key and were dropped\n";
@@ -82,6 +89,8 @@ int runHeadless(const Options& options, const RomImages& roms) {
   // The record holds the whole address space and frame: too big for the stack.
   auto machine = std::make_unique<Machine>(toolkit);
   toolkit.attach(*machine);
+  machine->drive8 = &drive8;
+  if (autostart) toolkit.startAtPrompt(*autostart);
   machine->load(roms);
   machine->start();
   if (options.skiplevel) machine->setSkipLevel(*options.skiplevel);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <optional>
+
 #include "app/options.h"
 #include "core/rom_images.h"
+#include "drive/autostart.h"
+#include "drive/drive.h"
 
 namespace tamo {
 
@@ -15,6 +19,8 @@ enum ExitStatus : int {
 };
 
 // Runs the machine without a window as the options say; returns the exit status.
-int runHeadless(const Options& options, const RomImages& roms);
+// `drive8` is what device 8 holds; `autostart` the program to start at the prompt.
+int runHeadless(const Options& options, const RomImages& roms, drive::Drive& drive8,
+                const std::optional<drive::AutostartPlan>& autostart);
 
 }  // namespace tamo

@@ -3,6 +3,8 @@
 #include "app/headless.h"
 #include "app/options.h"
 #include "core/rom_images.h"
+#include "drive/autostart.h"
+#include "drive/drive.h"
 #include "roms/builtin_roms.h"
 #include "ui/run_window.h"
 
@@ -37,10 +39,27 @@ int main(int argc, char** argv) {
     roms = std::move(*loaded.images);
   }
 
-  if (options.headless) return runHeadless(options, roms);
+  drive::Drive drive8;
+  std::optional<drive::AutostartPlan> autostart;
+  std::string error;
+  if (!options.drive8.empty() && !drive8.attach(options.drive8, error)) {
+    std::cerr << "tamo: " << error << '\n';
+    return kExitBadInput;
+  }
+  if (!options.autostart.empty()) {
+    drive::AutostartPlan plan;
+    if (!drive::planAutostart(drive8, options.autostart, plan, error)) {
+      std::cerr << "tamo: " << error << '\n';
+      return kExitBadInput;
+    }
+    autostart = plan;
+  }
+
+  if (options.headless) return runHeadless(options, roms, drive8, autostart);
   if (const std::string reason = windowUnavailableReason(); !reason.empty()) {
     std::cerr << "tamo: " << reason << '\n';
     return kExitBadInput;
   }
-  return runWindow(argc, argv, roms, WindowOptions{options.debugger}, kExitBadInput);
+  return runWindow(argc, argv, roms, WindowOptions{options.debugger}, kExitBadInput, drive8,
+                   autostart);
 }

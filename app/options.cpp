@@ -52,6 +52,10 @@ Starts the emulator window, or runs the machine without one (--headless).
   --roms DIR            ROM images kernal (8192 bytes), basic (8192) and chargen (4096)
                         from DIR; without it the built-in ROM set is used
   --debugger            window: show the debugger panel and enable debug mode
+  --drive8 PATH         drive 8 holds PATH: a D64 image (read and write) or a folder
+                        (one NAME.prg file per program)
+  --autostart FILE      once the machine is at its prompt, load and start FILE (a .prg,
+                        or a .d64's first program) as a user would; FILE becomes drive 8
   --export-roms DIR     write the built-in ROM set into DIR (made if missing) and exit
   --help                show this text and exit
 
@@ -71,8 +75,9 @@ Headless run (--headless; the options below need it):
                         in the format FILE's suffix names: .png, .jpg, .jpeg or .bmp
   --frame FILE          on exit write the last presented 320 x 200 frame, as above
 
-Exit status: 0 done, 1 instruction limit reached, 2 bad command line or ROM images, or no
-display for the window, 3 unimplemented opcode met, 4 an output file could not be written.
+Exit status: 0 done, 1 instruction limit reached, 2 bad command line, ROM images or disk,
+or no display for the window, 3 unimplemented opcode met, 4 an output file could not be
+written.
 )";
 }
 
@@ -132,6 +137,10 @@ ParseResult parseOptions(int argc, char** argv) {
       options.help = true;
     } else if (arg == "--roms") {
       ok = needName(options.romFolder, "a folder");
+    } else if (arg == "--drive8") {
+      ok = needName(options.drive8, "a D64 image or a folder");
+    } else if (arg == "--autostart") {
+      ok = needName(options.autostart, "a .prg or .d64 file");
     } else if (arg == "--export-roms") {
       ok = needName(options.exportRomsTo, "a folder");
     } else if (arg == "--frames") {
@@ -184,6 +193,10 @@ ParseResult parseOptions(int argc, char** argv) {
   }
   if (!options.headless && !options.help && !firstHeadlessOnly.empty()) {
     result.error = std::string(firstHeadlessOnly) + " needs --headless (see tamo --help)";
+    return result;
+  }
+  if (!options.drive8.empty() && !options.autostart.empty()) {
+    result.error = "--drive8 and --autostart both give drive 8 its disk; use one of them";
     return result;
   }
   result.options = options;

@@ -15,6 +15,8 @@ struct Options {
   bool help = false;
   std::string romFolder;  // empty: the built-in ROM set
   std::string exportRomsTo;
+  std::string drive8;     // a D64 image or a folder
+  std::string autostart;  // a .prg or .d64 whose first program starts at the prompt
   uint64_t frames = 300;
   uint64_t maxInstructions = 0;  // 0: no limit
   std::optional<uint8_t> skiplevel;

@@ -21,6 +21,7 @@ class Drive final : public DriveService {
   bool attachProgram(const std::filesystem::path& file, std::string& error);
   void attachMedium(std::unique_ptr<Medium> medium) { medium_ = std::move(medium); }
   void detach() { medium_.reset(); }
+  std::unique_ptr<Medium> releaseMedium() { return std::move(medium_); }
 
   // The path attached, or empty.
   std::string description() const { return medium_ ? medium_->description() : std::string(); }

@@ -4,6 +4,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -25,6 +29,19 @@ namespace {
 
 constexpr char kMessageTitle[] = "Tamo Emu";
 constexpr int kDisassemblyLines = 12;
+
+// The files drive 8 can start: a disk image or a program file.
+bool startable(const QString& path) {
+  return path.endsWith(".d64", Qt::CaseInsensitive) || path.endsWith(".prg", Qt::CaseInsensitive);
+}
+
+QString droppedFile(const QMimeData* data) {
+  if (data == nullptr) return {};
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile() && startable(url.toLocalFile())) return url.toLocalFile();
+  }
+  return {};
+}
 
 QString hexOf(uint32_t value) {
   return QString::fromStdString(hexText(value));
@@ -57,6 +74,8 @@ frmTamo::frmTamo(const WindowOptions& options)
 
   menu_ = buildMainMenu(*menuBar(), options_.debugger);
   connectMenu();
+  machine_.drive8 = &drive8_;
+  setAcceptDrops(true);
 
   Timer1_ = new QTimer(this);
   Timer1_->setObjectName("Timer1");
@@ -72,12 +91,69 @@ frmTamo::frmTamo(const WindowOptions& options)
 frmTamo::~frmTamo() = default;
 
 void frmTamo::connectMenu() {
+  connect(menu_.Load64, &QAction::triggered, this, [this] {
+    startFile(askPath("Load D64", "D64 disk images (*.d64 *.D64);;All files (*)", false));
+  });
+  connect(menu_.loadProgram, &QAction::triggered, this, [this] {
+    startFile(askPath("Load Program", "Program files (*.prg *.PRG);;All files (*)", false));
+  });
+  connect(menu_.attachFolder, &QAction::triggered, this, [this] { attachFolder(); });
+  connect(menu_.detachDrive, &QAction::triggered, this, [this] { drive8_.detach(); });
   connect(menu_.On, &QAction::triggered, this, [this] { machine_.deb = kTrue; });
   connect(menu_.Off, &QAction::triggered, this, [this] { machine_.deb = kFalse; });
   for (size_t level = 0; level < menu_.frameskipLevels.size(); ++level) {
     connect(menu_.frameskipLevels[level], &QAction::triggered, this,
             [this, level] { machine_.setSkipLevel(static_cast<uint8_t>(level)); });
   }
+}
+
+QString frmTamo::askPath(const QString& title, const QString& filter, bool folder) {
+  QFileDialog dialog(this, title);
+  dialog.setObjectName("driveDialog");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (folder) {
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+  } else {
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(filter);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
+void frmTamo::startFile(const QString& path) {
+  if (path.isEmpty()) return;
+  drive::AutostartPlan plan;
+  std::string error;
+  if (!drive::planAutostart(drive8_, path.toStdString(), plan, error)) {
+    messageBox(error);
+    return;
+  }
+  startAtPrompt(plan);
+}
+
+void frmTamo::startAtPrompt(const drive::AutostartPlan& plan) {
+  autostart_.emplace(plan.atBasic, plan.atMonitor, plan.monitorRefusal);
+}
+
+void frmTamo::attachFolder() {
+  const QString folder = askPath("Attach Folder as Drive 8", {}, true);
+  if (folder.isEmpty()) return;
+  std::string error;
+  if (!drive8_.attach(folder.toStdString(), error)) messageBox(error);
+}
+
+void frmTamo::dragEnterEvent(QDragEnterEvent* event) {
+  if (!droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void frmTamo::dropEvent(QDropEvent* event) {
+  const QString file = droppedFile(event->mimeData());
+  if (file.isEmpty()) return;
+  event->acceptProposedAction();
+  startFile(file);
 }
 
 void frmTamo::Form_Load(const RomImages& roms) {
@@ -136,6 +212,7 @@ void frmTamo::Debugger() {
 
 void frmTamo::pumpEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (autostart_) autostart_->onFrameEnd(machine_);
 }
 
 void frmTamo::waitForEvents() {

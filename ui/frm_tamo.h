@@ -2,10 +2,14 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "core/autostart.h"
 #include "core/machine.h"
 #include "core/toolkit.h"
+#include "drive/autostart.h"
+#include "drive/drive.h"
 #include "ui/form_layout.h"
 #include "ui/main_menu.h"
 #include "ui/run_window.h"
@@ -34,6 +38,12 @@ class frmTamo final : public QMainWindow, public Toolkit {
   void Debugger();
 
   Machine& machine() { return machine_; }
+  drive::Drive& drive8() { return drive8_; }
+  // Types the lines that start the planned program once the machine shows its prompt.
+  void startAtPrompt(const drive::AutostartPlan& plan);
+  bool autostartPending() const { return autostart_ && !autostart_->finished(); }
+  // Attaches a .d64 or .prg file as drive 8 and starts its first program; errors are shown.
+  void startFile(const QString& path);
   bool programEnded() const { return programEnded_; }
   uint64_t eventWaits() const { return eventWaits_; }
 
@@ -50,15 +60,22 @@ class frmTamo final : public QMainWindow, public Toolkit {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Timer1_Timer();
   void KeyPress(const QKeyEvent& event);
   void connectMenu();
+  // A file or folder picked in the drive dialog, or empty when it was cancelled.
+  QString askPath(const QString& title, const QString& filter, bool folder);
+  void attachFolder();
 
   const WindowOptions options_;
   Machine machine_;
+  drive::Drive drive8_;
+  std::optional<Autostart> autostart_;
   FastBlit fastBlit_;
   DisplayControls display_;
   DebuggerControls panel_;

@@ -22,11 +22,14 @@ QAction* addItem(QMenu& menu, const char* name, const char* caption, bool enable
 }  // namespace
 
 MenuActions buildMainMenu(QMenuBar& bar, bool debugItemsEnabled) {
+  MenuActions actions;
   QMenu* file = addMenu(bar, "File", "File");
-  addItem(*file, "Load64", "Load D64", false);  // no handler
+  actions.Load64 = addItem(*file, "Load64", "Load D64");
+  actions.loadProgram = addItem(*file, "loadProgram", "Load Program...");
+  actions.attachFolder = addItem(*file, "attachFolder", "Attach Folder as Drive 8...");
+  actions.detachDrive = addItem(*file, "detachDrive", "Detach Drive 8");
   bar.addMenu(file);
 
-  MenuActions actions;
   QMenu* debug = addMenu(bar, "Debug", "Debug");
   actions.On = addItem(*debug, "On", "Debug Mode On", debugItemsEnabled);
   actions.Off = addItem(*debug, "Off", "Debug Mode Off", debugItemsEnabled);

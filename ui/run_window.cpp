@@ -47,13 +47,16 @@ std::string windowUnavailableReason() {
 }
 
 int runWindow(int& argc, char** argv, const RomImages& roms, const WindowOptions& options,
-              int noDisplayStatus) {
+              int noDisplayStatus, drive::Drive& drive8,
+              const std::optional<drive::AutostartPlan>& autostart) {
   noDisplayExitStatus = noDisplayStatus;
   previousHandler = qInstallMessageHandler(startUpMessages);
   QApplication application(argc, argv);
   qInstallMessageHandler(previousHandler);
   auto window = std::make_unique<frmTamo>(options);
   window->Form_Load(roms);
+  window->drive8().attachMedium(drive8.releaseMedium());
+  if (autostart) window->startAtPrompt(*autostart);
   window->showCentred();
   window->startTimer1();
   QApplication::exec();

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/rom_images.h"
+#include "drive/autostart.h"
+#include "drive/drive.h"
 
 namespace tamo {
 
@@ -15,8 +18,10 @@ struct WindowOptions {
 std::string windowUnavailableReason();
 
 // Opens the window and runs until it is closed. When the toolkit finds no display it can
-// use, the process ends with `noDisplayStatus` and a message instead of an abort.
+// use, the process ends with `noDisplayStatus` and a message instead of an abort. The window
+// takes over what `drive8` holds, and starts `autostart` at the prompt.
 int runWindow(int& argc, char** argv, const RomImages& roms, const WindowOptions& options,
-              int noDisplayStatus);
+              int noDisplayStatus, drive::Drive& drive8,
+              const std::optional<drive::AutostartPlan>& autostart);
 
 }  // namespace tamo

@@ -38,7 +38,10 @@ std::vector<MenuLine> menuTree(frmTamo& window) {
 std::vector<MenuLine> expectedTree(bool debugItemsEnabled) {
   return {
       {0, "File", "File", true},
-      {1, "Load64", "Load D64", false},
+      {1, "Load64", "Load D64", true},
+      {1, "loadProgram", "Load Program...", true},
+      {1, "attachFolder", "Attach Folder as Drive 8...", true},
+      {1, "detachDrive", "Detach Drive 8", true},
       {0, "Debug", "Debug", true},
       {1, "On", "Debug Mode On", debugItemsEnabled},
       {1, "Off", "Debug Mode Off", debugItemsEnabled},
@@ -75,7 +78,7 @@ TEST_F(MenuTest, FrameskipItemsSetTheLevelAndNothingElse) {
 }
 
 TEST_F(MenuTest, DisabledItemsCannotBeChosen) {
-  for (const char* name : {"Load64", "On", "Off"}) control<QAction>(name)->trigger();
+  for (const char* name : {"On", "Off"}) control<QAction>(name)->trigger();
   EXPECT_EQ(m.deb, kFalse);
   EXPECT_EQ(m.skiplevel, 3);
 }

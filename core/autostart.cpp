@@ -1,0 +1,47 @@
+#include "core/autostart.h"
+
+#include "core/machine.h"
+#include "core/screen_text.h"
+#include "core/toolkit.h"
+
+namespace tamo {
+namespace {
+
+// Long enough for the stock KERNAL's memory test and BASIC's start.
+constexpr uint64_t kPromptFrameLimit = 3000;
+constexpr int32_t kCursorRow = 0x00D6;
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+void Autostart::onFrameEnd(Machine& machine) {
+  if (finished_) return;
+  ++frames_;
+  bool basicReady = false;
+  for (int row = 0; row < kTextRows; ++row) {
+    if (trimmed(screenRow(machine, row)) == "READY.") basicReady = true;
+  }
+  const int cursorRow = machine.mem[kCursorRow];
+  const bool monitorReady =
+      !basicReady && cursorRow < kTextRows && trimmed(screenRow(machine, cursorRow)) == ">";
+  if (basicReady) {
+    machine.typeText(atBasic_);
+  } else if (monitorReady) {
+    if (atMonitor_.empty()) {
+      machine.toolkit().messageBox(refusal_);
+    } else {
+      machine.typeText(atMonitor_);
+    }
+  } else if (frames_ < kPromptFrameLimit) {
+    return;
+  } else {
+    machine.toolkit().messageBox("The machine showed no prompt; the program was not started");
+  }
+  finished_ = true;
+}
+
+}  // namespace tamo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tamo {
+
+class Machine;
+
+// Types the lines that start a program once the machine shows its prompt: BASIC's READY.,
+// or the built-in monitor's "> ". Called at every frame end by the front end.
+class Autostart {
+ public:
+  // `atMonitor` empty: at the monitor's prompt, `refusal` is shown instead.
+  Autostart(std::string atBasic, std::string atMonitor, std::string refusal)
+      : atBasic_(std::move(atBasic)), atMonitor_(std::move(atMonitor)), refusal_(std::move(refusal)) {}
+
+  void onFrameEnd(Machine& machine);
+  bool finished() const { return finished_; }
+
+ private:
+  std::string atBasic_;
+  std::string atMonitor_;
+  std::string refusal_;
+  uint64_t frames_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace tamo

@@ -1,0 +1,75 @@
+#include "drive/autostart.h"
+
+#include "drive/program_file.h"
+
+namespace tamo::drive {
+namespace {
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// The name as typed: characters a keyboard types as themselves stay, others become '?'.
+std::string typedPattern(const PetsciiName& name) {
+  std::string typed;
+  for (uint8_t c : name) {
+    const bool typeable = c >= 0x20 && c <= 0x5A && c != '"';
+    typed += typeable ? static_cast<char>(c) : '?';
+  }
+  return typed;
+}
+
+std::string hex4(unsigned value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
+  return text;
+}
+
+}  // namespace
+
+bool planAutostart(Drive& drive, const std::filesystem::path& file, AutostartPlan& plan,
+                   std::string& error) {
+  Drive attached;
+  const bool image = lowerCase(file.extension().string()) == ".d64";
+  if (!(image ? attached.attach(file, error) : attached.attachProgram(file, error))) return false;
+  const auto first = attached.firstProgram();
+  if (!first) {
+    error = file.string() + " holds no program";
+    return false;
+  }
+  // "*" loads the first file; a pattern of the name finds a program further down.
+  const auto listed = attached.load(std::vector<uint8_t>{'*'});
+  const bool firstIsProgram = listed.status.ok();
+  const std::string pattern = firstIsProgram ? "*" : typedPattern(*first);
+  const LoadReply program = attached.load(std::vector<uint8_t>(pattern.begin(), pattern.end()));
+  const auto start = program.status.ok() ? inspectProgram(program.bytes) : std::nullopt;
+  if (!start) {
+    error = file.string() + ": its first program cannot be read (" + program.status.line() + ")";
+    return false;
+  }
+
+  plan = AutostartPlan{};
+  plan.programName = std::string(first->begin(), first->end());
+  const std::string load = "LOAD\"" + pattern + "\",8";
+  if (start->basic) {
+    plan.atBasic = load + "\nRUN\n";
+  } else {
+    plan.atBasic = load + ",1\nSYS" + std::to_string(start->loadAddress) + "\n";
+  }
+  if (!start->basic || start->sysAddress) {
+    const uint16_t entry = start->sysAddress ? *start->sysAddress : start->loadAddress;
+    plan.atMonitor = "L \"" + pattern + "\"\nG " + hex4(entry) + "\n";
+  } else {
+    plan.monitorRefusal = plan.programName +
+                          " is a BASIC program: it needs BASIC ROM images (--roms DIR with "
+                          "kernal, basic and chargen)";
+  }
+  drive.attachMedium(attached.releaseMedium());
+  return true;
+}
+
+}  // namespace tamo::drive

@@ -1,0 +1,156 @@
+// Drive 8 as a user meets it on the command line, with the built-in ROM set: the monitor's
+// S and L across runs, --drive8 with a folder and a disk image, and --autostart.
+
+#include <gtest/gtest.h>
+
+#include "drive/d64_image.h"
+#include "tests/e2e/run_program.h"
+
+namespace tamo::e2e {
+namespace {
+
+std::vector<uint8_t> petscii(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+// Machine code that prints "HI" through CHROUT and returns: LDA #'H', JSR $FFD2, LDA #'I',
+// JSR $FFD2, RTS.
+std::vector<uint8_t> printHi(uint16_t at) {
+  return {static_cast<uint8_t>(at & 0xFF),
+          static_cast<uint8_t>(at >> 8),
+          0xA9,
+          'H',
+          0x20,
+          0xD2,
+          0xFF,
+          0xA9,
+          'I',
+          0x20,
+          0xD2,
+          0xFF,
+          0x60};
+}
+
+// "10 SYS2061" and the code of printHi after it, at $080D.
+std::vector<uint8_t> basicSysHi() {
+  std::vector<uint8_t> file = {0x01, 0x08, 0x0B, 0x08, 0x0A, 0x00, 0x9E, '2', '0', '6', '1', 0,
+                               0x00, 0x00};
+  const auto code = printHi(0x080D);
+  file.insert(file.end(), code.begin() + 2, code.end());
+  return file;
+}
+
+bool shows(const ProgramRun& run, const std::string& text) {
+  return run.out.find(text) != std::string::npos;
+}
+
+TEST(DriveEndToEnd, MonitorSavesToAFolderAndLoadsInALaterRun) {
+  TempFolder folder;
+  const ProgramRun save =
+      runTamo({"--headless", "--drive8", folder.path().string(), "--frames", "250", "--type",
+               ": C000 A9 48 20 D2 FF 60\nS \"GREET\" C000 C005\n", "--print-screen"});
+  ASSERT_EQ(save.status, 0) << save.err;
+  EXPECT_TRUE(shows(save, "SAVING GREET")) << save.out;
+  EXPECT_EQ(readFile(folder.path() / "greet.prg"),
+            (std::vector<uint8_t>{0x00, 0xC0, 0xA9, 0x48, 0x20, 0xD2, 0xFF, 0x60}));
+
+  const ProgramRun load =
+      runTamo({"--headless", "--drive8", folder.path().string(), "--frames", "200", "--type",
+               "L \"GR*\"\nG C000\n", "--print-screen"});
+  ASSERT_EQ(load.status, 0) << load.err;
+  EXPECT_TRUE(shows(load, "SEARCHING FOR GR*")) << load.out;
+  EXPECT_TRUE(shows(load, "LOADING")) << load.out;
+  EXPECT_TRUE(shows(load, "> G C000\nH")) << load.out;
+}
+
+TEST(DriveEndToEnd, SaveIntoADiskImageTakesOneBlock) {
+  TempFolder folder;
+  const auto disk = drive::D64Image::formatted(petscii("E2E"), petscii("01"));
+  writeFile(folder.path() / "work.d64", disk.bytes());
+  const ProgramRun run =
+      runTamo({"--headless", "--drive8", (folder.path() / "work.d64").string(), "--frames", "150",
+               "--type", "S \"CODE\" C000 C0FF\n"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string error;
+  auto image = drive::D64Image::fromBytes(readFile(folder.path() / "work.d64"), error);
+  ASSERT_TRUE(image) << error;
+  drive::Catalog catalog;
+  ASSERT_TRUE(image->catalog(catalog).ok());
+  ASSERT_EQ(catalog.files.size(), 1u);
+  EXPECT_EQ(catalog.files[0].name, petscii("CODE"));
+  EXPECT_EQ(catalog.files[0].blocks, 2);  // 258 bytes
+  EXPECT_EQ(catalog.blocksFree, 662u);
+}
+
+TEST(DriveEndToEnd, AutostartRunsMachineCodeFromItsSysLineOrLoadAddress) {
+  TempFolder folder;
+  writeFile(folder.path() / "hi.prg", basicSysHi());
+  auto disk = drive::D64Image::formatted(petscii("GAMES"), petscii("01"));
+  ASSERT_TRUE(disk.writeFile(petscii("HI AT C000"), printHi(0xC000), false).ok());
+  writeFile(folder.path() / "games.d64", disk.bytes());
+
+  struct Case {
+    std::string file;
+    std::string typed;
+  };
+  for (const Case& c : {Case{"hi.prg", "> L \"*\"\n"}, Case{"games.d64", "> L \"*\"\n"}}) {
+    const ProgramRun run = runTamo({"--headless", "--autostart", (folder.path() / c.file).string(),
+                                    "--frames", "200", "--print-screen"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(shows(run, c.typed)) << run.out;
+    EXPECT_TRUE(shows(run, "\nHI")) << c.file << "\n" << run.out;
+  }
+  const ProgramRun fromSys = runTamo({"--headless", "--autostart",
+                                      (folder.path() / "hi.prg").string(), "--frames", "200",
+                                      "--print-screen"});
+  EXPECT_TRUE(shows(fromSys, "> G 080D")) << fromSys.out;
+}
+
+TEST(DriveEndToEnd, BasicProgramWithoutBasicRomsIsExplained) {
+  TempFolder folder;
+  writeFile(folder.path() / "listing.prg",
+            {0x01, 0x08, 0x09, 0x08, 0x0A, 0x00, 0x99, '1', 0, 0, 0});
+  const ProgramRun run = runTamo({"--headless", "--autostart",
+                                  (folder.path() / "listing.prg").string(), "--frames", "50"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("LISTING is a BASIC program: it needs BASIC ROM images"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST(DriveEndToEnd, BadDriveOptionsAreRefused) {
+  TempFolder folder;
+  writeFile(folder.path() / "odd.d64", std::vector<uint8_t>(12345));
+  writeFile(folder.path() / "tiny.prg", {0x01});
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::string odd = (folder.path() / "odd.d64").string();
+  const Case cases[] = {
+      {{"--drive8", odd}, odd + " has 12345 bytes"},
+      {{"--autostart", odd}, odd + " has 12345 bytes"},
+      {{"--drive8", (folder.path() / "none").string()}, "none does not exist"},
+      {{"--autostart", (folder.path() / "tiny.prg").string()}, "tiny.prg has 1 bytes"},
+      {{"--drive8", folder.path().string(), "--autostart", odd}, "use one of them"},
+      {{"--drive8"}, "--drive8 needs"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"--headless"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ProgramRun run = runTamo(arguments);
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
+TEST(DriveEndToEnd, WithoutADriveLoadSaysDeviceNotPresent) {
+  const ProgramRun run = runTamo(
+      {"--headless", "--frames", "120", "--type", "L \"X\"\n", "--print-screen"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(shows(run, "SEARCHING FOR X")) << run.out;
+  EXPECT_TRUE(shows(run, "?DEVICE NOT PRESENT")) << run.out;
+}
+
+}  // namespace
+}  // namespace tamo::e2e
