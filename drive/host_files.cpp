@@ -1,37 +1,21 @@
 #include "drive/host_files.h"
 
-#include <fstream>
 #include <system_error>
 
+#include "core/file_input.h"
 #include "core/file_output.h"
 
 namespace tamo::drive {
 
 bool readHostFile(const std::filesystem::path& file, size_t maxSize, std::vector<uint8_t>& bytes,
                   std::string& error) {
-  std::error_code ec;
-  const std::string name = file.string();
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    error = name + " is not a readable file";
-    return false;
-  }
-  const auto size = std::filesystem::file_size(file, ec);
-  if (ec) {
-    error = name + " cannot be read: " + ec.message();
-    return false;
-  }
-  if (size > maxSize) {
-    error = name + " has " + std::to_string(size) + " bytes, more than " + std::to_string(maxSize);
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  bytes.assign(static_cast<size_t>(size), 0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-  if (!in || in.gcount() != static_cast<std::streamsize>(size) || in.peek() != EOF) {
-    error = name + " cannot be read";
+  FileRead read = readFileLimited(file, maxSize);
+  if (!read.bytes) {
+    error = read.error;
     bytes.clear();
     return false;
   }
+  bytes = std::move(*read.bytes);
   return true;
 }
 

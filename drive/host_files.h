@@ -13,8 +13,8 @@ namespace tamo::drive {
 // The largest program file: a load address and a whole address space.
 constexpr size_t kMaxProgramFileSize = 2 + 0x10000;
 
-// Reads a regular file after checking its size is at most `maxSize`. On failure returns
-// false with `error` naming the file and what was wrong.
+// Reads a regular file of at most `maxSize` bytes, its size checked before anything is
+// read. On failure returns false with `error` naming the file and what was wrong.
 bool readHostFile(const std::filesystem::path& file, size_t maxSize, std::vector<uint8_t>& bytes,
                   std::string& error);
 

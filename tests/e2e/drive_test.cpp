@@ -40,8 +40,24 @@ std::vector<uint8_t> basicSysHi() {
   return file;
 }
 
+// The printed screen with the blanks at the ends of its rows dropped.
+std::string screenOf(const ProgramRun& run) {
+  std::string screen;
+  size_t blanks = 0;
+  for (char c : run.out) {
+    if (c == ' ') {
+      ++blanks;
+      continue;
+    }
+    if (c != '\n') screen.append(blanks, ' ');
+    blanks = 0;
+    screen += c;
+  }
+  return screen;
+}
+
 bool shows(const ProgramRun& run, const std::string& text) {
-  return run.out.find(text) != std::string::npos;
+  return screenOf(run).find(text) != std::string::npos;
 }
 
 TEST(DriveEndToEnd, MonitorSavesToAFolderAndLoadsInALaterRun) {
