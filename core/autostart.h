@@ -13,7 +13,9 @@ class Autostart {
  public:
   // `atMonitor` empty: at the monitor's prompt, `refusal` is shown instead.
   Autostart(std::string atBasic, std::string atMonitor, std::string refusal)
-      : atBasic_(std::move(atBasic)), atMonitor_(std::move(atMonitor)), refusal_(std::move(refusal)) {}
+      : atBasic_(std::move(atBasic)),
+        atMonitor_(std::move(atMonitor)),
+        refusal_(std::move(refusal)) {}
 
   void onFrameEnd(Machine& machine);
   bool finished() const { return finished_; }

@@ -33,8 +33,8 @@ std::vector<uint8_t> printHi(uint16_t at) {
 
 // "10 SYS2061" and the code of printHi after it, at $080D.
 std::vector<uint8_t> basicSysHi() {
-  std::vector<uint8_t> file = {0x01, 0x08, 0x0B, 0x08, 0x0A, 0x00, 0x9E, '2', '0', '6', '1', 0,
-                               0x00, 0x00};
+  std::vector<uint8_t> file = {0x01, 0x08, 0x0B, 0x08, 0x0A, 0x00, 0x9E,
+                               '2',  '0',  '6',  '1',  0,    0x00, 0x00};
   const auto code = printHi(0x080D);
   file.insert(file.end(), code.begin() + 2, code.end());
   return file;
@@ -70,9 +70,8 @@ TEST(DriveEndToEnd, MonitorSavesToAFolderAndLoadsInALaterRun) {
   EXPECT_EQ(readFile(folder.path() / "greet.prg"),
             (std::vector<uint8_t>{0x00, 0xC0, 0xA9, 0x48, 0x20, 0xD2, 0xFF, 0x60}));
 
-  const ProgramRun load =
-      runTamo({"--headless", "--drive8", folder.path().string(), "--frames", "200", "--type",
-               "L \"GR*\"\nG C000\n", "--print-screen"});
+  const ProgramRun load = runTamo({"--headless", "--drive8", folder.path().string(), "--frames",
+                                   "200", "--type", "L \"GR*\"\nG C000\n", "--print-screen"});
   ASSERT_EQ(load.status, 0) << load.err;
   EXPECT_TRUE(shows(load, "SEARCHING FOR GR*")) << load.out;
   EXPECT_TRUE(shows(load, "LOADING")) << load.out;
@@ -83,9 +82,8 @@ TEST(DriveEndToEnd, SaveIntoADiskImageTakesOneBlock) {
   TempFolder folder;
   const auto disk = drive::D64Image::formatted(petscii("E2E"), petscii("01"));
   writeFile(folder.path() / "work.d64", disk.bytes());
-  const ProgramRun run =
-      runTamo({"--headless", "--drive8", (folder.path() / "work.d64").string(), "--frames", "150",
-               "--type", "S \"CODE\" C000 C0FF\n"});
+  const ProgramRun run = runTamo({"--headless", "--drive8", (folder.path() / "work.d64").string(),
+                                  "--frames", "150", "--type", "S \"CODE\" C000 C0FF\n"});
   ASSERT_EQ(run.status, 0) << run.err;
   std::string error;
   auto image = drive::D64Image::fromBytes(readFile(folder.path() / "work.d64"), error);
@@ -116,9 +114,9 @@ TEST(DriveEndToEnd, AutostartRunsMachineCodeFromItsSysLineOrLoadAddress) {
     EXPECT_TRUE(shows(run, c.typed)) << run.out;
     EXPECT_TRUE(shows(run, "\nHI")) << c.file << "\n" << run.out;
   }
-  const ProgramRun fromSys = runTamo({"--headless", "--autostart",
-                                      (folder.path() / "hi.prg").string(), "--frames", "200",
-                                      "--print-screen"});
+  const ProgramRun fromSys =
+      runTamo({"--headless", "--autostart", (folder.path() / "hi.prg").string(), "--frames", "200",
+               "--print-screen"});
   EXPECT_TRUE(shows(fromSys, "> G 080D")) << fromSys.out;
 }
 
@@ -126,8 +124,8 @@ TEST(DriveEndToEnd, BasicProgramWithoutBasicRomsIsExplained) {
   TempFolder folder;
   writeFile(folder.path() / "listing.prg",
             {0x01, 0x08, 0x09, 0x08, 0x0A, 0x00, 0x99, '1', 0, 0, 0});
-  const ProgramRun run = runTamo({"--headless", "--autostart",
-                                  (folder.path() / "listing.prg").string(), "--frames", "50"});
+  const ProgramRun run = runTamo(
+      {"--headless", "--autostart", (folder.path() / "listing.prg").string(), "--frames", "50"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("LISTING is a BASIC program: it needs BASIC ROM images"),
             std::string::npos)
@@ -161,8 +159,8 @@ TEST(DriveEndToEnd, BadDriveOptionsAreRefused) {
 }
 
 TEST(DriveEndToEnd, WithoutADriveLoadSaysDeviceNotPresent) {
-  const ProgramRun run = runTamo(
-      {"--headless", "--frames", "120", "--type", "L \"X\"\n", "--print-screen"});
+  const ProgramRun run =
+      runTamo({"--headless", "--frames", "120", "--type", "L \"X\"\n", "--print-screen"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(shows(run, "SEARCHING FOR X")) << run.out;
   EXPECT_TRUE(shows(run, "?DEVICE NOT PRESENT")) << run.out;

@@ -152,8 +152,8 @@ TEST_F(DriveMenuTest, DroppedProgramsAndImagesStartOtherFilesAreRefused) {
 TEST(DriveWindow, DroppedProgramRunsOnTheBuiltInRoms) {
   TempFolder folder;
   // LDA #'O', JSR $FFD2, LDA #'K', JSR $FFD2, RTS at $C000.
-  folder.write("ok.prg", {0x00, 0xC0, 0xA9, 'O', 0x20, 0xD2, 0xFF, 0xA9, 'K', 0x20, 0xD2, 0xFF,
-                          0x60});
+  folder.write("ok.prg",
+               {0x00, 0xC0, 0xA9, 'O', 0x20, 0xD2, 0xFF, 0xA9, 'K', 0x20, 0xD2, 0xFF, 0x60});
   frmTamo window;
   window.Form_Load(builtinRoms());
   window.machine().start();

@@ -69,8 +69,8 @@ TEST(XvfbDrive, LoadD64FromTheMenuStartsTheFirstProgram) {
   for (int attempt = 0; attempt < 50 && red.width() < 300; ++attempt) {
     std::this_thread::sleep_for(200ms);
     x.run("import -window root " + shot.string());
-    red = areaOf(QImage(QString::fromStdString(shot.string())).convertToFormat(QImage::Format_RGB32),
-                 kRed);
+    red = areaOf(
+        QImage(QString::fromStdString(shot.string())).convertToFormat(QImage::Format_RGB32), kRed);
   }
   EXPECT_EQ(red.size(), QSize(360, 263)) << "the border did not turn red; see " << shot;
   EXPECT_NE(x.run("xprop -id " + *window + " WM_NAME").find("Tamo Emu, Rom Revision Unkown "),
