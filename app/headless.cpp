@@ -94,6 +94,7 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
   machine->load(roms);
   machine->start();
   if (options.skiplevel) machine->setSkipLevel(*options.skiplevel);
+  machine->setRealTime(options.realTime);
 
   machine->runFrames(options.frames, options.maxInstructions);
 

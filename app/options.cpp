@@ -34,12 +34,15 @@ std::string unescapeTyped(std::string_view text) {
 constexpr std::string_view kHeadlessOnly[] = {
     "--frames",      "--max-instructions", "--skiplevel",  "--type",
     "--type-at",     "--print-screen",     "--dump-state", "--disassemble",
-    "--dump-memory", "--screenshot",       "--frame",
+    "--dump-memory", "--screenshot",       "--frame",      "--real-time",
 };
 
-bool isHeadlessOnly(std::string_view arg) {
-  return std::find(std::begin(kHeadlessOnly), std::end(kHeadlessOnly), arg) !=
-         std::end(kHeadlessOnly);
+// Options that only mean something for the window.
+constexpr std::string_view kWindowOnly[] = {"--warp"};
+
+template <size_t N>
+bool isListed(const std::string_view (&options)[N], std::string_view arg) {
+  return std::find(std::begin(options), std::end(options), arg) != std::end(options);
 }
 
 }  // namespace
@@ -56,11 +59,15 @@ Starts the emulator window, or runs the machine without one (--headless).
                         (one NAME.prg file per program)
   --autostart FILE      once the machine is at its prompt, load and start FILE (a .prg,
                         or a .d64's first program) as a user would; FILE becomes drive 8
+  --warp                window: start at warp speed, as fast as the host allows (the
+                        window runs at the real machine's pace by default)
   --export-roms DIR     write the built-in ROM set into DIR (made if missing) and exit
   --help                show this text and exit
 
 Headless run (--headless; the options below need it):
   --frames N            stop after N frame ends (default 300)
+  --real-time           run at the real machine's pace, 985,248 cycles a second (headless
+                        runs are as fast as the host allows without it)
   --max-instructions N  stop with status 1 after N instructions
   --skiplevel N         frames skipped between two presented frames, 0 to 3 (default 3)
   --type TEXT           type TEXT, one key per frame end; \n in TEXT is Return, and
@@ -85,9 +92,11 @@ ParseResult parseOptions(int argc, char** argv) {
   ParseResult result;
   Options options;
   std::string_view firstHeadlessOnly;
+  std::string_view firstWindowOnly;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (firstHeadlessOnly.empty() && isHeadlessOnly(arg)) firstHeadlessOnly = arg;
+    if (firstHeadlessOnly.empty() && isListed(kHeadlessOnly, arg)) firstHeadlessOnly = arg;
+    if (firstWindowOnly.empty() && isListed(kWindowOnly, arg)) firstWindowOnly = arg;
     auto needValue = [&](std::string_view what) -> std::optional<std::string_view> {
       if (i + 1 >= argc) {
         result.error = std::string(arg) + " needs " + std::string(what);
@@ -133,6 +142,10 @@ ParseResult parseOptions(int argc, char** argv) {
       options.headless = true;
     } else if (arg == "--debugger") {
       options.debugger = true;
+    } else if (arg == "--warp") {
+      options.warp = true;
+    } else if (arg == "--real-time") {
+      options.realTime = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--roms") {
@@ -190,6 +203,10 @@ ParseResult parseOptions(int argc, char** argv) {
       ok = false;
     }
     if (!ok) return result;
+  }
+  if (options.headless && !firstWindowOnly.empty()) {
+    result.error = std::string(firstWindowOnly) + " is for the window, not --headless";
+    return result;
   }
   if (!options.headless && !options.help && !firstHeadlessOnly.empty()) {
     result.error = std::string(firstHeadlessOnly) + " needs --headless (see tamo --help)";

@@ -12,6 +12,8 @@ namespace tamo {
 struct Options {
   bool headless = false;
   bool debugger = false;
+  bool warp = false;      // window: start at warp speed
+  bool realTime = false;  // headless: paced like the window
   bool help = false;
   std::string romFolder;  // empty: the built-in ROM set
   std::string exportRomsTo;

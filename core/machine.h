@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/key_map.h"
+#include "core/pacer.h"
 #include "core/rom_images.h"
 
 namespace tamo {
@@ -124,6 +125,10 @@ class Machine {
   // Moves waiting keys into the keyboard buffer while it has room and interrupts are on.
   void feedKeyboardBuffer();
   void setSkipLevel(uint8_t level) { skiplevel = level; }
+  // Real time: the frame-end pump waits for host time to catch up with the cycles spent.
+  // Off (warp speed) the machine runs as fast as the host allows. Off after start-up.
+  void setRealTime(bool on);
+  bool realTime() const { return realTime_; }
   // Kept for the window's key-down hook; does nothing.
   int16_t doKey(int16_t down, int16_t ascii, int16_t mods);
 
@@ -214,6 +219,7 @@ class Machine {
   // Every cycle the processor has spent, with the surplus each line drops: host time
   // follows this count.
   uint64_t spentCycles = 0;
+  Pacer pacer;
   uint64_t instructions = 0;
   // Instructions run through the opcodes the original table lacked (positions 116-151).
   uint64_t offTableInstructions = 0;
@@ -231,13 +237,27 @@ class Machine {
   void haltOnUnimplemented();
   void showPendingReport();
   void betweenLines();
+  void checkHostTime();
+  bool paceToHostTime();
+  void scheduleLineCheck() {
+    lineCheckSpan_ = stopAwaitsReturn_ ? 1 : linesUntilHostCheck_;
+    linesUntilCheck_ = lineCheckSpan_;
+  }
   void holdStopKeyAtFrameEnd(bool interruptRaised, uint8_t interruptedStack);
   void holdStopKeyBetweenLines();
   void releaseStopKey();
 
-  // Lines until the run loop next calls betweenLines; set again at every frame end.
-  uint32_t linesUntilCheck_ = kLinesBetweenChecks;
-  static constexpr uint32_t kLinesBetweenChecks = 512;
+  // Lines until the run loop next calls betweenLines, out of a span of lineCheckSpan_.
+  uint32_t linesUntilCheck_ = kLinesBetweenHostChecks;
+  uint32_t lineCheckSpan_ = kLinesBetweenHostChecks;
+  // A frame that runs this many lines without ending has host time looked at, and again
+  // after as many more: cheap, and about 10 ms of emulated time.
+  static constexpr uint32_t kLinesBetweenHostChecks = 256;
+  uint32_t linesUntilHostCheck_ = kLinesBetweenHostChecks;
+  // Host time of the last event handling in a long frame; 0 until its first host check.
+  int64_t longFrameEventsNs_ = 0;
+  static constexpr int64_t kLongestWithoutEventsNs = 20'000'000;
+  bool realTime_ = false;
   // The STOP test is shown held once the frame interrupt that the stack depth
   // `stopAwaitsStack_` marks has returned.
   bool stopAwaitsReturn_ = false;

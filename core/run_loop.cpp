@@ -94,14 +94,56 @@ void Machine::endFrame() {
   if (interrupt) frameinterrupt();
   if (stopHeldFrames != 0) [[unlikely]]
     holdStopKeyAtFrameEnd(interrupt, interruptedStack);
-  linesUntilCheck_ = stopAwaitsReturn_ ? 1 : kLinesBetweenChecks;
+  // Waiting last lets the window paint the frame just presented while it waits.
+  if (realTime_) paceToHostTime();
+  linesUntilHostCheck_ = kLinesBetweenHostChecks;
+  longFrameEventsNs_ = 0;
+  scheduleLineCheck();
 }
 
-// Every kLinesBetweenChecks lines of a frame that does not end, and every line while a held
-// RUN/STOP waits for the frame interrupt to return.
+// Every kLinesBetweenHostChecks lines of a frame that does not end, and every line while a
+// held RUN/STOP waits for the frame interrupt to return.
 void Machine::betweenLines() {
+  linesUntilHostCheck_ -= lineCheckSpan_;
   if (stopAwaitsReturn_) holdStopKeyBetweenLines();
-  linesUntilCheck_ = stopAwaitsReturn_ ? 1 : kLinesBetweenChecks;
+  if (linesUntilHostCheck_ == 0) {
+    linesUntilHostCheck_ = kLinesBetweenHostChecks;
+    checkHostTime();
+  }
+  scheduleLineCheck();
+}
+
+// A frame that does not end (a program keeps setting the raster line back) is paced as
+// frames are, and the window takes its events at least every 20 ms of host time. Keys that
+// come meanwhile go in as they are pressed; keys already waiting wait for a frame end, so
+// what the machine does never depends on host time.
+void Machine::checkHostTime() {
+  const bool waited = realTime_ && paceToHostTime();
+  const int64_t now = toolkit_.hostNanoseconds();
+  if (longFrameEventsNs_ == 0 || waited) {
+    longFrameEventsNs_ = now;
+  } else if (now - longFrameEventsNs_ >= kLongestWithoutEventsNs) {
+    toolkit_.pumpEventsWithinFrame();
+    longFrameEventsNs_ = now;
+  }
+}
+
+// Waits, taking window events, until host time has caught up with the cycles spent.
+// Returns whether it waited at all.
+bool Machine::paceToHostTime() {
+  bool waited = false;
+  while (runState == RunState::kRunning) {
+    const int64_t ahead = pacer.nanosecondsAhead(spentCycles, toolkit_.hostNanoseconds());
+    if (ahead <= 0) break;
+    toolkit_.waitForEventsFor(ahead);
+    waited = true;
+  }
+  return waited;
+}
+
+void Machine::setRealTime(bool on) {
+  if (on && !realTime_) pacer.restart();
+  realTime_ = on;
 }
 
 void Machine::cpuloop() {

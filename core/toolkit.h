@@ -35,6 +35,15 @@ class Toolkit {
   virtual void presentFrame(const int32_t* pixels, int32_t width, int32_t height) = 0;
   // Refreshes the debugger panel from the machine state; called before every pass in debug mode.
   virtual void refreshDebugger() {}
+
+  // Host time in nanoseconds from a fixed start (by default the system's steady clock).
+  virtual int64_t hostNanoseconds();
+  // Waits up to `nanoseconds` for window events and handles those that come, without
+  // spinning: the pacer's wait (by default a plain sleep, as there are no events).
+  virtual void waitForEventsFor(int64_t nanoseconds);
+  // Handles pending window events inside a frame that has run long without ending, so the
+  // window keeps answering. By default nothing: a headless run takes its keys at frame ends.
+  virtual void pumpEventsWithinFrame() {}
 };
 
 }  // namespace tamo

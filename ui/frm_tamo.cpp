@@ -76,6 +76,12 @@ frmTamo::frmTamo(const WindowOptions& options)
   connectMenu();
   machine_.drive8 = &drive8_;
   setAcceptDrops(true);
+  menu_.warpSpeed->setChecked(options_.warp);
+  machine_.setRealTime(!options_.warp);
+
+  paceTimer_ = new QTimer(this);
+  paceTimer_->setSingleShot(true);
+  paceTimer_->setTimerType(Qt::PreciseTimer);
 
   Timer1_ = new QTimer(this);
   Timer1_->setObjectName("Timer1");
@@ -99,6 +105,11 @@ void frmTamo::connectMenu() {
   });
   connect(menu_.attachFolder, &QAction::triggered, this, [this] { attachFolder(); });
   connect(menu_.detachDrive, &QAction::triggered, this, [this] { drive8_.detach(); });
+  connect(menu_.reset, &QAction::triggered, this, [this] {
+    machine_.pressKey({C64Key::Kind::kReset, kResetKey});
+  });
+  connect(menu_.warpSpeed, &QAction::toggled, this,
+          [this](bool warp) { machine_.setRealTime(!warp); });
   connect(menu_.On, &QAction::triggered, this, [this] { machine_.deb = kTrue; });
   connect(menu_.Off, &QAction::triggered, this, [this] { machine_.deb = kFalse; });
   for (size_t level = 0; level < menu_.frameskipLevels.size(); ++level) {
@@ -218,6 +229,19 @@ void frmTamo::pumpEvents() {
 void frmTamo::waitForEvents() {
   ++eventWaits_;
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void frmTamo::waitForEventsFor(int64_t nanoseconds) {
+  ++paceWaits_;
+  constexpr int64_t kNanosecondsPerMillisecond = 1'000'000;
+  paceTimer_->start(static_cast<int>((nanoseconds + kNanosecondsPerMillisecond - 1) /
+                                     kNanosecondsPerMillisecond));
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void frmTamo::pumpEventsWithinFrame() {
+  ++eventsWithinFrames_;
+  pumpEvents();
 }
 
 void frmTamo::messageBox(const std::string& text) {

@@ -46,10 +46,14 @@ class frmTamo final : public QMainWindow, public Toolkit {
   void startFile(const QString& path);
   bool programEnded() const { return programEnded_; }
   uint64_t eventWaits() const { return eventWaits_; }
+  uint64_t paceWaits() const { return paceWaits_; }
+  uint64_t eventsWithinFrames() const { return eventsWithinFrames_; }
 
   // Toolkit
   void pumpEvents() override;
   void waitForEvents() override;
+  void waitForEventsFor(int64_t nanoseconds) override;
+  void pumpEventsWithinFrame() override;
   void messageBox(const std::string& text) override;
   void endProgram() override;
   void setCaption(const std::string& caption) override;
@@ -85,6 +89,9 @@ class frmTamo final : public QMainWindow, public Toolkit {
   bool programEnded_ = false;
   bool stopKeyDown_ = false;  // Escape, the RUN/STOP key, is held
   uint64_t eventWaits_ = 0;
+  QTimer* paceTimer_ = nullptr;  // wakes the pacer's wait for events
+  uint64_t paceWaits_ = 0;
+  uint64_t eventsWithinFrames_ = 0;
 };
 
 }  // namespace tamo

@@ -43,6 +43,13 @@ MenuActions buildMainMenu(QMenuBar& bar, bool debugItemsEnabled) {
                              addItem(*frameskip, "fs3", "Skip 3 show 1")};
   video->addMenu(frameskip);
   bar.addMenu(video);
+
+  actions.machine = addMenu(bar, "Machine", "Machine");
+  actions.reset = addItem(*actions.machine, "machineReset", "Reset");
+  actions.warpSpeed = addItem(*actions.machine, "warpSpeed", "Warp Speed");
+  actions.warpSpeed->setCheckable(true);
+  actions.warpSpeed->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));
+  bar.addMenu(actions.machine);
   return actions;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 class QAction;
+class QMenu;
 class QMenuBar;
 
 namespace tamo {
@@ -16,10 +17,13 @@ struct MenuActions {
   QAction* On = nullptr;
   QAction* Off = nullptr;
   std::array<QAction*, 4> frameskipLevels{};  // renall, fs1, fs2, fs3: skiplevel 0 to 3
+  QMenu* machine = nullptr;                   // "Machine": entries of other settings follow
+  QAction* reset = nullptr;                   // what the back-quote does
+  QAction* warpSpeed = nullptr;               // checkable, Alt+W
 };
 
-// "File", "Debug" and "Video Emulation" with their items. The debug items are enabled only
-// when the debugger is shown. "File" holds the drive-8 entries.
+// "File", "Debug", "Video Emulation" and "Machine" with their items. The debug items are
+// enabled only when the debugger is shown. "File" holds the drive-8 entries.
 MenuActions buildMainMenu(QMenuBar& bar, bool debugItemsEnabled);
 
 }  // namespace tamo

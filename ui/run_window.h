@@ -11,6 +11,7 @@ namespace tamo {
 
 struct WindowOptions {
   bool debugger = false;
+  bool warp = false;  // start at warp speed instead of real time
 };
 
 // Empty when a window can be tried; otherwise why not (no display named at all). Checked

@@ -110,6 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"UnclosedKeyName",
                      {"--headless", "--type", "{F1"},
                      "--type: '{' without a closing '}' in the text to type"},
+        ArgumentCase{"WarpIsForTheWindow",
+                     {"--headless", "--warp"},
+                     "--warp is for the window, not --headless"},
+        ArgumentCase{"RealTimeNeedsHeadless", {"--real-time"}, "--real-time needs --headless"},
         ArgumentCase{"UnknownOption", {"--headless", "--turbo"}, "unknown option '--turbo'"}),
     [](const testing::TestParamInfo<ArgumentCase>& info) { return info.param.name; });
 

@@ -59,6 +59,18 @@ TEST(Headless, PrintsTheScreenAndTheState) {
       << run.out;
 }
 
+TEST(Headless, RealTimeGivesTheSameResults) {
+  RomFolder roms(kHello);
+  const std::vector<std::string> arguments = {
+      "--headless", "--roms", roms.path(), "--frames", "25", "--print-screen", "--dump-state"};
+  std::vector<std::string> paced = arguments;
+  paced.push_back("--real-time");
+  const ProgramRun warp = runTamo(arguments);
+  const ProgramRun real = runTamo(paced);
+  ASSERT_EQ(real.status, 0) << real.err;
+  EXPECT_EQ(real.out, warp.out);
+}
+
 TEST(Headless, DisassemblesFromTheProgramCounter) {
   RomFolder roms(kHello);
   const ProgramRun run =
@@ -198,7 +210,7 @@ TEST(Headless, HelpListsEveryOption) {
   for (const char* option :
        {"--headless", "--roms", "--debugger", "--export-roms", "--frames", "--max-instructions",
         "--skiplevel", "--type", "--type-at", "--print-screen", "--dump-state", "--disassemble",
-        "--dump-memory", "--screenshot", "--frame", "--help"}) {
+        "--dump-memory", "--screenshot", "--frame", "--warp", "--real-time", "--help"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
 }

@@ -46,16 +46,38 @@ class RecordingToolkit : public Toolkit {
     ++debuggerRefreshes;
     events.push_back("refresh");
   }
+  // A fake host clock: it stands still unless a test moves it, or sets a step by which
+  // every reading moves it on. Waiting moves it by the time waited.
+  int64_t hostNanoseconds() override {
+    clockNs += clockStepNs;
+    return clockNs;
+  }
+  void waitForEventsFor(int64_t nanoseconds) override {
+    ++paceWaits;
+    waitedNs += nanoseconds;
+    clockNs += nanoseconds;
+    events.push_back("pace");
+    if (onEvents) onEvents();
+  }
+  void pumpEventsWithinFrame() override {
+    pumpsWithinFrame.push_back(clockNs);
+    events.push_back("pump within frame");
+    if (onEvents) onEvents();
+  }
 
-  // Forgets everything recorded so far; the callbacks stay.
+  // Forgets everything recorded so far; the callbacks and the clock stay.
   void clear() {
     const auto events_callback = onEvents;
     const auto present_callback = onPresent;
     const auto message_callback = onMessage;
+    const int64_t clock = clockNs;
+    const int64_t step = clockStepNs;
     *this = RecordingToolkit();
     onEvents = events_callback;
     onPresent = present_callback;
     onMessage = message_callback;
+    clockNs = clock;
+    clockStepNs = step;
   }
 
   // Run inside pumpEvents and waitForEvents, as the window's event handlers would be.
@@ -65,7 +87,8 @@ class RecordingToolkit : public Toolkit {
   // Run inside messageBox, while the box would be up.
   std::function<void()> onMessage;
 
-  std::vector<std::string> events;  // "pump", "wait", "message", "end", "present", "refresh"
+  // "pump", "wait", "message", "end", "present", "refresh", "pace", "pump within frame"
+  std::vector<std::string> events;
   std::vector<std::string> messages;
   std::vector<std::string> captions;
   std::vector<ToolkitColour> foreColours;
@@ -75,6 +98,11 @@ class RecordingToolkit : public Toolkit {
   int endProgramCalls = 0;
   int presentedFrames = 0;
   int debuggerRefreshes = 0;
+  int paceWaits = 0;
+  int64_t waitedNs = 0;
+  std::vector<int64_t> pumpsWithinFrame;  // the clock at each
+  int64_t clockNs = 0;
+  int64_t clockStepNs = 0;
   const int32_t* lastFrame = nullptr;
   int32_t lastWidth = 0;
   int32_t lastHeight = 0;

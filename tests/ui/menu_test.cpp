@@ -51,6 +51,9 @@ std::vector<MenuLine> expectedTree(bool debugItemsEnabled) {
       {2, "fs1", "Every other one", true},
       {2, "fs2", "Skip 2 show 1", true},
       {2, "fs3", "Skip 3 show 1", true},
+      {0, "Machine", "Machine", true},
+      {1, "machineReset", "Reset", true},
+      {1, "warpSpeed", "Warp Speed", true},
   };
 }
 
@@ -75,6 +78,36 @@ TEST_F(MenuTest, FrameskipItemsSetTheLevelAndNothingElse) {
     EXPECT_EQ(m.frameskip, countdown) << name;
     EXPECT_EQ(m.deb, kFalse) << name;
   }
+}
+
+TEST_F(MenuTest, ResetDoesWhatTheResetKeyDoes) {
+  m.PC = 0x1234;
+  m.sp = 0x80;
+  m.Iflag = 1;
+  control<QAction>("machineReset")->trigger();
+  EXPECT_EQ(m.PC, cell::kReset);
+  EXPECT_EQ(m.sp, 0xFF);
+  EXPECT_EQ(m.Iflag, 0);
+  EXPECT_EQ(m.mem[cell::kKeyBuffer], kResetKey);
+}
+
+TEST_F(MenuTest, WarpSpeedIsCheckableOnAltWAndOffAtStart) {
+  auto* warp = control<QAction>("warpSpeed");
+  EXPECT_TRUE(warp->isCheckable());
+  EXPECT_EQ(warp->shortcut(), QKeySequence(Qt::ALT | Qt::Key_W));
+  EXPECT_FALSE(warp->isChecked());
+  EXPECT_TRUE(m.realTime()) << "the window runs in real time by default";
+  warp->trigger();
+  EXPECT_TRUE(warp->isChecked());
+  EXPECT_FALSE(m.realTime());
+  warp->trigger();
+  EXPECT_TRUE(m.realTime());
+}
+
+TEST(MenuWarpOption, StartsTheWindowAtWarpSpeed) {
+  frmTamo window(WindowOptions{.warp = true});
+  EXPECT_TRUE(window.findChild<QAction*>("warpSpeed")->isChecked());
+  EXPECT_FALSE(window.machine().realTime());
 }
 
 TEST_F(MenuTest, DisabledItemsCannotBeChosen) {
