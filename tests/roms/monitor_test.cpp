@@ -47,19 +47,28 @@ TEST_F(MonitorTest, BootShowsBannerAndPromptWithTheCursorAfterIt) {
   EXPECT_GT(toolkit.presentedFrames, 0);
 }
 
-TEST_F(MonitorTest, CursorBlinksEverySixteenFrames) {
+// In real time the machine spends 985,248 cycles a second: the cursor is shown and hidden
+// again two to three times in as many cycles.
+TEST_F(MonitorTest, CursorBlinksEveryTwentyFramesTwoToThreeTimesASecond) {
   ASSERT_TRUE(runUntilWaiting());
   std::vector<uint64_t> changes;
+  std::vector<uint64_t> cyclesAtChanges;
   uint8_t cell = screenCode(kPromptRow, 2);
-  for (int frame = 0; frame < 64; ++frame) {
+  for (int frame = 0; frame < 80; ++frame) {
     machine.runFrames(1);
     if (screenCode(kPromptRow, 2) != cell) {
       cell = screenCode(kPromptRow, 2);
       changes.push_back(machine.frameEnds);
+      cyclesAtChanges.push_back(machine.spentCycles);
     }
   }
   ASSERT_EQ(changes.size(), 4u);
-  for (size_t i = 1; i < changes.size(); ++i) EXPECT_EQ(changes[i] - changes[i - 1], 16u);
+  for (size_t i = 1; i < changes.size(); ++i) EXPECT_EQ(changes[i] - changes[i - 1], 20u);
+  const double secondsPerBlink =
+      static_cast<double>(cyclesAtChanges[2] - cyclesAtChanges[0]) / Pacer::kPalCyclesPerSecond;
+  EXPECT_GE(1 / secondsPerBlink, 2.0);
+  EXPECT_LE(1 / secondsPerBlink, 3.0);
+  std::printf("cursor: %.2f blinks a second in real time\n", 1 / secondsPerBlink);
   EXPECT_TRUE(screenCode(kPromptRow, 2) == 0x20 || screenCode(kPromptRow, 2) == 0xA0);
 }
 
