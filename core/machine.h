@@ -58,6 +58,12 @@ constexpr int32_t kCyclesPerLine = 39;
 constexpr uint8_t kLastLine = 199;
 constexpr uint16_t kResetKey = 96;  // the back-quote
 
+// The buttons of a message raised by an instruction.
+enum class ReportAnswers : uint8_t {
+  kOk,        // go on
+  kOkOrStop,  // go on, or halt the machine
+};
+
 enum class RunState : uint8_t {
   kRunning,
   kEnded,   // the window closed: no further pass runs
@@ -145,8 +151,13 @@ class Machine {
 
   // Records a message for the user from inside an instruction, which then completes. The
   // run loop shows it before the next instruction, with the whole state in the record, and
-  // goes on from the state the box's handlers leave (a reset, a closed window).
-  void raiseReport(std::string text) { pendingReport = std::move(text); }
+  // goes on from the state the box's handlers leave (a reset, a closed window). A message
+  // that offers Stop beside OK halts the machine when Stop is chosen, as an opcode without a
+  // handler does, so that a program raising it over and over can be left.
+  void raiseReport(std::string text, ReportAnswers answers = ReportAnswers::kOk) {
+    pendingReport = std::move(text);
+    pendingReportAnswers = answers;
+  }
 
   Toolkit& toolkit() { return toolkit_; }
 
@@ -224,8 +235,9 @@ class Machine {
   // Instructions run through the opcodes the original table lacked (positions 116-151).
   uint64_t offTableInstructions = 0;
   std::deque<uint16_t> pendingKeys;
-  // A message raised by the instruction just run, not shown yet.
+  // A message raised by the instruction just run, not shown yet, and how it may be answered.
   std::optional<std::string> pendingReport;
+  ReportAnswers pendingReportAnswers = ReportAnswers::kOk;
   // RUN/STOP held: frame ends it is held for at most.
   uint8_t stopHeldFrames = 0;
 

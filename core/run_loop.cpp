@@ -41,8 +41,15 @@ void Machine::haltOnUnimplemented() {
 
 void Machine::showPendingReport() {
   const std::string text = std::move(*pendingReport);
+  const ReportAnswers answers = pendingReportAnswers;
   pendingReport.reset();
-  toolkit_.messageBox(text);
+  pendingReportAnswers = ReportAnswers::kOk;
+  if (answers == ReportAnswers::kOk) {
+    toolkit_.messageBox(text);
+    return;
+  }
+  const bool stop = toolkit_.messageBoxOfferingStop(text);
+  if (stop && runState == RunState::kRunning) runState = RunState::kHalted;
 }
 
 void Machine::pumpWindowEvents() {

@@ -26,6 +26,12 @@ class Toolkit {
   virtual void waitForEvents() { pumpEvents(); }
   // Modal message with an OK button; returns when it is dismissed.
   virtual void messageBox(const std::string& text) = 0;
+  // Modal message with the buttons OK and "Stop"; true when Stop was chosen. Where nobody
+  // can choose (by default), it is the plain message, answered OK.
+  virtual bool messageBoxOfferingStop(const std::string& text) {
+    messageBox(text);
+    return false;
+  }
   // The program ends; the machine stops running passes once this returns.
   virtual void endProgram() = 0;
   virtual void setCaption(const std::string& caption) = 0;

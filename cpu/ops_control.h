@@ -73,7 +73,7 @@ struct ReturnFromInterrupt {
 struct Break {
   static void apply(Machine& m, int32_t pc) {
     m.Bflag = 1;
-    m.raiseReport("BRK instruction intercepted at " + hexText(pc));
+    m.raiseReport("BRK instruction intercepted at " + hexText(pc), ReportAnswers::kOkOrStop);
   }
 };
 

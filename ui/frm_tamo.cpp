@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -245,12 +246,29 @@ void frmTamo::pumpEventsWithinFrame() {
 }
 
 void frmTamo::messageBox(const std::string& text) {
+  showMessage(text, false);
+}
+
+bool frmTamo::messageBoxOfferingStop(const std::string& text) {
+  return showMessage(text, true);
+}
+
+// Return answers OK; Esc, which is RUN/STOP in the window, answers Stop where it is offered.
+bool frmTamo::showMessage(const std::string& text, bool offerStop) {
   QMessageBox box(QMessageBox::NoIcon, kMessageTitle, QString::fromStdString(text), QMessageBox::Ok,
                   this);
+  QPushButton* stop = nullptr;
+  if (offerStop) {
+    stop = box.addButton(QStringLiteral("Stop"), QMessageBox::RejectRole);
+    stop->setObjectName("Stop");
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(stop);
+  }
   RepeatKeyFilter repeats;
   box.winId();
   box.windowHandle()->installEventFilter(&repeats);
   box.exec();
+  return stop != nullptr && box.clickedButton() == stop;
 }
 
 void frmTamo::endProgram() {

@@ -55,6 +55,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   void waitForEventsFor(int64_t nanoseconds) override;
   void pumpEventsWithinFrame() override;
   void messageBox(const std::string& text) override;
+  bool messageBoxOfferingStop(const std::string& text) override;
   void endProgram() override;
   void setCaption(const std::string& caption) override;
   void setDisplayForeColour(ToolkitColour colour) override;
@@ -72,6 +73,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   void Timer1_Timer();
   void KeyPress(const QKeyEvent& event);
   void connectMenu();
+  bool showMessage(const std::string& text, bool offerStop);
   // A file or folder picked in the drive dialog, or empty when it was cancelled.
   QString askPath(const QString& title, const QString& filter, bool folder);
   void attachFolder();

@@ -98,6 +98,36 @@ INSTANTIATE_TEST_SUITE_P(Reports, ReportTest, ::testing::ValuesIn(kCases),
                            return info.param.name;
                          });
 
+// Only BRK offers Stop; chosen, the machine halts before the next instruction and the reset
+// key starts it again.
+TEST_F(MachineTest, StopChosenInTheBrkBoxHaltsUntilTheReset) {
+  runFrom({0x00, 0xA9, 0x01, 0x00, 0x00});  // BRK, LDA #$01 (same pass), BRK
+  placeCode(m, cell::kReset, kResetCode);
+  toolkit.answerStop = true;
+  m.runFrames(3);
+  EXPECT_EQ(toolkit.messages, std::vector<std::string>{"BRK instruction intercepted at C000"});
+  EXPECT_EQ(toolkit.stopOffers, 1);
+  EXPECT_EQ(m.runState, RunState::kHalted);
+  EXPECT_EQ(m.Accumulator, 0x00) << "nothing ran after the box";
+  EXPECT_EQ(m.PC, kCodeAt + 1);
+
+  m.pressKey({C64Key::Kind::kReset, kResetKey});
+  m.runPass();
+  EXPECT_EQ(m.runState, RunState::kRunning);
+  EXPECT_EQ(m.Xreg, 0x05) << "the reset code ran";
+}
+
+TEST_F(MachineTest, OnlyBrkOffersStop) {
+  runFrom({0xBD, 0xF0, 0xFF, 0x02});  // LDA $FFF0,X past $FFFF, then no handler
+  m.Xreg = 0x20;
+  toolkit.answerStop = true;
+  m.runPass();
+  m.runPass();
+  EXPECT_EQ(toolkit.messages, (std::vector<std::string>{"memory limit breached",
+                                                        "Unimplemented opcode $02 at $C003"}));
+  EXPECT_EQ(toolkit.stopOffers, 0);
+}
+
 // Two reports in one pass come in order, each before the instruction after it.
 TEST_F(MachineTest, TwoReportsInOnePassAreShownInOrder) {
   runFrom({0x00, 0xBD, 0xF0, 0xFF, 0xA9, 0x01});  // BRK (1), LDA abs,X (55), LDA # (63)

@@ -27,6 +27,11 @@ class RecordingToolkit : public Toolkit {
     events.push_back("message");
     if (onMessage) onMessage();
   }
+  bool messageBoxOfferingStop(const std::string& text) override {
+    ++stopOffers;
+    messageBox(text);
+    return answerStop;
+  }
   void endProgram() override {
     ++endProgramCalls;
     events.push_back("end");
@@ -65,14 +70,16 @@ class RecordingToolkit : public Toolkit {
     if (onEvents) onEvents();
   }
 
-  // Forgets everything recorded so far; the callbacks and the clock stay.
+  // Forgets everything recorded so far; the callbacks, the clock and the answer stay.
   void clear() {
     const auto events_callback = onEvents;
     const auto present_callback = onPresent;
     const auto message_callback = onMessage;
     const int64_t clock = clockNs;
     const int64_t step = clockStepNs;
+    const bool stop = answerStop;
     *this = RecordingToolkit();
+    answerStop = stop;
     onEvents = events_callback;
     onPresent = present_callback;
     onMessage = message_callback;
@@ -98,6 +105,8 @@ class RecordingToolkit : public Toolkit {
   int endProgramCalls = 0;
   int presentedFrames = 0;
   int debuggerRefreshes = 0;
+  int stopOffers = 0;
+  bool answerStop = false;  // how messages offering Stop are answered
   int paceWaits = 0;
   int64_t waitedNs = 0;
   std::vector<int64_t> pumpsWithinFrame;  // the clock at each

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -118,6 +119,77 @@ TEST_F(HaltTest, UnimplementedOpcodeReportsOnceAndWaitsForTheResetKey) {
   }
   EXPECT_LT(waitsWhileHalted, 20u) << "a halted machine must block, not spin";
   EXPECT_EQ(m.mem[0x0400], 2) << "the reset code ran twice";
+}
+
+// BRK, then JMP back to it: a box after every BRK, until Stop is chosen.
+class BrkStormTest : public WindowTest {
+ protected:
+  BrkStormTest() : WindowTest({0x00, 0xEA, 0x4C, 0xE2, 0xFC}) {}
+};
+
+TEST_F(BrkStormTest, StopLeavesTheStormAndTheResetKeyStartsItAgain) {
+  MessageBoxAnswerer answerer;
+  answerer.answerStop = [&] { return answerer.seen.size() == 3 || answerer.seen.size() == 5; };
+  uint64_t waitsWhileHalted = 0;
+  answerer.afterAnswer = [&] {
+    if (answerer.seen.size() == 3) {
+      QTimer::singleShot(100, &window, [&] {
+        waitsWhileHalted = window.eventWaits();
+        EXPECT_EQ(m.runState, RunState::kHalted);
+        control<QAction>("machineReset")->trigger();
+      });
+    } else if (answerer.seen.size() == 5) {
+      QTimer::singleShot(50, &window, &QWidget::close);
+    }
+  };
+  m.cpuloop();
+
+  ASSERT_EQ(answerer.seen.size(), 5u) << "a box came after Stop";
+  for (const auto& seen : answerer.seen) {
+    EXPECT_EQ(seen.text, "BRK instruction intercepted at FCE2");
+    EXPECT_EQ(seen.buttons, QMessageBox::Ok);
+    EXPECT_TRUE(seen.offersStop);
+  }
+  EXPECT_LT(waitsWhileHalted, 20u) << "a stopped machine must block, not spin";
+  EXPECT_EQ(m.runState, RunState::kEnded);
+}
+
+// LDA #0, STA $D012, JMP back: no frame ever ends, yet the window takes its events, so the
+// Reset entry and closing work, in real time and at warp speed.
+class LineResetTest : public WindowTest {
+ protected:
+  LineResetTest() : WindowTest({0xA9, 0x00, 0x8D, 0x12, 0xD0, 0x4C, 0xE2, 0xFC}) {}
+};
+
+TEST_F(LineResetTest, TheWindowStillTakesEventsAndCloses) {
+  for (const bool warp : {false, true}) {
+    SCOPED_TRACE(warp ? "warp" : "real time");
+    m.setRealTime(!warp);
+    m.runState = RunState::kRunning;
+    m.PC = cell::kReset;
+    const uint64_t withinFrames = window.eventsWithinFrames();
+    const uint64_t paceWaits = window.paceWaits();
+    window.showCentred();
+    bool resetSeen = false;
+    QTimer::singleShot(30, &window, [&] {
+      m.Xreg = 0x77;
+      control<QAction>("machineReset")->trigger();
+      resetSeen = m.Xreg == 0;
+    });
+    QTimer::singleShot(80, &window, &QWidget::close);
+    QElapsedTimer ran;
+    ran.start();
+    m.cpuloop();
+    EXPECT_LT(ran.elapsed(), 2000);
+    EXPECT_EQ(m.runState, RunState::kEnded);
+    EXPECT_TRUE(resetSeen);
+    EXPECT_EQ(m.frameEnds, 0u);
+    if (warp) {
+      EXPECT_GT(window.eventsWithinFrames(), withinFrames);
+    } else {
+      EXPECT_GT(window.paceWaits(), paceWaits);
+    }
+  }
 }
 
 TEST_F(LifecycleTest, MessageBoxIsModalWithOkOnly) {

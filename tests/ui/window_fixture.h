@@ -57,6 +57,7 @@ class MessageBoxAnswerer : public QObject {
   struct Seen {
     std::string text;
     QMessageBox::StandardButtons buttons;
+    bool offersStop;  // a button "Stop" besides
   };
 
   MessageBoxAnswerer() { qApp->installEventFilter(this); }
@@ -64,18 +65,26 @@ class MessageBoxAnswerer : public QObject {
 
   // Run after each box is answered, inside the run loop's event handling.
   std::function<void()> afterAnswer;
+  // Whether to answer the next box with its "Stop" button instead of OK.
+  std::function<bool()> answerStop = [] { return false; };
   std::vector<Seen> seen;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* box = qobject_cast<QMessageBox*>(watched);
     if (box != nullptr && event->type() == QEvent::Show) {
-      seen.push_back({box->text().toStdString(), box->standardButtons()});
+      auto* stop = box->findChild<QAbstractButton*>("Stop");
+      seen.push_back({box->text().toStdString(), box->standardButtons(), stop != nullptr});
       QPointer<QMessageBox> target(box);
+      const bool answerWithStop = stop != nullptr && answerStop();
       QMetaObject::invokeMethod(
           this,
-          [this, target] {
-            if (target) target->button(QMessageBox::Ok)->click();
+          [this, target, answerWithStop] {
+            if (target) {
+              auto* button = answerWithStop ? target->findChild<QAbstractButton*>("Stop")
+                                            : target->button(QMessageBox::Ok);
+              button->click();
+            }
             if (afterAnswer) afterAnswer();
           },
           Qt::QueuedConnection);
