@@ -19,7 +19,8 @@ std::string trimmed(std::string text) {
 }  // namespace
 
 void Autostart::onFrameEnd(Machine& machine) {
-  if (finished_) return;
+  if (finished_ || machine.frameEnds == lastFrameEnd_) return;
+  lastFrameEnd_ = machine.frameEnds;
   ++frames_;
   bool basicReady = false;
   for (int row = 0; row < kTextRows; ++row) {

@@ -17,6 +17,7 @@ class Autostart {
         atMonitor_(std::move(atMonitor)),
         refusal_(std::move(refusal)) {}
 
+  // Also called before every pass in debug mode: only a new frame end is looked at.
   void onFrameEnd(Machine& machine);
   bool finished() const { return finished_; }
 
@@ -25,6 +26,7 @@ class Autostart {
   std::string atMonitor_;
   std::string refusal_;
   uint64_t frames_ = 0;
+  uint64_t lastFrameEnd_ = UINT64_MAX;
   bool finished_ = false;
 };
 
