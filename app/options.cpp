@@ -56,7 +56,7 @@ Starts the emulator window, or runs the machine without one (--headless).
                         from DIR; without it the built-in ROM set is used
   --debugger            window: show the debugger panel and enable debug mode
   --drive8 PATH         drive 8 holds PATH: a D64 image (read and write) or a folder
-                        (one NAME.prg file per program)
+                        (one name.prg file per program)
   --autostart FILE      once the machine is at its prompt, load and start FILE (a .prg,
                         or a .d64's first program) as a user would; FILE becomes drive 8
   --warp                window: start at warp speed, as fast as the host allows (the

@@ -99,14 +99,15 @@ KernalReturn load(uint8_t a, uint8_t x, uint8_t y, KernalCallHost& host, drive::
 KernalReturn save(uint8_t a, uint8_t x, uint8_t y, KernalCallHost& host, drive::DriveService* drive,
                   const std::vector<uint8_t>& name) {
   if (name.empty()) return failure(kernal::kMissingFileName, x, y);
-  Messages messages(host);
-  messages.print(kReturn);
-  messages.print("SAVING ");
-  messages.print(name);
+  // The KERNAL opens the file before it says what it saves: an absent drive shows no name.
   if (drive == nullptr || !drive->present()) {
     host.write(kernal::kStatus, kernal::kStatusNotPresent);
     return failure(kernal::kDeviceNotPresent, x, y);
   }
+  Messages messages(host);
+  messages.print(kReturn);
+  messages.print("SAVING ");
+  messages.print(name);
   const uint16_t start = readWord(host, kernal::kSaveStart);
   const uint16_t end = readWord(host, kernal::kEndAddress);
   std::vector<uint8_t> bytes = {static_cast<uint8_t>(start & 0xFF),

@@ -166,9 +166,12 @@ TEST_F(KernalFilesTest, FailuresSetCarryAndTheKernalErrorCode) {
     EXPECT_EQ(printed(), c.printedText) << c.what;
   }
   m.drive8 = nullptr;
+  m.mem[kPrintedCount] = 0;
   save("X", 0x2000, 0x2001);
   EXPECT_EQ(m.Cflag, 1);
   EXPECT_EQ(m.Accumulator, 5);
+  EXPECT_EQ(m.mem[kernal::kStatus], 0x80);
+  EXPECT_EQ(printed(), "");
 }
 
 TEST_F(KernalFilesTest, OtherDevicesAndHookedVectorsRunTheirOwnCode) {

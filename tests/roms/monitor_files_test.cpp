@@ -76,7 +76,8 @@ TEST_F(MonitorFilesTest, WithoutADriveTheDeviceIsNotPresent) {
   ASSERT_TRUE(type("L \"PROG\"\n"));
   EXPECT_TRUE(shows("?DEVICE NOT PRESENT")) << screen();
   ASSERT_TRUE(type("S \"PROG\" C000 C001\n"));
-  EXPECT_TRUE(shows("SAVING PROG\n?DEVICE NOT PRESENT")) << screen();
+  // The KERNAL opens the file before it names it: no "SAVING" without a drive.
+  EXPECT_TRUE(shows("S \"PROG\" C000 C001\n\n?DEVICE NOT PRESENT")) << screen();
 }
 
 }  // namespace
