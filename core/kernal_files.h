@@ -41,7 +41,11 @@ constexpr uint8_t kStatusVerifyMismatch = 0x10;
 constexpr uint8_t kStatusEndOfFile = 0x40;
 constexpr uint8_t kStatusNotPresent = 0x80;
 
+// One unsigned compare for the jumps that go elsewhere (nearly all of them), as the
+// processor checks every indirect jump.
 constexpr bool isFileEntry(int32_t target) {
+  static_assert(kLoadEntry < kSaveEntry);
+  if (static_cast<uint32_t>(target - kLoadEntry) > kSaveEntry - kLoadEntry) return false;
   return target == kLoadEntry || target == kSaveEntry;
 }
 }  // namespace kernal

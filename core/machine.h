@@ -142,7 +142,7 @@ class Machine {
   // An indirect JMP has landed on the KERNAL's LOAD or SAVE entry from the instruction at
   // `pc`: for device 8 the drive service carries the routine out and the result is the
   // address the routine returns to; for other devices it is `target`, the ROM's own code.
-  int32_t serveKernalEntry(int32_t target, int32_t pc);
+  [[gnu::cold, gnu::noinline]] int32_t serveKernalEntry(int32_t target, int32_t pc);
   // What device 8 holds; nullptr: no drive, LOAD and SAVE on it report DEVICE NOT PRESENT.
   drive::DriveService* drive8 = nullptr;
 
