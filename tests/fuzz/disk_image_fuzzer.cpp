@@ -7,6 +7,7 @@
 #include "drive/d64_image.h"
 #include "drive/directory_listing.h"
 #include "drive/drive.h"
+#include "drive/host_folder.h"
 #include "drive/program_file.h"
 #include "tests/fuzz/fuzz_target.h"
 
@@ -40,10 +41,48 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
+bool safeHostName(const std::string& name) {
+  if (name.empty() || name[0] == '.' || !name.ends_with(".prg")) return false;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F || c == '/' || c == '\\' || c == ':') return false;
+  }
+  return true;
+}
+
+// The bytes as a program file, as a PETSCII name and as a host file's name: the program is
+// inspected, and the name mapping keeps its promises both ways.
+void fuzzProgramAndNames(const uint8_t* data, size_t size) {
+  const std::span<const uint8_t> bytes(data, size);
+  if (const auto start = drive::inspectProgram(bytes)) {
+    check(start->basic || !start->sysAddress);
+  }
+  const auto name = bytes.first(std::min(size, drive::kNameLength));
+  if (!name.empty()) {  // a save without a name is refused before the mapping
+    const std::string host = drive::hostFileName(name);
+    check(safeHostName(host));
+    const auto back = drive::petsciiNameOf(host);
+    check(back && std::ranges::equal(*back, name));
+  }
+
+  const std::string hostName(reinterpret_cast<const char*>(data), size);
+  if (const auto petscii = drive::petsciiNameOf(hostName)) {
+    check(!petscii->empty() && petscii->size() <= drive::kNameLength);
+    // The one spelling of the name, but for the case of ".prg".
+    const std::string spelled = drive::hostFileName(*petscii);
+    check(spelled.size() == hostName.size() && safeHostName(spelled));
+    check(std::equal(spelled.begin(), spelled.end() - 4, hostName.begin()));
+  }
+}
+
 }  // namespace
 
 int fuzzDiskImage(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
+  if ((data[0] & 4) != 0) {
+    fuzzProgramAndNames(data + 1, size - 1);
+    return 0;
+  }
   std::vector<uint8_t> bytes(kSizes[data[0] & 3], 0);
   for (size_t i = 1; i < size; ++i) bytes[(kBamOffset + i - 1) % bytes.size()] = data[i];
   std::string error;

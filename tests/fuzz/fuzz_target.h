@@ -20,7 +20,9 @@ int fuzzCommandLine(const uint8_t* data, size_t size);
 // Byte 0: the image size (low 2 bits pick one of the four D64 sizes). The rest is placed in
 // the image from the BAM (18/0) on, wrapping at the end, so the fuzzer controls the BAM, the
 // directory and the sectors after them. The image is listed, every file read, every name
-// loaded, a program saved and read back, and the first program inspected.
+// loaded, a program saved and read back, and the first program inspected. With bit 2 of
+// byte 0 set the rest is instead a program file to inspect and a name for the host folder's
+// name mapping, both ways.
 int fuzzDiskImage(const uint8_t* data, size_t size);
 
 }  // namespace tamo::fuzz

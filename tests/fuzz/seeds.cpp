@@ -104,6 +104,17 @@ std::vector<Seed> makeSeeds() {
   diskInput.insert(diskInput.end(), bam.begin(), bam.end());
   diskInput.insert(diskInput.end(), directory.begin(), directory.end());
   seeds.push_back({"disk-image", diskInput});
+  // A program file "10 SYS2061", then host names that try to leave the folder.
+  const uint8_t programOrName = static_cast<uint8_t>(Target::kDiskImage);
+  seeds.push_back({"program-file",
+                   {programOrName, 4, 0x01, 0x08, 0x0B, 0x08, 0x0A, 0x00, 0x9E, '2', '0', '6', '1',
+                    0, 0, 0, 0x60}});
+  const std::string hostNames[] = {"../x.prg", "%2E%2E%2Fx.prg", "nAME.PRG"};
+  for (size_t i = 0; i < std::size(hostNames); ++i) {
+    std::vector<uint8_t> bytes = {programOrName, 4};
+    bytes.insert(bytes.end(), hostNames[i].begin(), hostNames[i].end());
+    seeds.push_back({"host-name-" + std::to_string(i), bytes});
+  }
   return seeds;
 }
 
