@@ -48,6 +48,7 @@ test: format-check fuzz test-release test-asan
 
 bench: build
 	$(BUILD)/bench/tamo_bench
+	$(BUILD)/bench/window/tamo_window_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

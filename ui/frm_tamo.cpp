@@ -1,25 +1,20 @@
 #include "ui/frm_tamo.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLayout>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
-#include "core/hex.h"
-#include "cpu/disassembler.h"
 #include "ui/border_box.h"
 #include "ui/key_codes.h"
 #include "ui/repeat_key_filter.h"
@@ -29,7 +24,6 @@ namespace tamo {
 namespace {
 
 constexpr char kMessageTitle[] = "Tamo Emu";
-constexpr int kDisassemblyLines = 12;
 
 // The files drive 8 can start: a disk image or a program file.
 bool startable(const QString& path) {
@@ -42,10 +36,6 @@ QString droppedFile(const QMimeData* data) {
     if (url.isLocalFile() && startable(url.toLocalFile())) return url.toLocalFile();
   }
   return {};
-}
-
-QString hexOf(uint32_t value) {
-  return QString::fromStdString(hexText(value));
 }
 
 // Fixed single border: a title and a close button, nothing to minimise, maximise or resize.
@@ -69,7 +59,7 @@ frmTamo::frmTamo(const WindowOptions& options)
   auto* inner = new QWidget(this);
   inner->setFixedSize(kInnerWidth, options_.debugger ? kInnerHeightWithDebugger : kInnerHeight);
   display_ = buildDisplayPart(*inner);
-  panel_ = buildDebuggerPanel(*inner);
+  panel_ = std::make_unique<DebuggerPanel>(buildDebuggerPanel(*inner), machine_, options_.debugger);
   setCentralWidget(inner);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -197,29 +187,7 @@ void frmTamo::Timer1_Timer() {
 
 void frmTamo::Debugger() {
   machine_.packstatus();
-  const Machine& m = machine_;
-  panel_.Text2->setText(hexOf(m.Accumulator));
-  panel_.Text3->setText(hexOf(m.Xreg));
-  panel_.Text4->setText(hexOf(m.Yreg));
-  const uint8_t flags[] = {m.Nflag, m.Zflag, m.Cflag, m.Iflag, m.Dflag, m.Vflag, m.Bflag};
-  for (size_t i = 0; i < panel_.flagBoxes.size(); ++i) panel_.flagBoxes[i]->setChecked(flags[i]);
-  panel_.Text5->setText(hexOf(m.sp));
-  panel_.Text6->setText(hexOf(m.PC));
-  panel_.Text7->setText(hexOf(m.mem[cell::kRasterLine]));
-  panel_.Text8->setText(hexOf(m.cpustat));
-  panel_.Text9->setText(hexOf(m.mem[m.PC & 0xFFFF]));
-
-  if (!options_.debugger) return;
-  QStringList lines;
-  for (const std::string& line : disassemble(m.mem, m.PC, kDisassemblyLines)) {
-    lines << QString::fromStdString(line);
-  }
-  const QString text = lines.join('\n');
-  // Laying out a text box costs far more than comparing; the run loop calls this every pass.
-  if (text != disassemblyShown_) {
-    disassemblyShown_ = text;
-    panel_.Text1->setPlainText(text);
-  }
+  panel_->show();
 }
 
 void frmTamo::pumpEvents() {

@@ -10,6 +10,7 @@
 #include "core/toolkit.h"
 #include "drive/autostart.h"
 #include "drive/drive.h"
+#include "ui/debugger_panel.h"
 #include "ui/form_layout.h"
 #include "ui/main_menu.h"
 #include "ui/run_window.h"
@@ -34,7 +35,8 @@ class frmTamo final : public QMainWindow, public Toolkit {
   // Starts `Timer1`, whose one tick runs the second stage and the run loop.
   void startTimer1();
 
-  // Copies registers, flags, program counter, raster line and next opcode into the panel.
+  // Copies registers, flags, program counter, raster line and next opcode into the panel;
+  // the controls show them at the next refresh of the screen.
   void Debugger();
 
   Machine& machine() { return machine_; }
@@ -48,6 +50,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   uint64_t eventWaits() const { return eventWaits_; }
   uint64_t paceWaits() const { return paceWaits_; }
   uint64_t eventsWithinFrames() const { return eventsWithinFrames_; }
+  uint64_t panelRefreshes() const { return panel_->refreshes(); }
 
   // Toolkit
   void pumpEvents() override;
@@ -84,10 +87,9 @@ class frmTamo final : public QMainWindow, public Toolkit {
   std::optional<Autostart> autostart_;
   FastBlit fastBlit_;
   DisplayControls display_;
-  DebuggerControls panel_;
+  std::unique_ptr<DebuggerPanel> panel_;
   MenuActions menu_;
   QTimer* Timer1_ = nullptr;
-  QString disassemblyShown_;
   bool programEnded_ = false;
   bool stopKeyDown_ = false;  // Escape, the RUN/STOP key, is held
   uint64_t eventWaits_ = 0;

@@ -2,23 +2,15 @@
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScreen>
 
 #include "ui/image_surface.h"
+#include "ui/refresh_pacer.h"
 
 namespace tamo {
-namespace {
-constexpr double kFallbackRefreshRate = 60.0;
-constexpr qint64 kNanosecondsPerSecond = 1'000'000'000;
-constexpr qint64 kNanosecondsPerMillisecond = 1'000'000;
-}  // namespace
 
 VicDisplay::VicDisplay(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  const QScreen* screen = this->screen();
-  const double rate = screen != nullptr && screen->refreshRate() > 1.0 ? screen->refreshRate()
-                                                                       : kFallbackRefreshRate;
-  repaintIntervalNs_ = static_cast<qint64>(kNanosecondsPerSecond / rate);
+  repaintIntervalNs_ = screenRefreshIntervalNs(*this);
   repaintTimer_.setSingleShot(true);
   repaintTimer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&repaintTimer_, &QTimer::timeout, this, [this] {
@@ -55,8 +47,7 @@ void VicDisplay::requestRepaint() {
     repaintRequested_ = true;
     update();
   } else {
-    repaintTimer_.start(
-        static_cast<int>((wait + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond));
+    repaintTimer_.start(timerMilliseconds(wait));
   }
 }
 

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -106,13 +107,46 @@ class DebuggerWindowTest : public WindowTest {
   DebuggerWindowTest() : WindowTest(pictureCode(), WindowOptions{.debugger = true}) {}
 };
 
+// Pumps events until `done` holds, for up to a second: paced refreshes come from a timer.
+bool pumpUntil(const std::function<bool()>& done) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done() && waited.elapsed() < 1000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+  }
+  return done();
+}
+
 TEST_F(DebuggerWindowTest, DebugModeRefreshesThePanelBeforeEveryPass) {
   control<QAction>("On")->trigger();
   m.runPass();  // shows $FCE2, then runs LDA #$04 and STA $0288
   EXPECT_EQ(control<QLineEdit>("Text6")->text(), "FCE2");
-  m.runPass();
-  EXPECT_EQ(control<QLineEdit>("Text6")->text(), "FCE7");
+  m.runPass();  // the state before it is shown at the next refresh of the screen
+  EXPECT_TRUE(pumpUntil([&] { return control<QLineEdit>("Text6")->text() == "FCE7"; }));
   EXPECT_EQ(control<QLineEdit>("Text2")->text(), "4");
+}
+
+TEST_F(DebuggerWindowTest, ControlsRepaintAtMostOncePerRefreshOfTheScreen) {
+  control<QAction>("On")->trigger();
+  // The panel follows the screen's refresh rate, as the picture does.
+  const double intervalMs = control<VicDisplay>("VicDisplay")->repaintIntervalNs() / 1e6;
+  const uint64_t before = window.panelRefreshes();
+  QElapsedTimer running;
+  running.start();
+  uint64_t passes = 0;
+  while (running.elapsed() < 100) {
+    m.runPass();
+    ++passes;
+  }
+  const uint64_t refreshes = window.panelRefreshes() - before;
+  EXPECT_GE(refreshes, 1u);
+  EXPECT_LE(static_cast<double>(refreshes), running.elapsed() / intervalMs + 1);
+  EXPECT_GT(passes, 10 * refreshes);
+
+  // Once the passes stop, the panel catches up with the state before the last one.
+  m.Xreg = 0x5A;
+  m.runPass();
+  EXPECT_TRUE(pumpUntil([&] { return control<QLineEdit>("Text3")->text() == "5A"; }));
 }
 
 TEST_F(DebuggerWindowTest, DisassemblyShowsTwelveInstructionsFromThePC) {

@@ -1,8 +1,6 @@
 // What the window costs the run loop: the event pump at every frame end, and presenting.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include "core/rom_images.h"
 #include "ui/frm_tamo.h"
 
@@ -41,12 +39,3 @@ void BM_PresentAndPump(benchmark::State& state) {
 BENCHMARK(BM_PresentAndPump);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
