@@ -60,6 +60,6 @@ int main(int argc, char** argv) {
     std::cerr << "tamo: " << reason << '\n';
     return kExitBadInput;
   }
-  return runWindow(argc, argv, roms, WindowOptions{options.debugger, options.warp}, kExitBadInput,
-                   drive8, autostart);
+  return runWindow(argc, argv, roms, WindowOptions{options.debugger, options.warp, options.zoom},
+                   kExitBadInput, drive8, autostart);
 }

@@ -38,7 +38,7 @@ constexpr std::string_view kHeadlessOnly[] = {
 };
 
 // Options that only mean something for the window.
-constexpr std::string_view kWindowOnly[] = {"--warp"};
+constexpr std::string_view kWindowOnly[] = {"--warp", "--zoom"};
 
 template <size_t N>
 bool isListed(const std::string_view (&options)[N], std::string_view arg) {
@@ -61,6 +61,7 @@ Starts the emulator window, or runs the machine without one (--headless).
                         or a .d64's first program) as a user would; FILE becomes drive 8
   --warp                window: start at warp speed, as fast as the host allows (the
                         window runs at the real machine's pace by default)
+  --zoom N              window: picture and border box N times their size, 1 to 3
   --export-roms DIR     write the built-in ROM set into DIR (made if missing) and exit
   --help                show this text and exit
 
@@ -146,6 +147,17 @@ ParseResult parseOptions(int argc, char** argv) {
       options.warp = true;
     } else if (arg == "--real-time") {
       options.realTime = true;
+    } else if (arg == "--zoom") {
+      const auto text = needValue("a factor from 1 to 3");
+      ok = text.has_value();
+      if (ok) {
+        if (text->size() == 1 && (*text)[0] >= '1' && (*text)[0] <= '3') {
+          options.zoom = (*text)[0] - '0';
+        } else {
+          result.error = "--zoom needs a factor from 1 to 3, got '" + std::string(*text) + "'";
+          ok = false;
+        }
+      }
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--roms") {

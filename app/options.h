@@ -13,6 +13,7 @@ struct Options {
   bool headless = false;
   bool debugger = false;
   bool warp = false;      // window: start at warp speed
+  int zoom = 1;           // window: size factor, 1 to 3
   bool realTime = false;  // headless: paced like the window
   bool help = false;
   std::string romFolder;  // empty: the built-in ROM set

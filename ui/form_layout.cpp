@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRect>
 #include <QTimer>
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -51,7 +53,7 @@ struct ControlPlan {
 
 // `Text1` and `Timer2` are made apart, having settings of their own.
 constexpr ControlPlan kDebuggerPanel[] = {
-    {Kind::kFrame, "Frame2", nullptr, 0, 288, 377, 281, "Debugger"},
+    {Kind::kFrame, "Frame2", nullptr, 0, kDebuggerPanelTop, 377, 281, "Debugger"},
     {Kind::kFrame, "Frame3", "Frame2", 8, 16, 161, 113, "6510 CPU Registers"},
     {Kind::kReadOnlyTextBox, "Text2", "Frame3", 8, 16, 33, 19, "Text2"},
     {Kind::kLabel, "Label2", "Frame3", 48, 16, 33, 17, "Acc"},
@@ -99,24 +101,60 @@ QWidget* makeControl(const ControlPlan& plan, QWidget* parent) {
   return nullptr;
 }
 
+// The design's display part: `Frame1` in the inner area, `Boder` in it, `VicDisplay` in that.
+constexpr QRect kFrame1(1, 0, 376, 286);
+constexpr QRect kBoder(8, 11, 360, 263);
+constexpr QRect kVicDisplay(16, 24, 320, 208);
+constexpr int kPanelGap = kDebuggerPanelTop - kInnerHeight;
+
+QRect scaled(const QRect& rect, double scale) {
+  return QRect(qRound(rect.x() * scale), qRound(rect.y() * scale), qRound(rect.width() * scale),
+               qRound(rect.height() * scale));
+}
+
+void placeBorderBox(const DisplayControls& display, const QRect& boder, double scale) {
+  display.Boder->setGeometry(boder);
+  display.vicDisplay->setGeometry(scaled(kVicDisplay, scale));
+}
+
 }  // namespace
+
+QSize innerSizeFor(int factor, bool withDebugger) {
+  const int height = withDebugger ? kInnerHeightWithDebugger - kInnerHeight : 0;
+  return QSize(kInnerWidth * factor, kInnerHeight * factor + height);
+}
+
+void placeAtSize(const DisplayControls& display, QWidget& debuggerPanel, int factor) {
+  display.Boder->parentWidget()->setGeometry(scaled(kFrame1, factor));
+  placeBorderBox(display, scaled(kBoder, factor), factor);
+  debuggerPanel.move(0, kInnerHeight * factor + kPanelGap);
+}
+
+void placeFillingScreen(const DisplayControls& display, const QSize& area) {
+  display.Boder->parentWidget()->setGeometry(QRect(QPoint(0, 0), area));
+  const double scale = std::min(static_cast<double>(area.width()) / kBoder.width(),
+                                static_cast<double>(area.height()) / kBoder.height());
+  const QSize size(qRound(kBoder.width() * scale), qRound(kBoder.height() * scale));
+  const QPoint corner((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
+  placeBorderBox(display, QRect(corner, size), scale);
+}
 
 DisplayControls buildDisplayPart(QWidget& inner) {
   auto* frame = new QGroupBox(&inner);
   frame->setObjectName("Frame1");
   frame->setFont(controlFont());
-  frame->setGeometry(1, 0, 376, 286);
+  frame->setGeometry(kFrame1);
 
   DisplayControls controls;
   controls.Boder = new BorderBox(frame);
   controls.Boder->setObjectName("Boder");
   controls.Boder->setFont(borderBoxFont());
-  controls.Boder->setGeometry(8, 11, 360, 263);
+  controls.Boder->setGeometry(kBoder);
   controls.Boder->setEnabled(false);  // neither it nor the picture takes mouse or keys
 
   controls.vicDisplay = new VicDisplay(controls.Boder);
   controls.vicDisplay->setObjectName("VicDisplay");
-  controls.vicDisplay->setGeometry(16, 24, 320, 208);
+  controls.vicDisplay->setGeometry(kVicDisplay);
   return controls;
 }
 

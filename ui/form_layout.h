@@ -3,6 +3,7 @@
 #include <array>
 
 class QCheckBox;
+class QSize;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
@@ -17,6 +18,7 @@ constexpr int kInnerWidth = 378;
 constexpr int kInnerHeight = 286;
 // Tall enough to show the debugger panel as well.
 constexpr int kInnerHeightWithDebugger = 570;
+constexpr int kDebuggerPanelTop = 288;
 
 struct DisplayControls {
   BorderBox* Boder = nullptr;
@@ -42,5 +44,14 @@ DisplayControls buildDisplayPart(QWidget& inner);
 
 // `Frame2` and everything in it, placed 288 pixels below the top of the inner area.
 DebuggerControls buildDebuggerPanel(QWidget& inner);
+
+// The window at `factor` times its design size: `Frame1`, `Boder` and `VicDisplay` grow as
+// one, the debugger panel keeps its size and its place below them. Factor 1 is the design.
+QSize innerSizeFor(int factor, bool withDebugger);
+void placeAtSize(const DisplayControls& display, QWidget& debuggerPanel, int factor);
+
+// Full screen: `Frame1` covers `area` and `Boder` fills as much of it as its aspect allows,
+// centred, with `VicDisplay` in it as at the design size.
+void placeFillingScreen(const DisplayControls& display, const QSize& area);
 
 }  // namespace tamo

@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 #include "ui/border_box.h"
 #include "ui/key_codes.h"
@@ -56,12 +58,15 @@ frmTamo::frmTamo(const WindowOptions& options)
   setFont(windowFont);
   menuBar()->setFont(QApplication::font());
 
-  auto* inner = new QWidget(this);
-  inner->setFixedSize(kInnerWidth, options_.debugger ? kInnerHeightWithDebugger : kInnerHeight);
-  display_ = buildDisplayPart(*inner);
-  panel_ = std::make_unique<DebuggerPanel>(buildDebuggerPanel(*inner), machine_, options_.debugger);
-  setCentralWidget(inner);
+  inner_ = new QWidget(this);
+  display_ = buildDisplayPart(*inner_);
+  panel_ =
+      std::make_unique<DebuggerPanel>(buildDebuggerPanel(*inner_), machine_, options_.debugger);
+  debuggerPanel_ = inner_->findChild<QWidget*>("Frame2");
+  setCentralWidget(inner_);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  windowSize_ = std::clamp(options_.zoom, 1, static_cast<int>(kWindowSizes));
+  placeControls();
 
   menu_ = buildMainMenu(*menuBar(), options_.debugger);
   connectMenu();
@@ -69,6 +74,9 @@ frmTamo::frmTamo(const WindowOptions& options)
   setAcceptDrops(true);
   menu_.warpSpeed->setChecked(options_.warp);
   machine_.setRealTime(!options_.warp);
+  menu_.windowSizes[windowSize_ - 1]->setChecked(true);
+  // Their shortcuts stay live with the menu bar hidden (full screen).
+  addActions({menu_.fullScreen, menu_.warpSpeed});
 
   paceTimer_ = new QTimer(this);
   paceTimer_->setSingleShot(true);
@@ -101,6 +109,11 @@ void frmTamo::connectMenu() {
   });
   connect(menu_.warpSpeed, &QAction::toggled, this,
           [this](bool warp) { machine_.setRealTime(!warp); });
+  for (size_t i = 0; i < menu_.windowSizes.size(); ++i) {
+    connect(menu_.windowSizes[i], &QAction::triggered, this,
+            [this, i] { setWindowSize(static_cast<int>(i) + 1); });
+  }
+  connect(menu_.fullScreen, &QAction::toggled, this, [this](bool on) { setFullScreen(on); });
   connect(menu_.On, &QAction::triggered, this, [this] { machine_.deb = kTrue; });
   connect(menu_.Off, &QAction::triggered, this, [this] { machine_.deb = kFalse; });
   for (size_t level = 0; level < menu_.frameskipLevels.size(); ++level) {
@@ -156,6 +169,44 @@ void frmTamo::dropEvent(QDropEvent* event) {
   if (file.isEmpty()) return;
   event->acceptProposedAction();
   startFile(file);
+}
+
+void frmTamo::setWindowSize(int factor) {
+  windowSize_ = factor;
+  menu_.windowSizes[factor - 1]->setChecked(true);
+  if (!fullScreen_) placeControls();
+}
+
+void frmTamo::setFullScreen(bool on) {
+  if (on == fullScreen_) return;
+  fullScreen_ = on;
+  menu_.fullScreen->setChecked(on);
+  if (on) normalPosition_ = pos();
+  placeControls();
+  // Placed as well as asked for: without a window manager nothing else would move it.
+  if (on) {
+    showFullScreen();
+    setGeometry(screen()->geometry());
+  } else {
+    showNormal();
+    move(normalPosition_);
+  }
+}
+
+// Full screen shows the border box alone, on black; otherwise the layout at its size.
+void frmTamo::placeControls() {
+  auto* frame1 = static_cast<QGroupBox*>(display_.Boder->parentWidget());
+  menuBar()->setVisible(!fullScreen_);
+  debuggerPanel_->setVisible(!fullScreen_);
+  frame1->setStyleSheet(fullScreen_ ? "QGroupBox#Frame1 { border: none; background: black; }" : "");
+  if (fullScreen_) {
+    const QSize area = screen()->geometry().size();
+    inner_->setFixedSize(area);
+    placeFillingScreen(display_, area);
+  } else {
+    inner_->setFixedSize(innerSizeFor(windowSize_, options_.debugger));
+    placeAtSize(display_, *debuggerPanel_, windowSize_);
+  }
 }
 
 void frmTamo::Form_Load(const RomImages& roms) {

@@ -40,6 +40,12 @@ class frmTamo final : public QMainWindow, public Toolkit {
   void Debugger();
 
   Machine& machine() { return machine_; }
+  // The picture and border box at `factor` (1 to 3) times their size.
+  void setWindowSize(int factor);
+  int windowSize() const { return windowSize_; }
+  // The border box filling the screen, its aspect kept; off, the window as before.
+  void setFullScreen(bool on);
+  bool isFullScreenShown() const { return fullScreen_; }
   drive::Drive& drive8() { return drive8_; }
   // Types the lines that start the planned program once the machine shows its prompt.
   void startAtPrompt(const drive::AutostartPlan& plan);
@@ -76,6 +82,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   void Timer1_Timer();
   void KeyPress(const QKeyEvent& event);
   void connectMenu();
+  void placeControls();
   bool showMessage(const std::string& text, bool offerStop);
   // A file or folder picked in the drive dialog, or empty when it was cancelled.
   QString askPath(const QString& title, const QString& filter, bool folder);
@@ -86,6 +93,12 @@ class frmTamo final : public QMainWindow, public Toolkit {
   drive::Drive drive8_;
   std::optional<Autostart> autostart_;
   FastBlit fastBlit_;
+  static constexpr size_t kWindowSizes = 3;
+  QWidget* inner_ = nullptr;
+  QWidget* debuggerPanel_ = nullptr;  // Frame2
+  int windowSize_ = 1;
+  bool fullScreen_ = false;
+  QPoint normalPosition_;  // where the window was before full screen
   DisplayControls display_;
   std::unique_ptr<DebuggerPanel> panel_;
   MenuActions menu_;

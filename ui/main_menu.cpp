@@ -1,6 +1,8 @@
 #include "ui/main_menu.h"
 
+#include <QActionGroup>
 #include <QMenuBar>
+#include <string>
 
 namespace tamo {
 namespace {
@@ -42,6 +44,20 @@ MenuActions buildMainMenu(QMenuBar& bar, bool debugItemsEnabled) {
                              addItem(*frameskip, "fs2", "Skip 2 show 1"),
                              addItem(*frameskip, "fs3", "Skip 3 show 1")};
   video->addMenu(frameskip);
+  QMenu* windowSize = addMenu(*video, "windowSize", "Window Size");
+  auto* sizes = new QActionGroup(windowSize);
+  for (size_t i = 0; i < actions.windowSizes.size(); ++i) {
+    const std::string factor = std::to_string(i + 1);
+    QAction* size = addItem(*windowSize, ("zoom" + factor).c_str(), (factor + "x").c_str());
+    size->setCheckable(true);
+    sizes->addAction(size);
+    actions.windowSizes[i] = size;
+  }
+  actions.windowSizes[0]->setChecked(true);
+  video->addMenu(windowSize);
+  actions.fullScreen = addItem(*video, "fullScreen", "Full Screen");
+  actions.fullScreen->setCheckable(true);
+  actions.fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
   bar.addMenu(video);
 
   actions.machine = addMenu(bar, "Machine", "Machine");

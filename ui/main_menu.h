@@ -17,6 +17,8 @@ struct MenuActions {
   QAction* On = nullptr;
   QAction* Off = nullptr;
   std::array<QAction*, 4> frameskipLevels{};  // renall, fs1, fs2, fs3: skiplevel 0 to 3
+  std::array<QAction*, 3> windowSizes{};      // 1x, 2x, 3x: checkable, one at a time
+  QAction* fullScreen = nullptr;              // checkable, F11
   QMenu* machine = nullptr;                   // "Machine": entries of other settings follow
   QAction* reset = nullptr;                   // what the back-quote does
   QAction* warpSpeed = nullptr;               // checkable, Alt+W

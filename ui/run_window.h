@@ -12,6 +12,7 @@ namespace tamo {
 struct WindowOptions {
   bool debugger = false;
   bool warp = false;  // start at warp speed instead of real time
+  int zoom = 1;       // the window's size factor, 1 to 3
 };
 
 // Empty when a window can be tried; otherwise why not (no display named at all). Checked

@@ -113,6 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"WarpIsForTheWindow",
                      {"--headless", "--warp"},
                      "--warp is for the window, not --headless"},
+        ArgumentCase{
+            "ZoomOutOfRange", {"--zoom", "4"}, "--zoom needs a factor from 1 to 3, got '4'"},
+        ArgumentCase{"ZoomIsForTheWindow",
+                     {"--headless", "--zoom", "2"},
+                     "--zoom is for the window, not --headless"},
         ArgumentCase{"RealTimeNeedsHeadless", {"--real-time"}, "--real-time needs --headless"},
         ArgumentCase{"UnknownOption", {"--headless", "--turbo"}, "unknown option '--turbo'"}),
     [](const testing::TestParamInfo<ArgumentCase>& info) { return info.param.name; });

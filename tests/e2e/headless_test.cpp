@@ -210,7 +210,7 @@ TEST(Headless, HelpListsEveryOption) {
   for (const char* option :
        {"--headless", "--roms", "--debugger", "--export-roms", "--frames", "--max-instructions",
         "--skiplevel", "--type", "--type-at", "--print-screen", "--dump-state", "--disassemble",
-        "--dump-memory", "--screenshot", "--frame", "--warp", "--real-time", "--help"}) {
+        "--dump-memory", "--screenshot", "--frame", "--warp", "--zoom", "--real-time", "--help"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
 }

@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -136,6 +137,96 @@ TEST(LayoutWithDebugger, WindowShowsTheDebuggerPanel) {
   EXPECT_EQ(inner->width(), 378);
   EXPECT_GE(inner->height(), panel->geometry().bottom() + 1);
   EXPECT_EQ(panel->geometry(), QRect(0, 288, 377, 281));
+}
+
+// "Window Size" and --zoom: the display part grows as one, pixels kept sharp; the debugger
+// panel keeps its size below it; 1x is the design exactly.
+struct SizeCase {
+  const char* name;
+  int factor;
+  bool debugger;
+};
+
+class WindowSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(WindowSizeTest, DisplayPartGrowsAsOneAndThePanelStaysBelow) {
+  const SizeCase& c = GetParam();
+  frmTamo window(WindowOptions{.debugger = c.debugger, .zoom = 1});
+  window.findChild<QAction*>(("zoom" + std::to_string(c.factor)).c_str())->trigger();
+  window.showCentred();
+  const int f = c.factor;
+  auto geometry = [&](const char* name) { return window.findChild<QWidget*>(name)->geometry(); };
+  EXPECT_EQ(geometry("Frame1"), QRect(1 * f, 0, 376 * f, 286 * f));
+  EXPECT_EQ(geometry("Boder"), QRect(8 * f, 11 * f, 360 * f, 263 * f));
+  EXPECT_EQ(geometry("VicDisplay"), QRect(16 * f, 24 * f, 320 * f, 208 * f));
+  EXPECT_EQ(geometry("Frame2"), QRect(0, 286 * f + 2, 377, 281));
+  EXPECT_EQ(geometry("Text1"), QRect(184, 16, 185, 193)) << "the panel inside is unchanged";
+  const QSize inner = window.centralWidget()->size();
+  EXPECT_EQ(inner, QSize(378 * f, 286 * f + (c.debugger ? 284 : 0)));
+  EXPECT_EQ(window.height(), window.menuBar()->height() + inner.height());
+  EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "still fixed";
+  EXPECT_TRUE(window.findChild<QAction*>(("zoom" + std::to_string(f)).c_str())->isChecked());
+
+  // Presented, the frame's pixels are stretched sharp: each covers f x f screen pixels.
+  Machine& m = window.machine();
+  m.load(fixtureRoms(pictureCode()));
+  m.start();
+  m.setSkipLevel(0);
+  m.setRealTime(false);
+  m.runFrames(5);
+  const QImage shown = window.findChild<VicDisplay*>("VicDisplay")->grab().toImage();
+  ASSERT_EQ(shown.size(), QSize(320 * f, 208 * f));
+  // Cell 39,0 holds the left-half glyph: pixel 315 of line 1 is lit, 316 is not.
+  const int y = f * 208 / 200 + f / 2;
+  EXPECT_NE(shown.pixel(315 * f + f - 1, y), shown.pixel(316 * f, y)) << "no blur at the edge";
+  EXPECT_EQ(shown.pixel(315 * f, y), shown.pixel(315 * f + f - 1, y));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowSizeTest,
+                         ::testing::Values(SizeCase{"OneTimes", 1, false},
+                                           SizeCase{"TwoTimes", 2, false},
+                                           SizeCase{"ThreeTimes", 3, false},
+                                           SizeCase{"TwoTimesWithDebugger", 2, true},
+                                           SizeCase{"ThreeTimesWithDebugger", 3, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowSizeOption, ZoomOpensTheWindowAtItsSize) {
+  frmTamo window(WindowOptions{.zoom = 2});
+  EXPECT_EQ(window.windowSize(), 2);
+  EXPECT_EQ(window.centralWidget()->size(), QSize(756, 572));
+  EXPECT_TRUE(window.findChild<QAction*>("zoom2")->isChecked());
+}
+
+TEST_F(LayoutTest, FullScreenFillsTheScreenWithTheBorderBoxAndComesBack) {
+  window.setWindowSize(2);
+  window.showCentred();
+  auto* fullScreen = control<QAction>("fullScreen");
+  EXPECT_EQ(fullScreen->shortcut(), QKeySequence(Qt::Key_F11));
+  EXPECT_TRUE(window.actions().contains(fullScreen)) << "F11 works with the menu bar hidden";
+  fullScreen->trigger();
+  QCoreApplication::processEvents();
+
+  const QSize screen = window.screen()->geometry().size();
+  EXPECT_TRUE(window.isFullScreen());
+  EXPECT_FALSE(window.menuBar()->isVisible());
+  EXPECT_EQ(window.centralWidget()->size(), screen);
+  const QRect boder = control<QWidget>("Boder")->geometry();
+  const bool fillsWidth = boder.width() == screen.width();
+  const bool fillsHeight = boder.height() == screen.height();
+  EXPECT_TRUE(fillsWidth || fillsHeight) << boder.width() << "x" << boder.height();
+  EXPECT_NEAR(static_cast<double>(boder.width()) / boder.height(), 360.0 / 263, 0.01);
+  EXPECT_LE(std::abs(boder.center().x() - screen.width() / 2), 1);
+  EXPECT_LE(std::abs(boder.center().y() - screen.height() / 2), 1);
+  const QRect picture = control<QWidget>("VicDisplay")->geometry();
+  EXPECT_NEAR(picture.width() * 360.0 / boder.width(), 320, 1);
+  EXPECT_NEAR(picture.x() * 360.0 / boder.width(), 16, 1);
+
+  fullScreen->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window.isFullScreen());
+  EXPECT_TRUE(window.menuBar()->isVisible());
+  EXPECT_EQ(control<QWidget>("Boder")->geometry(), QRect(16, 22, 720, 526));
+  EXPECT_EQ(window.centralWidget()->size(), QSize(756, 572));
 }
 
 }  // namespace
