@@ -48,7 +48,14 @@ class Messages {
 };
 
 KernalReturn failure(uint8_t code, uint8_t x, uint8_t y) {
-  return KernalReturn{code, x, y, true};
+  return KernalReturn{code, x, y, true, {}};
+}
+
+// A PETSCII name for a message on the host: letters, digits and marks as they are.
+std::string readableName(const std::vector<uint8_t>& name) {
+  std::string text = "\"";
+  for (uint8_t c : name) text += c >= 0x20 && c <= 0x5D ? static_cast<char>(c) : '?';
+  return text + "\"";
 }
 
 KernalReturn load(uint8_t a, uint8_t x, uint8_t y, KernalCallHost& host, drive::DriveService* drive,
@@ -93,7 +100,8 @@ KernalReturn load(uint8_t a, uint8_t x, uint8_t y, KernalCallHost& host, drive::
   host.write(kernal::kStatus, status);
   writeWord(host, kernal::kLoadStart, start);
   writeWord(host, kernal::kEndAddress, end);
-  return KernalReturn{a, static_cast<uint8_t>(end & 0xFF), static_cast<uint8_t>(end >> 8), false};
+  return KernalReturn{
+      a, static_cast<uint8_t>(end & 0xFF), static_cast<uint8_t>(end >> 8), false, {}};
 }
 
 KernalReturn save(uint8_t a, uint8_t x, uint8_t y, KernalCallHost& host, drive::DriveService* drive,
@@ -119,7 +127,11 @@ KernalReturn save(uint8_t a, uint8_t x, uint8_t y, KernalCallHost& host, drive::
   // The transfer itself worked, as on the real drive; a refusal shows as the drive's status
   // line and nothing on the disk changes.
   if (!status.ok()) messages.driveStatus(status);
-  return KernalReturn{a, x, y, false};
+  KernalReturn result{a, x, y, false, {}};
+  if (!status.hostError.empty()) {
+    result.report = "Drive 8 could not save " + readableName(name) + ": " + status.hostError;
+  }
+  return result;
 }
 
 }  // namespace
@@ -184,6 +196,7 @@ int32_t Machine::serveKernalEntry(int32_t target, int32_t pc) {
   Xreg = result.x;
   Yreg = result.y;
   Cflag = result.carry ? 1 : 0;
+  if (!result.report.empty()) raiseReport(std::move(result.report));
   LOBYTE = pull();
   HIBYTE = pull();
   return (LOBYTE + 256 * HIBYTE + 1) & 0xFFFF;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tamo {
 
@@ -69,6 +70,9 @@ struct KernalReturn {
   uint8_t x = 0;
   uint8_t y = 0;
   bool carry = false;
+  // Not empty when the host kept a SAVE from being written: the machine only sees the drive's
+  // code, the user is told this (a message, as other reports from inside an instruction).
+  std::string report;
 };
 
 // Called when an indirect JMP lands on `target` (one of the two entries) with the registers

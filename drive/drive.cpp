@@ -23,13 +23,10 @@ class D64File final : public Medium {
   }
   DriveStatus writeFile(std::span<const uint8_t> name, std::span<const uint8_t> bytes,
                         bool replace) override {
-    if (!hostWritable(file_)) return status::writeProtected();
+    if (!hostWritable(file_)) return readOnlyStatus(file_);
     D64Image changed = image_;
     if (DriveStatus status = changed.writeFile(name, bytes, replace); !status.ok()) return status;
-    std::string error;
-    if (DriveStatus status = writeHostFile(file_, changed.bytes(), error); !status.ok()) {
-      return status;
-    }
+    if (DriveStatus status = writeHostFile(file_, changed.bytes()); !status.ok()) return status;
     image_ = std::move(changed);
     return status::ok();
   }
@@ -59,7 +56,9 @@ class ProgramFile final : public Medium {
     return status::ok();
   }
   DriveStatus writeFile(std::span<const uint8_t>, std::span<const uint8_t>, bool) override {
-    return status::writeProtected();
+    return status::writeProtected(file_.string() +
+                                  " is a single program file; to save, attach a folder or a "
+                                  "D64 image as drive 8");
   }
   std::string description() const override { return file_.string(); }
 

@@ -19,7 +19,10 @@ bool readHostFile(const std::filesystem::path& file, size_t maxSize, std::vector
   return true;
 }
 
-bool hostWritable(const std::filesystem::path& path) {
+namespace {
+
+// What keeps `path` from being written: the file itself, or its folder; empty when nothing.
+std::filesystem::path readOnlyPart(const std::filesystem::path& path) {
   std::error_code ec;
   const auto ownerWrite = [&](const std::filesystem::path& p) {
     const auto state = std::filesystem::status(p, ec);
@@ -28,17 +31,27 @@ bool hostWritable(const std::filesystem::path& path) {
   };
   const std::filesystem::path folder =
       path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-  if (!ownerWrite(folder)) return false;
-  return !std::filesystem::exists(path, ec) || ownerWrite(path);
+  if (std::filesystem::exists(path, ec) && !ownerWrite(path)) return path;
+  if (!ownerWrite(folder)) return folder;
+  return {};
 }
 
-DriveStatus writeHostFile(const std::filesystem::path& file, std::span<const uint8_t> bytes,
-                          std::string& error) {
-  if (!hostWritable(file)) {
-    error = file.string() + " is read-only";
-    return status::writeProtected();
+}  // namespace
+
+bool hostWritable(const std::filesystem::path& path) {
+  return readOnlyPart(path).empty();
+}
+
+DriveStatus readOnlyStatus(const std::filesystem::path& path) {
+  return status::writeProtected(readOnlyPart(path).string() + " is read-only");
+}
+
+DriveStatus writeHostFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
+  if (!hostWritable(file)) return readOnlyStatus(file);
+  std::string error;
+  if (!writeBytesAtomically(file, bytes.data(), bytes.size(), error)) {
+    return status::writeError(error);
   }
-  if (!writeBytesAtomically(file, bytes.data(), bytes.size(), error)) return status::writeError();
   return status::ok();
 }
 

@@ -21,9 +21,12 @@ bool readHostFile(const std::filesystem::path& file, size_t maxSize, std::vector
 // False when the file (or, for a new file, its folder) is marked read-only.
 bool hostWritable(const std::filesystem::path& path);
 
+// The drive's refusal of a path that is not writable, naming the file or the folder that is
+// read-only.
+DriveStatus readOnlyStatus(const std::filesystem::path& path);
+
 // Replaces the file atomically with `bytes`: the drive's status for the machine, with the
-// host's reason in `error` on failure.
-DriveStatus writeHostFile(const std::filesystem::path& file, std::span<const uint8_t> bytes,
-                          std::string& error);
+// host's reason in its `hostError` on failure.
+DriveStatus writeHostFile(const std::filesystem::path& file, std::span<const uint8_t> bytes);
 
 }  // namespace tamo::drive

@@ -150,7 +150,7 @@ DriveStatus HostFolder::writeFile(std::span<const uint8_t> name, std::span<const
     if (!replace) return status::fileExists();
     file = files_[entry.handle];  // the spelling on the host, e.g. NAME.PRG
   }
-  return writeHostFile(file, bytes, hostError_);
+  return writeHostFile(file, bytes);
 }
 
 }  // namespace tamo::drive

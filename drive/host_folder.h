@@ -28,13 +28,9 @@ class HostFolder final : public Medium {
                         bool replace) override;
   std::string description() const override { return folder_.string(); }
 
-  // The host's reason for the last failed write, for the front end.
-  const std::string& lastHostError() const { return hostError_; }
-
  private:
   std::filesystem::path folder_;
   mutable std::vector<std::filesystem::path> files_;  // by FileEntry::handle, set by catalog
-  std::string hostError_;
 };
 
 }  // namespace tamo::drive

@@ -94,7 +94,9 @@ TEST(Drive, ReadOnlyImageIsWriteProtectedAndUnchanged) {
   Drive drive;
   std::string error;
   ASSERT_TRUE(drive.attach(file, error)) << error;
-  EXPECT_EQ(drive.save(petscii("X"), programBytes(0x0801, 10)).line(), "26,WRITE PROTECT ON,00,00");
+  const DriveStatus refused = drive.save(petscii("X"), programBytes(0x0801, 10));
+  EXPECT_EQ(refused.line(), "26,WRITE PROTECT ON,00,00");
+  EXPECT_EQ(refused.hostError, file.string() + " is read-only");
   EXPECT_EQ(test::readFile(file), standardFixture().bytes);
   EXPECT_EQ(drive.load(petscii("X")).status.code, 62);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);

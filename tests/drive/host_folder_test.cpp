@@ -113,8 +113,9 @@ TEST(HostFolder, ReadOnlyFolderIsWriteProtected) {
   fs::permissions(folder.path(),
                   fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
-  EXPECT_EQ(medium.writeFile(petscii("PROG"), programBytes(0x0801, 5), false).line(),
-            "26,WRITE PROTECT ON,00,00");
+  const DriveStatus refused = medium.writeFile(petscii("PROG"), programBytes(0x0801, 5), false);
+  EXPECT_EQ(refused.line(), "26,WRITE PROTECT ON,00,00");
+  EXPECT_EQ(refused.hostError, folder.path().string() + " is read-only");
   fs::permissions(folder.path(), fs::perms::owner_all, fs::perm_options::add);
   EXPECT_TRUE(fs::is_empty(folder.path()));
 }

@@ -78,6 +78,44 @@ TEST(DriveEndToEnd, MonitorSavesToAFolderAndLoadsInALaterRun) {
   EXPECT_TRUE(shows(load, "> G C000\nH")) << load.out;
 }
 
+// The machine sees the drive's WRITE PROTECT ON; the user is told which path is read-only,
+// and the machine goes on.
+TEST(DriveEndToEnd, SaveOntoSomethingReadOnlySaysWhyAndGoesOn) {
+  TempFolder folder;
+  writeFile(folder.path() / "one.prg", printHi(0xC000));
+  const auto readOnly = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                        std::filesystem::perms::others_write;
+  std::filesystem::permissions(folder.path(), readOnly, std::filesystem::perm_options::remove);
+  struct Case {
+    std::vector<std::string> drive;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{"--drive8", folder.path().string()}, folder.path().string() + " is read-only"},
+      {{"--autostart", (folder.path() / "one.prg").string()},
+       (folder.path() / "one.prg").string() + " is a single program file"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {
+        "--headless",
+        "--frames",
+        "250",
+        "--type",
+        ": C000 A9 48 20 D2 FF 60\nS \"KEEP\" C000 C005\nG C000\n",
+        "--print-screen"};
+    arguments.insert(arguments.end(), c.drive.begin(), c.drive.end());
+    const ProgramRun run = runTamo(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("Drive 8 could not save \"KEEP\": " + c.reason), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(shows(run, "26,WRITE PROTECT ON,00,00")) << run.out;
+    EXPECT_TRUE(shows(run, "> G C000\nH")) << run.out;
+  }
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "keep.prg"));
+}
+
 TEST(DriveEndToEnd, SaveIntoADiskImageTakesOneBlock) {
   TempFolder folder;
   const auto disk = drive::D64Image::formatted(petscii("E2E"), petscii("01"));
