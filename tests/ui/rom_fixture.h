@@ -103,6 +103,22 @@ inline std::vector<uint8_t> returnHaltsCode() {
           0x02};                                        // FD27 halt
 }
 
+// Shows a block in $0400 and loops until the KERNAL's STOP test would find RUN/STOP held
+// ($91 = $7F); then shows a block in $0428, and the half block in $0429 when the key it
+// typed, code 3, is first in the keyboard buffer, and waits in a loop.
+inline std::vector<uint8_t> stopLoopCode() {
+  return {0xA9, 0x04,        0x8D, 0x88, 0x02,        // FCE2 screen at $0400
+          0xA9, kGreen,      0x8D, 0x20, 0xD0,        // FCE7 border
+          0xA9, kBlue,       0x8D, 0x21, 0xD0,        // FCEC background
+          0xA9, kBlockGlyph, 0x8D, 0x00, 0x04,        // FCF1 running
+          0x58,                                       // FCF6 CLI
+          0xA5, 0x91,        0xC9, 0x7F, 0xD0, 0xFA,  // FCF7 loop: LDA $91, CMP #$7F, BNE loop
+          0xA9, kBlockGlyph, 0x8D, 0x28, 0x04,        // FCFD stopped
+          0xAD, 0x77,        0x02, 0xC9, 0x03, 0xD0, 0x05,  // FD02 LDA $0277, CMP #3, BNE done
+          0xA9, kHalfGlyph,  0x8D, 0x29, 0x04,              // FD09 the STOP code came
+          0x4C, 0x0E,        0xFD};                         // FD0E done: JMP done
+}
+
 // An endless loop at the reset entry.
 inline std::vector<uint8_t> idleCode() {
   return {0x4C, 0xE2, 0xFC};

@@ -40,10 +40,12 @@ uint32_t rgbAt(const QImage& image, QPoint at) {
 }
 
 // Where a screen cell's middle pixel (`dx` from its left edge) appears on the display:
-// text row r is drawn on raster lines 8r+1 to 8r+8, and the 200 lines fill 208 rows.
-QPoint cellPoint(QPoint picture, int column, int row, int dx = 4) {
+// text row r is drawn on raster lines 8r+1 to 8r+8, and the 200 lines fill 208 rows; the
+// window at `zoom` times its size shows each pixel as zoom x zoom.
+QPoint cellPoint(QPoint picture, int column, int row, int dx = 4, int zoom = 1) {
   const double line = row * 8 + 1 + 3.5;
-  return picture + QPoint(column * 8 + dx, static_cast<int>(line * kPictureHeight / 200));
+  return picture +
+         QPoint((column * 8 + dx) * zoom, static_cast<int>(line * kPictureHeight * zoom / 200));
 }
 
 class XvfbTest : public ::testing::Test {
@@ -55,19 +57,25 @@ class XvfbTest : public ::testing::Test {
     std::filesystem::create_directories(folder / "roms");
   }
 
-  void launchTamo(const std::vector<uint8_t>& resetCode) {
+  // The program with `arguments`, on the fixture ROM set of `resetCode`.
+  void launchTamo(const std::vector<uint8_t>& resetCode, std::vector<std::string> arguments = {}) {
     const RomImages roms = fixtureRoms(resetCode);
     writeFile(folder / "roms" / "kernal", roms.kernal);
     writeFile(folder / "roms" / "basic", roms.basic);
     writeFile(folder / "roms" / "chargen", roms.chargen);
+    arguments.insert(arguments.begin(), {"--roms", (folder / "roms").string()});
+    launchProgram(arguments);
+  }
+
+  void launchProgram(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), TAMO_EXECUTABLE);
     tamo.emplace(
-        std::vector<std::string>{TAMO_EXECUTABLE, "--roms", (folder / "roms").string()},
-        x.display(), folder / "tamo.log",
+        arguments, x.display(), folder / "tamo.log",
         ChildProcess::Environment{{"LSAN_OPTIONS", "suppressions=" TAMO_LSAN_SUPPRESSIONS}});
   }
 
-  void startTamo(const std::vector<uint8_t>& resetCode) {
-    launchTamo(resetCode);
+  void startTamo(const std::vector<uint8_t>& resetCode, std::vector<std::string> arguments = {}) {
+    launchTamo(resetCode, std::move(arguments));
     const auto found = x.findWindow(kMainWindowName, true, 20s);
     ASSERT_TRUE(found) << "no window titled by the ROM revision";
     mainWindow = *found;
@@ -103,8 +111,8 @@ class XvfbTest : public ::testing::Test {
     for (int attempt = 0; attempt < 50; ++attempt) {
       image = screenshot(name);
       box = borderBox(image);
-      if (box.size() == QSize(360, 263) &&
-          shown(image, box.topLeft() + QPoint(kPictureLeft, kPictureTop))) {
+      if (box.size() == QSize(360, 263) * zoom &&
+          shown(image, box.topLeft() + QPoint(kPictureLeft, kPictureTop) * zoom)) {
         break;
       }
       std::this_thread::sleep_for(200ms);
@@ -121,6 +129,7 @@ class XvfbTest : public ::testing::Test {
   std::filesystem::path folder;
   std::optional<ChildProcess> tamo;
   std::string mainWindow;
+  int zoom = 1;  // the window's size factor
 };
 
 TEST_F(XvfbTest, WindowShowsCaptionBorderAndScreenText) {
@@ -245,6 +254,75 @@ TEST_F(XvfbTest, HaltFromATypedReturnIsReportedAndTheResetStartsClean) {
 TEST_F(XvfbTest, OpcodeOneRunsOnUntilTheWindowCloses) {
   startTamo({0x01, 0x00, 0x4C, 0xE4, 0xFC});
   EXPECT_EQ(tamo->waitForExit(1s), std::nullopt) << "the program ended by itself";
+  closeAndExpectExit(mainWindow);
+}
+
+// At twice the size, Esc (RUN/STOP) stops a program that loops until the KERNAL's STOP test
+// finds the key held, and the key's code 3 reaches the keyboard buffer.
+TEST_F(XvfbTest, RunStopStopsALoopingProgramInTheWindowAtTwiceItsSize) {
+  zoom = 2;
+  startTamo(stopLoopCode(), {"--zoom", "2"});
+  QRect box;
+  QImage shot = screenshotShowingPicture("running", box, [&](const QImage& image, QPoint at) {
+    return rgbAt(image, cellPoint(at, 0, 0, 1, zoom)) == kPen;
+  });
+  ASSERT_EQ(box.size(), QSize(720, 526)) << "the border box is not twice its size";
+  const QPoint picture = box.topLeft() + QPoint(kPictureLeft, kPictureTop) * zoom;
+  ASSERT_EQ(rgbAt(shot, cellPoint(picture, 0, 0, 1, zoom)), kPen) << "not running";
+  std::this_thread::sleep_for(300ms);
+  shot = screenshot("still_running");
+  EXPECT_EQ(rgbAt(shot, cellPoint(picture, 0, 1, 1, zoom)), kBackgroundBlue) << "stopped alone";
+
+  x.run("xdotool windowfocus --sync " + mainWindow);
+  x.run("xdotool key Escape");
+  shot = screenshotShowingPicture("stopped", box, [&](const QImage& image, QPoint at) {
+    return rgbAt(image, cellPoint(at, 0, 1, 1, zoom)) == kPen;
+  });
+  EXPECT_EQ(rgbAt(shot, cellPoint(picture, 0, 1, 1, zoom)), kPen) << "RUN/STOP did not stop it";
+  EXPECT_EQ(rgbAt(shot, cellPoint(picture, 1, 1, 1, zoom)), kPen) << "code 3 was not typed";
+  EXPECT_EQ(rgbAt(shot, cellPoint(picture, 1, 1, 6, zoom)), kBackgroundBlue) << "half block";
+  closeAndExpectExit(mainWindow);
+}
+
+// Our own ROM set: the monitor's G C000 runs into the zeros after the start-up program, a
+// BRK at every other byte. OK goes on to the next box; Stop (Esc) leaves them, and the
+// back-quote starts the machine again.
+TEST_F(XvfbTest, BrkAfterBrkCanBeLeftWithStop) {
+  launchProgram({});
+  const auto found = x.findWindow("^Tamo Emu, Rom Revision Unkown $", true, 20s);
+  ASSERT_TRUE(found) << "no window";
+  mainWindow = *found;
+  std::this_thread::sleep_for(500ms);  // the monitor's prompt
+  auto runC000 = [&] {
+    x.run("xdotool windowfocus --sync " + mainWindow);
+    x.run("xdotool type --delay 40 'g c000'");
+    x.run("xdotool key Return");
+  };
+  runC000();
+  auto message = x.findWindow(kMessageBoxName, true, 10s);
+  ASSERT_TRUE(message) << "no BRK box";
+  screenshot("brk_box");
+  x.run("xdotool windowfocus --sync " + *message);
+  x.run("xdotool key Return");
+  std::this_thread::sleep_for(300ms);
+  message = x.findWindow(kMessageBoxName, true, 5s);
+  ASSERT_TRUE(message) << "OK did not go on to the next BRK";
+  x.run("xdotool windowfocus --sync " + *message);
+  x.run("xdotool key Escape");
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(x.visibleWindows(kMessageBoxName).empty()) << "Stop did not leave the boxes";
+  screenshot("stopped");
+
+  x.run("xdotool windowfocus --sync " + mainWindow);
+  x.run("xdotool key grave");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(x.visibleWindows(kMessageBoxName).empty());
+  runC000();
+  message = x.findWindow(kMessageBoxName, true, 10s);
+  ASSERT_TRUE(message) << "the reset did not start the monitor again";
+  x.run("xdotool windowfocus --sync " + *message);
+  x.run("xdotool key Escape");
+  std::this_thread::sleep_for(300ms);
   closeAndExpectExit(mainWindow);
 }
 
