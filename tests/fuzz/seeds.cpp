@@ -85,10 +85,11 @@ std::vector<Seed> makeSeeds() {
   RomImages spoiled = builtinRoms();
   spoiled.chargen.resize(100);
   seeds.push_back({"roms-short-chargen-missing-basic", romFolder(0x04, spoiled)});
-  seeds.push_back({"command-headless",
-                   commandLine({"--headless", "--frames", "300", "--type", "M C000\\n",
-                                "--print-screen", "--dump-state", "--screenshot", "a.jpg"})});
-  seeds.push_back({"command-window", commandLine({"--roms", "dir", "--debugger"})});
+  seeds.push_back({"command-headless", commandLine({"--headless", "--frames", "300", "--type",
+                                                    "M C000\\n", "--print-screen", "--dump-state",
+                                                    "--screenshot", "a.jpg", "--real-time"})});
+  seeds.push_back(
+      {"command-window", commandLine({"--roms", "dir", "--debugger", "--zoom", "2", "--warp"})});
   seeds.push_back({"command-bad", commandLine({"--frame", "x.gif", "--skiplevel", "7"})});
 
   // A disk with a few files, from its BAM to the end of its directory's first sector.
