@@ -47,6 +47,7 @@ constexpr int32_t kBackgroundColour = 0xD021;
 constexpr int32_t kKeyboardColumns = 0xDC01;
 constexpr int32_t kTimerA = 0xDC04;
 constexpr int32_t kTimerB = 0xDC06;
+constexpr int32_t kTestExit = 0xD7FF;  // headless: a store here ends the run
 constexpr int32_t kKernal = 0xE000;
 constexpr int32_t kRevision = 0xE4AC;
 constexpr int32_t kReset = 0xFCE2;
@@ -69,6 +70,10 @@ enum class RunState : uint8_t {
   kEnded,   // the window closed: no further pass runs
   kHalted,  // an opcode without a handler: waits for the reset key
 };
+
+// Which processor runs the instructions: the designed table processor, or the exact NMOS 6510
+// with the chip's cycle counts, decimal mode and undocumented opcodes.
+enum class Processor : uint8_t { kTable, kExact };
 
 // The whole emulated machine: one record of named fields and the operations on it.
 // Everything runs on one thread; the front end reaches the machine between passes only.
@@ -94,6 +99,10 @@ class Machine {
   // Executes the one instruction at PC, outside the pass structure. For tests and tools.
   // Returns false when the opcode has no handler.
   bool step();
+  // Bare processor mode: the exact processor alone on plain RAM, no CIA counters, lines,
+  // frames or interrupts. Runs until an instruction jumps or branches to itself, the test
+  // exit, a jam, or `instructionLimit` instructions in all (0: no limit).
+  void runBare(uint64_t instructionLimit = 0);
   void ciatick();
   void frameinterrupt();
 
@@ -105,6 +114,14 @@ class Machine {
   // A store by the processor: the ROM areas keep their images.
   void store(int32_t address, uint8_t byte) {
     if (!isRom(address)) mem[address] = byte;
+    if (address == cell::kTestExit) [[unlikely]]
+      testExit(byte);
+  }
+  // A store to the test-exit cell: when enabled, the run ends with `byte` as its status.
+  void testExit(uint8_t byte) {
+    if (!testExitEnabled) return;
+    testExitStatus = byte;
+    runState = RunState::kEnded;
   }
   static constexpr bool isRom(int32_t address) {
     return (address >= cell::kBasic && address < cell::kBasic + 0x2000) || address >= cell::kKernal;
@@ -240,10 +257,18 @@ class Machine {
   ReportAnswers pendingReportAnswers = ReportAnswers::kOk;
   // RUN/STOP held: frame ends it is held for at most.
   uint8_t stopHeldFrames = 0;
+  Processor processor = Processor::kTable;
+  // Bare processor mode: every cycle since the start, never reset by a line.
+  bool bare = false;
+  uint64_t totalCycles = 0;
+  // Headless runs enable the test exit; a store to it sets the status the run ends with.
+  bool testExitEnabled = false;
+  std::optional<uint8_t> testExitStatus;
 
  private:
   void pass();
   void dispatch();
+  void dispatchExact();
   void pumpWindowEvents();
   void endFrame();
   void haltOnUnimplemented();

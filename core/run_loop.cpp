@@ -63,7 +63,11 @@ inline void Machine::pass() {
     toolkit_.refreshDebugger();
   }
   if (runState != RunState::kRunning) return;
-  dispatch();
+  if (processor == Processor::kExact) {
+    dispatchExact();
+  } else {
+    dispatch();
+  }
   if (runState != RunState::kRunning) return;
   ciatick();
   if (cycles < kCyclesPerLine) return;

@@ -1,0 +1,103 @@
+#pragma once
+
+// The exact NMOS 6510: every one of the 256 opcodes as the chip executes it, with its cycle
+// counts, decimal arithmetic, undocumented opcodes and interrupt entry. It works on the
+// registers and flag bytes of the machine record and reaches memory only through `Memory`,
+// a type with read(uint16_t) and write(uint16_t, uint8_t), held by value (a small handle).
+// A Memory that declares `static constexpr bool kSeesUnchangedWrites = true` is also shown
+// the write of the unchanged byte that every read-modify-write makes first.
+
+#include <array>
+#include <cstdint>
+
+#include "core/hex.h"
+#include "core/machine.h"
+#include "core/toolkit.h"
+#include "cpu/exact_opcodes.h"
+
+namespace tamo {
+
+template <typename Memory>
+class Exact6510 {
+ public:
+  using Handler = int (*)(Exact6510&);
+
+  Exact6510(Machine& machine, Memory memory) : state(machine), memory_(memory) {}
+
+  // Runs the instruction at PC; returns its cycles (0 when it jammed the processor).
+  int step() {
+    pc = static_cast<uint16_t>(state.PC);
+    maskHeld_ = false;
+    const int cycles = kTable[fetch()](*this);
+    state.PC = pc;
+    return cycles;
+  }
+
+  // Interrupt entry: pushes PC and the status (bit 4 clear), sets I and continues at the
+  // vector. The caller decides whether an IRQ is taken (see irqMasked). Returns 7 cycles.
+  int irq() { return interrupt(0xFFFE); }
+  int nmi() { return interrupt(0xFFFA); }
+
+  // Reset: SP goes down by three without stores, I is set, PC comes from $FFFC/$FFFD.
+  int reset() {
+    state.sp = static_cast<uint8_t>(state.sp - 3);
+    state.Iflag = 1;
+    state.PC = read(0xFFFC) | read(0xFFFD) << 8;
+    return 7;
+  }
+
+  // Whether an IRQ must wait after the instruction just run: CLI, SEI and PLP change I
+  // only after the chip has polled for interrupts, so the I flag from before counts.
+  bool irqMasked() const { return (maskHeld_ ? heldMask_ : state.Iflag) != 0; }
+
+  // --- for the instruction pieces (cpu/exact_patterns.h) ---
+  uint8_t read(uint16_t address) { return memory_.read(address); }
+  void write(uint16_t address, uint8_t value) { memory_.write(address, value); }
+  void writeUnchanged(uint16_t address, uint8_t value) {
+    if constexpr (requires { Memory::kSeesUnchangedWrites; }) {
+      if constexpr (Memory::kSeesUnchangedWrites) memory_.write(address, value);
+    }
+  }
+  uint8_t fetch() { return read(pc++); }
+  void push(uint8_t value) { write(static_cast<uint16_t>(0x0100 | state.sp--), value); }
+  uint8_t pull() { return read(static_cast<uint16_t>(0x0100 | ++state.sp)); }
+  void holdInterruptMask() {
+    maskHeld_ = true;
+    heldMask_ = state.Iflag;
+  }
+  void enterInterrupt(uint16_t vector, bool breakBit) {
+    push(static_cast<uint8_t>(pc >> 8));
+    push(static_cast<uint8_t>(pc));
+    push(op::pushedStatus(state, breakBit));
+    state.Iflag = 1;
+    pc = static_cast<uint16_t>(read(vector) | read(vector + 1) << 8);
+  }
+  void jam() {
+    state.runState = RunState::kHalted;
+    state.toolkit().messageBox("Processor jammed by $" + hexText(read(pc), 2) + " at $" +
+                               hexText(pc, 4));
+  }
+
+  Machine& state;
+  uint16_t pc = 0;
+
+ private:
+  int interrupt(uint16_t vector) {
+    pc = static_cast<uint16_t>(state.PC);
+    enterInterrupt(vector, false);
+    state.PC = pc;
+    return 7;
+  }
+
+  static const std::array<Handler, 256> kTable;
+
+  Memory memory_;
+  bool maskHeld_ = false;
+  uint8_t heldMask_ = 0;
+};
+
+template <typename Memory>
+const std::array<typename Exact6510<Memory>::Handler, 256> Exact6510<Memory>::kTable =
+    exact::opcodeTable<Exact6510<Memory>>();
+
+}  // namespace tamo
