@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/run_setup.h"
 #include "app/screenshot.h"
 #include "core/autostart.h"
 #include "core/file_output.h"
@@ -46,12 +47,37 @@ class HeadlessToolkit : public MemoryToolkit {
   std::optional<Autostart> autostart_;
 };
 
+// In bare mode CYCLES counts every cycle since the start; otherwise those of the line.
 void printState(Machine& machine) {
   machine.packstatus();
-  std::printf("PC=%04X A=%02X X=%02X Y=%02X SP=%02X P=%02X CYCLES=%d LINE=%d FRAMES=%llu\n",
+  const unsigned long long cycles =
+      machine.bare ? machine.totalCycles : static_cast<unsigned long long>(machine.cycles);
+  std::printf("PC=%04X A=%02X X=%02X Y=%02X SP=%02X P=%02X CYCLES=%llu LINE=%d FRAMES=%llu\n",
               static_cast<unsigned>(machine.PC), machine.Accumulator, machine.Xreg, machine.Yreg,
-              machine.sp, machine.cpustat, machine.cycles, machine.mem[cell::kRasterLine],
+              machine.sp, machine.cpustat, cycles, machine.mem[cell::kRasterLine],
               static_cast<unsigned long long>(machine.frameEnds));
+}
+
+// Bare processor mode: plain RAM, no ROM images; the processor starts as after a reset.
+void setUpBare(Machine& machine) {
+  machine.bare = true;
+  machine.processor = Processor::kExact;
+  machine.LogicalFlag = 1;
+  machine.sp = 0xFF;
+}
+
+// The loads and register values of the command line; false with a message on failure.
+bool setUpRun(const Options& options, Machine& machine) {
+  for (const LoadRequest& request : options.loads) {
+    std::string error;
+    if (!loadIntoMemory(machine, request, error)) {
+      std::cerr << "tamo: " << error << '\n';
+      return false;
+    }
+  }
+  if (machine.bare) machine.PC = machine.mem[0xFFFC] | machine.mem[0xFFFD] << 8;
+  if (options.registers) applyRegisterValues(machine, *options.registers);
+  return true;
 }
 
 bool writeOutputs(const Options& options, Machine& machine, const HeadlessToolkit& toolkit) {
@@ -90,16 +116,29 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
   auto machine = std::make_unique<Machine>(toolkit);
   toolkit.attach(*machine);
   machine->drive8 = &drive8;
-  if (autostart) toolkit.startAtPrompt(*autostart);
-  machine->load(roms);
-  machine->start();
+  if (options.bare) {
+    setUpBare(*machine);
+  } else {
+    if (autostart) toolkit.startAtPrompt(*autostart);
+    machine->load(roms);
+    machine->start();
+    machine->processor = options.processor.value_or(Processor::kTable);
+  }
   if (options.skiplevel) machine->setSkipLevel(*options.skiplevel);
   machine->setRealTime(options.realTime);
+  machine->testExitEnabled = true;
+  if (!setUpRun(options, *machine)) return kExitBadInput;
 
-  machine->runFrames(options.frames, options.maxInstructions);
+  if (options.bare) {
+    machine->runBare(options.maxInstructions);
+  } else {
+    machine->runFrames(options.frames, options.maxInstructions);
+  }
 
   int status = kExitDone;
-  if (machine->runState == RunState::kHalted) {
+  if (machine->testExitStatus) {
+    status = *machine->testExitStatus;
+  } else if (machine->runState == RunState::kHalted) {
     status = kExitUnimplementedOpcode;
   } else if (machine->runState == RunState::kRunning && options.maxInstructions != 0 &&
              machine->instructions >= options.maxInstructions) {

@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
     std::cerr << "tamo: " << reason << '\n';
     return kExitBadInput;
   }
-  return runWindow(argc, argv, roms, WindowOptions{options.debugger, options.warp, options.zoom},
+  return runWindow(argc, argv, roms,
+                   WindowOptions{options.debugger, options.warp, options.zoom,
+                                 options.processor.value_or(Processor::kTable)},
                    kExitBadInput, drive8, autostart);
 }

@@ -32,9 +32,9 @@ std::string unescapeTyped(std::string_view text) {
 
 // Options that only mean something for a run without a window.
 constexpr std::string_view kHeadlessOnly[] = {
-    "--frames",      "--max-instructions", "--skiplevel",  "--type",
-    "--type-at",     "--print-screen",     "--dump-state", "--disassemble",
-    "--dump-memory", "--screenshot",       "--frame",      "--real-time",
+    "--frames",       "--max-instructions", "--skiplevel",   "--type",        "--type-at",
+    "--print-screen", "--dump-state",       "--disassemble", "--dump-memory", "--screenshot",
+    "--frame",        "--real-time",        "--bare",        "--load",        "--registers",
 };
 
 // Options that only mean something for the window.
@@ -43,6 +43,27 @@ constexpr std::string_view kWindowOnly[] = {"--warp", "--zoom"};
 template <size_t N>
 bool isListed(const std::string_view (&options)[N], std::string_view arg) {
   return std::find(std::begin(options), std::end(options), arg) != std::end(options);
+}
+
+// Options that cannot go together; empty when none.
+std::string conflictsOf(const Options& options) {
+  if (!options.bare) return "";
+  if (options.processor == Processor::kTable) {
+    return "--bare runs the exact processor; --cpu table cannot go with it";
+  }
+  for (const auto& [given, name] :
+       {std::pair{options.framesGiven, "--frames"}, std::pair{!options.typeText.empty(), "--type"},
+        std::pair{options.printScreen, "--print-screen"},
+        std::pair{!options.screenshotTo.empty(), "--screenshot"},
+        std::pair{!options.frameTo.empty(), "--frame"},
+        std::pair{!options.autostart.empty(), "--autostart"}}) {
+    if (given) {
+      return std::string(name) +
+             " cannot go with --bare, which has no frames, keys or screen (limit a bare run "
+             "with --max-instructions)";
+    }
+  }
+  return "";
 }
 
 }  // namespace
@@ -54,6 +75,8 @@ Starts the emulator window, or runs the machine without one (--headless).
 
   --roms DIR            ROM images kernal (8192 bytes), basic (8192) and chargen (4096)
                         from DIR; without it the built-in ROM set is used
+  --cpu table|exact     the processor: the designed table processor (default) or the
+                        exact NMOS 6510 (the chip's cycles, decimal mode, every opcode)
   --debugger            window: show the debugger panel and enable debug mode
   --drive8 PATH         drive 8 holds PATH: a D64 image (read and write) or a folder
                         (one name.prg file per program)
@@ -82,10 +105,23 @@ Headless run (--headless; the options below need it):
   --screenshot FILE     on exit write the display area (border and picture) as a picture
                         in the format FILE's suffix names: .png, .jpg, .jpeg or .bmp
   --frame FILE          on exit write the last presented 320 x 200 frame, as above
+  --load ADDR:FILE      before the run, copy FILE to hex address ADDR upward (repeatable;
+                        refused if it would run past $FFFF)
+  --registers 'PC=0400 A=00 X=00 Y=00 SP=FD P=24'
+                        before the run, set these fields (any subset, as --dump-state
+                        prints them; CYCLES, LINE and FRAMES too)
+  --bare                bare processor mode for test programs: the exact processor on 64 KB
+                        of plain RAM, no ROM images, CIA counters, frame interrupt or picture;
+                        PC starts at the vector in $FFFC/$FFFD; the run ends when an
+                        instruction jumps or branches to itself (status 0); CYCLES counts
+                        every cycle since the start
 
-Exit status: 0 done, 1 instruction limit reached, 2 bad command line, ROM images or disk,
-or no display for the window, 3 unimplemented opcode met, 4 an output file could not be
-written.
+Test exit: in a headless run a store to $D7FF ends the run with the stored value as the
+exit status (0 = passed), in every mode.
+
+Exit status: 0 done, 1 instruction limit reached, 2 bad command line, ROM images, disk or
+load, or no display for the window, 3 unimplemented opcode met or processor jammed, 4 an
+output file could not be written; after a store to $D7FF, the value stored.
 )";
 }
 
@@ -170,6 +206,36 @@ ParseResult parseOptions(int argc, char** argv) {
       ok = needName(options.exportRomsTo, "a folder");
     } else if (arg == "--frames") {
       ok = needPositive(options.frames);
+      options.framesGiven = true;
+    } else if (arg == "--cpu") {
+      const auto text = needValue("table or exact");
+      ok = text.has_value();
+      if (ok && (*text == "table" || *text == "exact")) {
+        options.processor = *text == "exact" ? Processor::kExact : Processor::kTable;
+      } else if (ok) {
+        result.error = "--cpu needs table or exact, got '" + std::string(*text) + "'";
+        ok = false;
+      }
+    } else if (arg == "--bare") {
+      options.bare = true;
+    } else if (arg == "--load") {
+      const auto text = needValue("ADDR:FILE");
+      ok = text.has_value();
+      if (ok) {
+        const auto request = parseLoadRequest(*text, result.error);
+        ok = request.has_value();
+        if (ok) options.loads.push_back(*request);
+      }
+    } else if (arg == "--registers") {
+      const auto text = needValue("fields such as 'PC=0400 A=00'");
+      ok = text.has_value();
+      if (ok && options.registers) {
+        result.error = "--registers given twice";
+        ok = false;
+      } else if (ok) {
+        options.registers = parseRegisterValues(*text, result.error);
+        ok = options.registers.has_value();
+      }
     } else if (arg == "--max-instructions") {
       ok = needPositive(options.maxInstructions);
     } else if (arg == "--skiplevel") {
@@ -228,6 +294,8 @@ ParseResult parseOptions(int argc, char** argv) {
     result.error = "--drive8 and --autostart both give drive 8 its disk; use one of them";
     return result;
   }
+  result.error = conflictsOf(options);
+  if (!result.error.empty()) return result;
   result.options = options;
   return result;
 }

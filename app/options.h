@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/run_setup.h"
+#include "core/machine.h"
 #include "core/key_map.h"
 
 namespace tamo {
@@ -33,6 +35,11 @@ struct Options {
   std::string dumpMemoryTo;
   std::string screenshotTo;
   std::string frameTo;
+  std::optional<Processor> processor;  // not given: the table processor (bare: exact)
+  bool bare = false;
+  bool framesGiven = false;
+  std::vector<LoadRequest> loads;
+  std::optional<RegisterValues> registers;
 };
 
 struct ParseResult {

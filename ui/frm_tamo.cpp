@@ -69,6 +69,8 @@ frmTamo::frmTamo(const WindowOptions& options)
   placeControls();
 
   menu_ = buildMainMenu(*menuBar(), options_.debugger);
+  machine_.processor = options_.processor;
+  menu_.exactProcessor->setChecked(options_.processor == Processor::kExact);
   connectMenu();
   machine_.drive8 = &drive8_;
   setAcceptDrops(true);
@@ -120,6 +122,10 @@ void frmTamo::connectMenu() {
     connect(menu_.frameskipLevels[level], &QAction::triggered, this,
             [this, level] { machine_.setSkipLevel(static_cast<uint8_t>(level)); });
   }
+  // Takes effect from the next pass; registers, memory and settings stay as they are.
+  connect(menu_.exactProcessor, &QAction::toggled, this, [this](bool exact) {
+    machine_.processor = exact ? Processor::kExact : Processor::kTable;
+  });
 }
 
 QString frmTamo::askPath(const QString& title, const QString& filter, bool folder) {

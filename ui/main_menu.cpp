@@ -65,6 +65,9 @@ MenuActions buildMainMenu(QMenuBar& bar, bool debugItemsEnabled) {
   actions.warpSpeed = addItem(*actions.machine, "warpSpeed", "Warp Speed");
   actions.warpSpeed->setCheckable(true);
   actions.warpSpeed->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));
+  actions.machine->addSeparator();
+  actions.exactProcessor = addItem(*actions.machine, "exact6510", "Exact 6510 Processor");
+  actions.exactProcessor->setCheckable(true);
   bar.addMenu(actions.machine);
   return actions;
 }

@@ -22,6 +22,7 @@ struct MenuActions {
   QMenu* machine = nullptr;                   // "Machine": entries of other settings follow
   QAction* reset = nullptr;                   // what the back-quote does
   QAction* warpSpeed = nullptr;               // checkable, Alt+W
+  QAction* exactProcessor = nullptr;          // checkable: the exact 6510 runs the machine
 };
 
 // "File", "Debug", "Video Emulation" and "Machine" with their items. The debug items are

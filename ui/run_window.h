@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "core/machine.h"
 #include "core/rom_images.h"
 #include "drive/autostart.h"
 #include "drive/drive.h"
@@ -13,6 +14,7 @@ struct WindowOptions {
   bool debugger = false;
   bool warp = false;  // start at warp speed instead of real time
   int zoom = 1;       // the window's size factor, 1 to 3
+  Processor processor = Processor::kTable;
 };
 
 // Empty when a window can be tried; otherwise why not (no display named at all). Checked

@@ -51,7 +51,8 @@ constexpr uint64_t kIdleFrameLimit = 3000;
 // The machine with the built-in ROM set, booted to the monitor's prompt.
 class BootedMachine {
  public:
-  BootedMachine() {
+  explicit BootedMachine(Processor processor = Processor::kTable) {
+    machine.processor = processor;
     machine.load(builtinRoms());
     machine.start();
     machine.runFrames(kBootFrames);

@@ -59,6 +59,8 @@ std::vector<MenuLine> expectedTree(bool debugItemsEnabled) {
       {0, "Machine", "Machine", true},
       {1, "machineReset", "Reset", true},
       {1, "warpSpeed", "Warp Speed", true},
+      {1, "", "", true},  // separator
+      {1, "exact6510", "Exact 6510 Processor", true},
   };
 }
 
@@ -119,6 +121,31 @@ TEST_F(MenuTest, DisabledItemsCannotBeChosen) {
   for (const char* name : {"On", "Off"}) control<QAction>(name)->trigger();
   EXPECT_EQ(m.deb, kFalse);
   EXPECT_EQ(m.skiplevel, 3);
+}
+
+// Switching takes effect at once and changes nothing else: registers, memory and settings stay.
+TEST_F(MenuTest, ExactProcessorItemSwitchesTheProcessor) {
+  auto* item = control<QAction>("exact6510");
+  EXPECT_TRUE(item->isCheckable());
+  EXPECT_FALSE(item->isChecked());
+  EXPECT_EQ(m.processor, Processor::kTable);
+  m.Accumulator = 0x42;
+  m.setSkipLevel(1);
+  const int32_t pc = m.PC;
+  item->trigger();
+  EXPECT_TRUE(item->isChecked());
+  EXPECT_EQ(m.processor, Processor::kExact);
+  EXPECT_EQ(m.Accumulator, 0x42);
+  EXPECT_EQ(m.skiplevel, 1);
+  EXPECT_EQ(m.PC, pc);
+  item->trigger();
+  EXPECT_EQ(m.processor, Processor::kTable);
+}
+
+TEST(MenuWithExactProcessor, StartsCheckedWhenChosenOnTheCommandLine) {
+  frmTamo window(WindowOptions{.processor = Processor::kExact});
+  EXPECT_TRUE(window.findChild<QAction*>("exact6510")->isChecked());
+  EXPECT_EQ(window.machine().processor, Processor::kExact);
 }
 
 TEST(MenuWithDebugger, DebugItemsSwitchDebugMode) {

@@ -1,0 +1,42 @@
+#pragma once
+
+// Setting up a headless run: files loaded into memory (--load ADDR:FILE) and register values
+// (--registers, in the fields and format that --dump-state prints).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tamo {
+
+class Machine;
+
+struct LoadRequest {
+  uint16_t address = 0;
+  std::string file;
+};
+
+// Each field is set only when the text names it; the others keep their start values.
+struct RegisterValues {
+  std::optional<uint16_t> pc;
+  std::optional<uint8_t> a, x, y, sp, p, line;
+  std::optional<uint64_t> cycles, frames;
+};
+
+// "C000:prog.bin": a hex address up to FFFF, a colon, a file name. nullopt and `error` set
+// when the text is not of that form.
+std::optional<LoadRequest> parseLoadRequest(std::string_view text, std::string& error);
+
+// "PC=0400 A=00 X=00 Y=00 SP=FD P=24 CYCLES=0 LINE=0 FRAMES=0", any subset in any order;
+// hex values for the registers, decimal ones for the counters.
+std::optional<RegisterValues> parseRegisterValues(std::string_view text, std::string& error);
+
+// Reads the file and copies its bytes to its address upward. Refuses a file that would run
+// past $FFFF before reading it.
+bool loadIntoMemory(Machine& machine, const LoadRequest& request, std::string& error);
+
+void applyRegisterValues(Machine& machine, const RegisterValues& values);
+
+}  // namespace tamo

@@ -1,0 +1,76 @@
+// The built-in ROM set on the exact processor: it boots and every monitor command works as
+// it does on the table processor.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "booted_machine.h"
+
+namespace tamo::test {
+namespace {
+
+constexpr int kPromptRow = 3;
+
+struct RowText {
+  int row;
+  const char* text;
+};
+
+struct CommandCase {
+  const char* name;
+  std::vector<const char*> lines;  // typed one after the other, each ending in Return
+  std::vector<RowText> rows;       // what the screen shows afterwards
+  std::vector<std::pair<int32_t, uint8_t>> cells = {};
+};
+
+void PrintTo(const CommandCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ExactMonitorTest : public ::testing::TestWithParam<CommandCase>, public BootedMachine {
+ protected:
+  ExactMonitorTest() : BootedMachine(Processor::kExact) {}
+};
+
+TEST_P(ExactMonitorTest, CommandGivesTheSameScreenAsOnTheTableProcessor) {
+  const CommandCase& c = GetParam();
+  ASSERT_TRUE(runUntilWaiting());
+  for (const char* line : c.lines) ASSERT_TRUE(type(std::string(line) + "\n")) << line;
+  for (const RowText& expected : c.rows) EXPECT_EQ(row(expected.row), expected.text);
+  for (const auto& [address, value] : c.cells) EXPECT_EQ(machine.mem[address], value) << address;
+  EXPECT_EQ(machine.runState, RunState::kRunning);
+  EXPECT_TRUE(toolkit.messages.empty()) << toolkit.messages.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ExactMonitorTest,
+    ::testing::Values(
+        CommandCase{"Boot", {}, {{0, "TAMO EMU MONITOR"}, {kPromptRow, ">"}}},
+        CommandCase{
+            "Memory",
+            {"M C000 C005"},
+            {{kPromptRow + 1, "C000  A9 70 69 90 00 00 00 00  )..P@@@@"}, {kPromptRow + 2, ">"}}},
+        CommandCase{
+            "Store", {": 0400 08 05 0C 0C 0F"}, {{0, "HELLOEMU MONITOR"}, {kPromptRow + 1, ">"}}},
+        CommandCase{"Fill",
+                    {"F C100 C1FF AA"},
+                    {{kPromptRow + 1, ">"}},
+                    {{0xC0FF, 0x00}, {0xC100, 0xAA}, {0xC1FF, 0xAA}, {0xC200, 0x00}}},
+        // PHP pushes bit 4 set on the chip, so R shows it among the flags.
+        CommandCase{"GoAndRegisters",
+                    {": C100 38 B8 A9 42 8D 00 C2 A2 07 A0 80 60", "G C100", "R"},
+                    {{kPromptRow + 3, "> R"}, {kPromptRow + 4, "A=42 X=07 Y=80 SP=FD P=B1"}},
+                    {{0xC200, 0x42}}},
+        CommandCase{"Help",
+                    {"H"},
+                    {{kPromptRow + 1, "M AAAA [BBBB]   SHOW MEMORY"},
+                     {kPromptRow + 7, "H OR ?          THIS LIST"}}},
+        CommandCase{"QuestionMarkHelp", {"?"}, {{kPromptRow + 7, "H OR ?          THIS LIST"}}},
+        CommandCase{"Clear", {"M C000", "C"}, {{0, ">"}, {1, ""}}},
+        CommandCase{"EmptyLine", {""}, {{kPromptRow + 1, ">"}}},
+        CommandCase{"BadCommand", {"X"}, {{kPromptRow + 1, "?"}, {kPromptRow + 2, ">"}}}),
+    [](const ::testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace tamo::test
