@@ -1,6 +1,7 @@
 // The whole run loop: CPU-bound programs at the default frameskip level 3, and the built-in
-// ROM set with every frame drawn and presented. Prints emulated instructions and frame ends
-// per second.
+// ROM set with every frame drawn and presented, each on the table processor and on the exact
+// processor side by side. Prints emulated instructions and frame ends per second and the
+// time per instruction.
 
 #include <benchmark/benchmark.h>
 
@@ -41,42 +42,54 @@ void runFrames(benchmark::State& state, tamo::Machine& machine) {
       static_cast<double>(machine.instructions - instructionsBefore), benchmark::Counter::kIsRate);
   state.counters["frame ends/s"] = benchmark::Counter(
       static_cast<double>(machine.frameEnds - framesBefore), benchmark::Counter::kIsRate);
+  state.counters["s/instruction"] =
+      benchmark::Counter(static_cast<double>(machine.instructions - instructionsBefore),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void runProgram(benchmark::State& state, std::initializer_list<uint8_t> program) {
+void runProgram(benchmark::State& state, tamo::Processor processor,
+                std::initializer_list<uint8_t> program) {
   tamo::NullToolkit toolkit;
   auto machine = machineRunning(toolkit, program);
+  machine->processor = processor;
   runFrames(state, *machine);
 }
 
+constexpr auto kTable = tamo::Processor::kTable;
+constexpr auto kExact = tamo::Processor::kExact;
+
 // Copies a page and counts: LDA abs,X / STA abs,X / INX / BNE run in one pass each time.
-void BM_RunLoopCopyLoop(benchmark::State& state) {
-  runProgram(state, {
-                        0xBD, 0x00, 0x20,  // C100 LDA $2000,X
-                        0x9D, 0x00, 0x30,  // C103 STA $3000,X
-                        0xE8,              // C106 INX
-                        0xD0, 0xF7,        // C107 BNE $C100
-                        0xE6, 0xFB,        // C109 INC $FB
-                        0x4C, 0x00, 0xC1,  // C10B JMP $C100
-                    });
+void BM_RunLoopCopyLoop(benchmark::State& state, tamo::Processor processor) {
+  runProgram(state, processor,
+             {
+                 0xBD, 0x00, 0x20,  // C100 LDA $2000,X
+                 0x9D, 0x00, 0x30,  // C103 STA $3000,X
+                 0xE8,              // C106 INX
+                 0xD0, 0xF7,        // C107 BNE $C100
+                 0xE6, 0xFB,        // C109 INC $FB
+                 0x4C, 0x00, 0xC1,  // C10B JMP $C100
+             });
 }
-BENCHMARK(BM_RunLoopCopyLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunLoopCopyLoop, table, kTable)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunLoopCopyLoop, exact, kExact)->Unit(benchmark::kMillisecond);
 
 // Arithmetic and shifts out of table order: most passes run a single instruction.
-void BM_RunLoopArithmetic(benchmark::State& state) {
-  runProgram(state, {
-                        0x18,              // C100 CLC
-                        0xA5, 0x10,        // C101 LDA $10
-                        0x69, 0x03,        // C103 ADC #$03
-                        0x0A,              // C105 ASL A
-                        0x85, 0x10,        // C106 STA $10
-                        0xC9, 0x80,        // C108 CMP #$80
-                        0xB0, 0xF4,        // C10A BCS $C100
-                        0xCA,              // C10C DEX
-                        0x4C, 0x00, 0xC1,  // C10D JMP $C100
-                    });
+void BM_RunLoopArithmetic(benchmark::State& state, tamo::Processor processor) {
+  runProgram(state, processor,
+             {
+                 0x18,              // C100 CLC
+                 0xA5, 0x10,        // C101 LDA $10
+                 0x69, 0x03,        // C103 ADC #$03
+                 0x0A,              // C105 ASL A
+                 0x85, 0x10,        // C106 STA $10
+                 0xC9, 0x80,        // C108 CMP #$80
+                 0xB0, 0xF4,        // C10A BCS $C100
+                 0xCA,              // C10C DEX
+                 0x4C, 0x00, 0xC1,  // C10D JMP $C100
+             });
 }
-BENCHMARK(BM_RunLoopArithmetic)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunLoopArithmetic, table, kTable)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunLoopArithmetic, exact, kExact)->Unit(benchmark::kMillisecond);
 
 // Indirect jumps through a vector, the instruction on which drive 8 is served: every jump
 // checks its target against the KERNAL's LOAD and SAVE entries.
@@ -93,15 +106,17 @@ BENCHMARK(BM_RunLoopIndirectJumps)->Unit(benchmark::kMillisecond);
 
 // The built-in ROM set waiting at its prompt, every frame drawn and presented through
 // FastBlit to memory, as the headless runner shows frames.
-void BM_RunLoopEveryFramePresented(benchmark::State& state) {
+void BM_RunLoopEveryFramePresented(benchmark::State& state, tamo::Processor processor) {
   tamo::MemoryToolkit toolkit;
   auto machine = std::make_unique<tamo::Machine>(toolkit);
+  machine->processor = processor;
   machine->load(tamo::builtinRoms());
   machine->start();
   machine->setSkipLevel(0);
   machine->runFrames(200);  // past the boot
   runFrames(state, *machine);
 }
-BENCHMARK(BM_RunLoopEveryFramePresented)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunLoopEveryFramePresented, table, kTable)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunLoopEveryFramePresented, exact, kExact)->Unit(benchmark::kMillisecond);
 
 }  // namespace

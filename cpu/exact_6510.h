@@ -4,8 +4,8 @@
 // counts, decimal arithmetic, undocumented opcodes and interrupt entry. It works on the
 // registers and flag bytes of the machine record and reaches memory only through `Memory`,
 // a type with read(uint16_t) and write(uint16_t, uint8_t), held by value (a small handle).
-// A Memory that declares `static constexpr bool kSeesUnchangedWrites = true` is also shown
-// the write of the unchanged byte that every read-modify-write makes first.
+// A Memory with writeUnchanged(uint16_t, uint8_t) is also shown the write of the unchanged
+// byte that every read-modify-write makes first.
 
 #include <array>
 #include <cstdint>
@@ -20,17 +20,22 @@ namespace tamo {
 template <typename Memory>
 class Exact6510 {
  public:
-  using Handler = int (*)(Exact6510&);
+  using Handler = exact::Next (*)(Exact6510&, uint16_t pc);
 
   Exact6510(Machine& machine, Memory memory) : state(machine), memory_(memory) {}
 
   // Runs the instruction at PC; returns its cycles (0 when it jammed the processor).
   int step() {
-    pc = static_cast<uint16_t>(state.PC);
     maskHeld_ = false;
-    const int cycles = kTable[fetch()](*this);
-    state.PC = pc;
-    return cycles;
+    const exact::Next next = execute(static_cast<uint16_t>(state.PC));
+    state.PC = static_cast<int32_t>(next.pc);
+    return next.cycles;
+  }
+
+  // Runs the instruction at `pc` without touching the record's PC; for run loops that keep
+  // the program counter in a register.
+  exact::Next execute(uint16_t pc) {
+    return kTable[read(pc)](*this, static_cast<uint16_t>(pc + 1));
   }
 
   // Interrupt entry: pushes PC and the status (bit 4 clear), sets I and continues at the
@@ -54,38 +59,35 @@ class Exact6510 {
   uint8_t read(uint16_t address) { return memory_.read(address); }
   void write(uint16_t address, uint8_t value) { memory_.write(address, value); }
   void writeUnchanged(uint16_t address, uint8_t value) {
-    if constexpr (requires { Memory::kSeesUnchangedWrites; }) {
-      if constexpr (Memory::kSeesUnchangedWrites) memory_.write(address, value);
+    if constexpr (requires { memory_.writeUnchanged(address, value); }) {
+      memory_.writeUnchanged(address, value);
     }
   }
-  uint8_t fetch() { return read(pc++); }
   void push(uint8_t value) { write(static_cast<uint16_t>(0x0100 | state.sp--), value); }
   uint8_t pull() { return read(static_cast<uint16_t>(0x0100 | ++state.sp)); }
   void holdInterruptMask() {
     maskHeld_ = true;
     heldMask_ = state.Iflag;
   }
-  void enterInterrupt(uint16_t vector, bool breakBit) {
-    push(static_cast<uint8_t>(pc >> 8));
-    push(static_cast<uint8_t>(pc));
+  // Pushes `returnTo` and the status, sets I; returns the address in the vector.
+  uint16_t enterInterrupt(uint16_t returnTo, uint16_t vector, bool breakBit) {
+    push(static_cast<uint8_t>(returnTo >> 8));
+    push(static_cast<uint8_t>(returnTo));
     push(op::pushedStatus(state, breakBit));
     state.Iflag = 1;
-    pc = static_cast<uint16_t>(read(vector) | read(vector + 1) << 8);
+    return static_cast<uint16_t>(read(vector) | read(vector + 1) << 8);
   }
-  void jam() {
+  void jam(uint16_t pc) {
     state.runState = RunState::kHalted;
     state.toolkit().messageBox("Processor jammed by $" + hexText(read(pc), 2) + " at $" +
                                hexText(pc, 4));
   }
 
   Machine& state;
-  uint16_t pc = 0;
 
  private:
   int interrupt(uint16_t vector) {
-    pc = static_cast<uint16_t>(state.PC);
-    enterInterrupt(vector, false);
-    state.PC = pc;
+    state.PC = enterInterrupt(static_cast<uint16_t>(state.PC), vector, false);
     return 7;
   }
 

@@ -3,6 +3,7 @@
 #include "core/machine.h"
 #include "cpu/exact_6510.h"
 #include "cpu/exact_memory.h"
+#include "cpu/opcode_table.h"
 
 namespace tamo {
 namespace {
@@ -15,12 +16,28 @@ constexpr bool jumpsOrBranches(uint8_t opcode) {
 
 }  // namespace
 
-// One instruction per pass: the CIA counters tick once per instruction, and the line check
-// sees the cycles of every instruction.
+// A pass groups instructions as the table processor's does: after the first, the next one
+// follows in the same pass while its position in the dispatch order rises. The opcodes the
+// table processor lacks count as lying before position 1, so they only begin a pass.
 void Machine::dispatchExact() {
   Exact6510<FlatMemory> cpu(*this, FlatMemory{this});
-  cycles += cpu.step();
-  ++instructions;
+  auto pc = static_cast<uint16_t>(PC);
+  uint8_t lastPosition = kDispatch[mem[pc]].position;
+  exact::Next next = cpu.execute(pc);
+  int32_t passCycles = next.cycles;
+  uint64_t count = 1;
+  while (runState == RunState::kRunning) {
+    pc = static_cast<uint16_t>(next.pc);
+    const uint8_t position = kDispatch[mem[pc]].position;
+    if (position <= lastPosition) break;
+    lastPosition = position;
+    next = cpu.execute(pc);
+    passCycles += next.cycles;
+    ++count;
+  }
+  PC = static_cast<int32_t>(next.pc);
+  cycles += passCycles;
+  instructions += count;
 }
 
 void Machine::runBare(uint64_t instructionLimit) {

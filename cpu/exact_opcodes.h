@@ -61,7 +61,7 @@ using Imm = Immediate;
 using Acc = Accumulator;
 
 template <typename C>
-constexpr std::array<int (*)(C&), 256> opcodeTable() {
+constexpr std::array<Next (*)(C&, uint16_t), 256> opcodeTable() {
   return {
       &Break::run<C>,                                            // 00 BRK
       &Read<IndX, Or, 6>::run<C>,                                // 01 ORA (zp,X)

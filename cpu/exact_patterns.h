@@ -21,10 +21,21 @@ struct Target {
   uint16_t unfixed;
 };
 
+// What an instruction leaves: the address of the next one and the cycles it took.
+struct Next {
+  uint32_t pc;
+  int32_t cycles;
+};
+
 template <typename C>
-uint16_t fetchWord(C& c) {
-  const uint8_t low = c.fetch();
-  return static_cast<uint16_t>(low | c.fetch() << 8);
+uint8_t fetch(C& c, uint16_t& pc) {
+  return c.read(pc++);
+}
+
+template <typename C>
+uint16_t fetchWord(C& c, uint16_t& pc) {
+  const uint8_t low = fetch(c, pc);
+  return static_cast<uint16_t>(low | fetch(c, pc) << 8);
 }
 
 inline Target indexed(uint16_t base, uint8_t index) {
@@ -42,8 +53,8 @@ struct Immediate {};
 struct ZeroPage {
   static constexpr bool kIndexed = false;
   template <typename C>
-  static Target target(C& c) {
-    const uint8_t address = c.fetch();
+  static Target target(C& c, uint16_t& pc) {
+    const uint8_t address = fetch(c, pc);
     return {address, address};
   }
 };
@@ -53,8 +64,8 @@ template <uint8_t Machine::*Index>
 struct ZeroPageIndexed {
   static constexpr bool kIndexed = false;
   template <typename C>
-  static Target target(C& c) {
-    const uint8_t address = c.fetch() + c.state.*Index;
+  static Target target(C& c, uint16_t& pc) {
+    const uint8_t address = fetch(c, pc) + c.state.*Index;
     return {address, address};
   }
 };
@@ -64,8 +75,8 @@ using ZeroPageY = ZeroPageIndexed<&Machine::Yreg>;
 struct Absolute {
   static constexpr bool kIndexed = false;
   template <typename C>
-  static Target target(C& c) {
-    const uint16_t address = fetchWord(c);
+  static Target target(C& c, uint16_t& pc) {
+    const uint16_t address = fetchWord(c, pc);
     return {address, address};
   }
 };
@@ -74,8 +85,8 @@ template <uint8_t Machine::*Index>
 struct AbsoluteIndexed {
   static constexpr bool kIndexed = true;
   template <typename C>
-  static Target target(C& c) {
-    return indexed(fetchWord(c), c.state.*Index);
+  static Target target(C& c, uint16_t& pc) {
+    return indexed(fetchWord(c, pc), c.state.*Index);
   }
 };
 using AbsoluteX = AbsoluteIndexed<&Machine::Xreg>;
@@ -91,8 +102,8 @@ uint16_t zeroPageWord(C& c, uint8_t pointer) {
 struct IndexedIndirect {
   static constexpr bool kIndexed = false;
   template <typename C>
-  static Target target(C& c) {
-    const uint16_t address = zeroPageWord(c, c.fetch() + c.state.Xreg);
+  static Target target(C& c, uint16_t& pc) {
+    const uint16_t address = zeroPageWord(c, fetch(c, pc) + c.state.Xreg);
     return {address, address};
   }
 };
@@ -101,30 +112,31 @@ struct IndexedIndirect {
 struct IndirectIndexed {
   static constexpr bool kIndexed = true;
   template <typename C>
-  static Target target(C& c) {
-    return indexed(zeroPageWord(c, c.fetch()), c.state.Yreg);
+  static Target target(C& c, uint16_t& pc) {
+    return indexed(zeroPageWord(c, fetch(c, pc)), c.state.Yreg);
   }
 };
 
-// --- access patterns: run(c) executes the rest of the instruction, returns its cycles ---
+// --- access patterns: run(c, pc) executes the rest of the instruction from the byte after
+// its opcode ---
 
 // Operation::apply(state, operand). An indexed mode that crosses a page reads the unfixed
 // address first and takes one cycle more.
 template <typename Mode, typename Operation, int Cycles>
 struct Read {
   template <typename C>
-  static int run(C& c) {
+  static Next run(C& c, uint16_t pc) {
     if constexpr (std::is_same_v<Mode, Immediate>) {
-      Operation::apply(c.state, c.fetch());
-      return Cycles;
+      Operation::apply(c.state, fetch(c, pc));
+      return {pc, Cycles};
     } else {
-      const Target t = Mode::target(c);
+      const Target t = Mode::target(c, pc);
       const bool crossed = t.address != t.unfixed;
       if constexpr (Mode::kIndexed) {
         if (crossed) c.read(t.unfixed);
       }
       Operation::apply(c.state, c.read(t.address));
-      return Cycles + crossed;
+      return {pc, Cycles + crossed};
     }
   }
 };
@@ -134,11 +146,11 @@ struct Read {
 template <typename Mode, typename Source, int Cycles>
 struct Write {
   template <typename C>
-  static int run(C& c) {
-    const Target t = Mode::target(c);
+  static Next run(C& c, uint16_t pc) {
+    const Target t = Mode::target(c, pc);
     if constexpr (Mode::kIndexed) c.read(t.unfixed);
     c.write(t.address, Source::source(c.state));
-    return Cycles;
+    return {pc, Cycles};
   }
 };
 
@@ -147,17 +159,17 @@ struct Write {
 template <typename Mode, typename Operation, int Cycles>
 struct Modify {
   template <typename C>
-  static int run(C& c) {
+  static Next run(C& c, uint16_t pc) {
     if constexpr (std::is_same_v<Mode, Accumulator>) {
       c.state.Accumulator = Operation::apply(c.state, c.state.Accumulator);
     } else {
-      const Target t = Mode::target(c);
+      const Target t = Mode::target(c, pc);
       if constexpr (Mode::kIndexed) c.read(t.unfixed);
       const uint8_t operand = c.read(t.address);
       c.writeUnchanged(t.address, operand);
       c.write(t.address, Operation::apply(c.state, operand));
     }
-    return Cycles;
+    return {pc, Cycles};
   }
 };
 
@@ -166,14 +178,14 @@ struct Modify {
 template <typename Mode, typename Source>
 struct StoreAndHigh {
   template <typename C>
-  static int run(C& c) {
-    const Target t = Mode::target(c);
+  static Next run(C& c, uint16_t pc) {
+    const Target t = Mode::target(c, pc);
     c.read(t.unfixed);
     const auto value = static_cast<uint8_t>(Source::source(c.state) & ((t.unfixed >> 8) + 1));
     const uint16_t address =
         t.address == t.unfixed ? t.address : static_cast<uint16_t>(value << 8 | (t.address & 0xFF));
     c.write(address, value);
-    return std::is_same_v<Mode, IndirectIndexed> ? 6 : 5;
+    return {pc, std::is_same_v<Mode, IndirectIndexed> ? 6 : 5};
   }
 };
 
@@ -181,27 +193,27 @@ struct StoreAndHigh {
 template <typename Operation, int Cycles>
 struct Implied {
   template <typename C>
-  static int run(C& c) {
+  static Next run(C& c, uint16_t pc) {
     Operation::apply(c.state, 0);
-    return Cycles;
+    return {pc, Cycles};
   }
 };
 
 template <typename Source>
 struct Push {
   template <typename C>
-  static int run(C& c) {
+  static Next run(C& c, uint16_t pc) {
     c.push(Source::source(c.state));
-    return 3;
+    return {pc, 3};
   }
 };
 
 template <typename Operation>
 struct Pull {
   template <typename C>
-  static int run(C& c) {
+  static Next run(C& c, uint16_t pc) {
     Operation::apply(c.state, c.pull());
-    return 4;
+    return {pc, 4};
   }
 };
 
@@ -212,10 +224,10 @@ struct StatusForPush {
 // PLP: an interrupt is still judged by the I flag as it was before.
 struct PullStatus {
   template <typename C>
-  static int run(C& c) {
+  static Next run(C& c, uint16_t pc) {
     c.holdInterruptMask();
     op::pullStatus(c.state, c.pull());
-    return 4;
+    return {pc, 4};
   }
 };
 
@@ -223,10 +235,10 @@ struct PullStatus {
 template <uint8_t Value>
 struct SetInterruptMask {
   template <typename C>
-  static int run(C& c) {
+  static Next run(C& c, uint16_t pc) {
     c.holdInterruptMask();
     c.state.Iflag = Value;
-    return 2;
+    return {pc, 2};
   }
 };
 
@@ -234,67 +246,67 @@ struct SetInterruptMask {
 template <uint8_t Machine::*Flag, uint8_t Taken>
 struct Branch {
   template <typename C>
-  static int run(C& c) {
-    const auto offset = static_cast<int8_t>(c.fetch());
-    if (c.state.*Flag != Taken) return 2;
-    const auto target = static_cast<uint16_t>(c.pc + offset);
-    const int cycles = 3 + ((target ^ c.pc) > 0xFF);
-    c.pc = target;
-    return cycles;
+  static Next run(C& c, uint16_t pc) {
+    const auto offset = static_cast<int8_t>(fetch(c, pc));
+    if (c.state.*Flag != Taken) return {pc, 2};
+    const auto target = static_cast<uint16_t>(pc + offset);
+    const int cycles = 3 + ((target ^ pc) > 0xFF);
+    pc = target;
+    return {pc, cycles};
   }
 };
 
 struct JumpAbsolute {
   template <typename C>
-  static int run(C& c) {
-    c.pc = fetchWord(c);
-    return 3;
+  static Next run(C& c, uint16_t pc) {
+    pc = fetchWord(c, pc);
+    return {pc, 3};
   }
 };
 
 // The pointer's high byte comes from the same page: JMP ($xxFF) reads $xx00.
 struct JumpIndirect {
   template <typename C>
-  static int run(C& c) {
-    const uint16_t pointer = fetchWord(c);
+  static Next run(C& c, uint16_t pc) {
+    const uint16_t pointer = fetchWord(c, pc);
     const uint8_t low = c.read(pointer);
     const uint8_t high = c.read((pointer & 0xFF00) | ((pointer + 1) & 0x00FF));
-    c.pc = static_cast<uint16_t>(low | high << 8);
-    return 5;
+    pc = static_cast<uint16_t>(low | high << 8);
+    return {pc, 5};
   }
 };
 
 // Pushes the address of its own last byte, then reads that byte.
 struct JumpSubroutine {
   template <typename C>
-  static int run(C& c) {
-    const uint8_t low = c.fetch();
-    c.push(static_cast<uint8_t>(c.pc >> 8));
-    c.push(static_cast<uint8_t>(c.pc));
-    const uint8_t high = c.read(c.pc);
-    c.pc = static_cast<uint16_t>(low | high << 8);
-    return 6;
+  static Next run(C& c, uint16_t pc) {
+    const uint8_t low = fetch(c, pc);
+    c.push(static_cast<uint8_t>(pc >> 8));
+    c.push(static_cast<uint8_t>(pc));
+    const uint8_t high = c.read(pc);
+    pc = static_cast<uint16_t>(low | high << 8);
+    return {pc, 6};
   }
 };
 
 struct ReturnFromSubroutine {
   template <typename C>
-  static int run(C& c) {
+  static Next run(C& c, uint16_t pc) {
     const uint8_t low = c.pull();
     const uint8_t high = c.pull();
-    c.pc = static_cast<uint16_t>((low | high << 8) + 1);
-    return 6;
+    pc = static_cast<uint16_t>((low | high << 8) + 1);
+    return {pc, 6};
   }
 };
 
 struct ReturnFromInterrupt {
   template <typename C>
-  static int run(C& c) {
+  static Next run(C& c, uint16_t pc) {
     op::pullStatus(c.state, c.pull());
     const uint8_t low = c.pull();
     const uint8_t high = c.pull();
-    c.pc = static_cast<uint16_t>(low | high << 8);
-    return 6;
+    pc = static_cast<uint16_t>(low | high << 8);
+    return {pc, 6};
   }
 };
 
@@ -302,20 +314,18 @@ struct ReturnFromInterrupt {
 // enters the interrupt vector at $FFFE/$FFFF.
 struct Break {
   template <typename C>
-  static int run(C& c) {
-    ++c.pc;
-    c.enterInterrupt(0xFFFE, true);
-    return 7;
+  static Next run(C& c, uint16_t pc) {
+    return {c.enterInterrupt(static_cast<uint16_t>(pc + 1), 0xFFFE, true), 7};
   }
 };
 
 // The processor stops on its opcode until the machine is reset.
 struct Jam {
   template <typename C>
-  static int run(C& c) {
-    --c.pc;
-    c.jam();
-    return 0;
+  static Next run(C& c, uint16_t pc) {
+    --pc;
+    c.jam(pc);
+    return {pc, 0};
   }
 };
 
