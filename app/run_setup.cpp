@@ -1,10 +1,9 @@
 #include "app/run_setup.h"
 
+#include <algorithm>
 #include <charconv>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
+#include "core/file_input.h"
 #include "core/hex.h"
 #include "core/machine.h"
 
@@ -100,29 +99,19 @@ std::optional<RegisterValues> parseRegisterValues(std::string_view text, std::st
 }
 
 bool loadIntoMemory(Machine& machine, const LoadRequest& request, std::string& error) {
-  const std::string where = "--load " + hexText(request.address, 4) + ":" + request.file;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(request.file, ec)) {
-    error = where + ": no such file";
+  const uint32_t room = kAddressSpace - request.address;
+  const FileRead read = readFileLimited(request.file, room);
+  if (read.failure == ReadFailure::kTooLarge) {
+    error = "--load: " + request.file + " has " + std::to_string(read.size) + " bytes; from $" +
+            hexText(request.address, 4) + " it would run past $FFFF (room for " +
+            std::to_string(room) + ")";
     return false;
   }
-  const uintmax_t size = std::filesystem::file_size(request.file, ec);
-  if (ec) {
-    error = where + ": the file cannot be read";
+  if (!read.bytes) {
+    error = "--load: " + read.error;
     return false;
   }
-  if (size > kAddressSpace - request.address) {
-    error = where + ": " + std::to_string(size) + " bytes from $" + hexText(request.address, 4) +
-            " run past $FFFF";
-    return false;
-  }
-  std::ifstream in(request.file, std::ios::binary);
-  in.read(reinterpret_cast<char*>(&machine.mem[request.address]),
-          static_cast<std::streamsize>(size));
-  if (!in || in.gcount() != static_cast<std::streamsize>(size)) {
-    error = where + ": the file cannot be read";
-    return false;
-  }
+  std::copy(read.bytes->begin(), read.bytes->end(), machine.mem.begin() + request.address);
   return true;
 }
 

@@ -117,9 +117,10 @@ class Machine {
     if (address == cell::kTestExit) [[unlikely]]
       testExit(byte);
   }
-  // A store to the test-exit cell: when enabled, the run ends with `byte` as its status.
+  // A store to the test-exit cell: when enabled, the run ends with the first such `byte` as
+  // its status.
   void testExit(uint8_t byte) {
-    if (!testExitEnabled) return;
+    if (!testExitEnabled || testExitStatus) return;
     testExitStatus = byte;
     runState = RunState::kEnded;
   }

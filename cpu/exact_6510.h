@@ -12,7 +12,6 @@
 
 #include "core/hex.h"
 #include "core/machine.h"
-#include "core/toolkit.h"
 #include "cpu/exact_opcodes.h"
 
 namespace tamo {
@@ -24,7 +23,8 @@ class Exact6510 {
 
   Exact6510(Machine& machine, Memory memory) : state(machine), memory_(memory) {}
 
-  // Runs the instruction at PC; returns its cycles (0 when it jammed the processor).
+  // Runs the instruction at PC; returns its cycles. A jam halts the machine, raises its report
+  // (Machine::pendingReport) and returns 0.
   int step() {
     maskHeld_ = false;
     const exact::Next next = execute(static_cast<uint16_t>(state.PC));
@@ -79,8 +79,7 @@ class Exact6510 {
   }
   void jam(uint16_t pc) {
     state.runState = RunState::kHalted;
-    state.toolkit().messageBox("Processor jammed by $" + hexText(read(pc), 2) + " at $" +
-                               hexText(pc, 4));
+    state.raiseReport("Processor jammed by $" + hexText(read(pc), 2) + " at $" + hexText(pc, 4));
   }
 
   Machine& state;

@@ -38,6 +38,8 @@ void Machine::dispatchExact() {
   PC = static_cast<int32_t>(next.pc);
   cycles += passCycles;
   instructions += count;
+  if (pendingReport) [[unlikely]]
+    showPendingReport();
 }
 
 void Machine::runBare(uint64_t instructionLimit) {
@@ -50,6 +52,7 @@ void Machine::runBare(uint64_t instructionLimit) {
     if (PC == before && jumpsOrBranches(mem[before])) [[unlikely]]
       runState = RunState::kEnded;
   }
+  if (pendingReport) showPendingReport();
 }
 
 }  // namespace tamo
