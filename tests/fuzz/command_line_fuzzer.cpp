@@ -41,6 +41,11 @@ int fuzzCommandLine(const uint8_t* data, size_t size) {
        !options.dumpMemoryTo.empty() || !options.screenshotTo.empty())) {
     std::abort();  // headless-only options need --headless
   }
+  if (!options.headless && !options.help &&
+      (options.bare || !options.loads.empty() || options.registers)) {
+    std::abort();  // so do the set-up options
+  }
+  if (options.bare && options.processor == Processor::kTable) std::abort();
   if (options.frames == 0 || (options.skiplevel && *options.skiplevel > 3)) std::abort();
   return 0;
 }

@@ -91,6 +91,13 @@ std::vector<Seed> makeSeeds() {
   seeds.push_back(
       {"command-window", commandLine({"--roms", "dir", "--debugger", "--zoom", "2", "--warp"})});
   seeds.push_back({"command-bad", commandLine({"--frame", "x.gif", "--skiplevel", "7"})});
+  seeds.push_back(
+      {"command-bare",
+       commandLine({"--headless", "--bare", "--load", "0400:a.bin", "--load", "FFFC:v.bin",
+                    "--registers", "PC=0400 A=00 X=00 Y=00 SP=FD P=24 CYCLES=0 LINE=0 FRAMES=0",
+                    "--max-instructions", "1000", "--dump-state"})});
+  seeds.push_back({"command-bad-setup", commandLine({"--headless", "--cpu", "exact", "--load",
+                                                     "10000:a", "--registers", "A=1FF SP"})});
 
   // A disk with a few files, from its BAM to the end of its directory's first sector.
   drive::D64Image disk = drive::D64Image::formatted(std::vector<uint8_t>{'S', 'E', 'E', 'D'},
