@@ -17,10 +17,9 @@ std::string stateLine(const ProgramRun& run) {
 }
 
 TEST(ExactRun, FunctionalTestPassesInBareModeOnTheExactProcessor) {
-  const ProgramRun run =
-      runTamo({"--headless", "--bare", "--cpu", "exact", "--load",
-               std::string("0:") + TAMO_FUNCTIONAL_TEST_IMAGE, "--registers", "PC=0400",
-               "--dump-state", "--disassemble", "1"});
+  const ProgramRun run = runTamo({"--headless", "--bare", "--cpu", "exact", "--load",
+                                  std::string("0:") + TAMO_FUNCTIONAL_TEST_IMAGE, "--registers",
+                                  "PC=0400", "--dump-state", "--disassemble", "1"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(stateLine(run).substr(0, 8), "PC=3469 ") << run.out;
   EXPECT_NE(run.out.find("JMP $3469"), std::string::npos) << run.out;
@@ -75,9 +74,9 @@ TEST(ExactRun, ExactProcessorBootsTheBuiltInRomsAndRunsTheMonitor) {
 TEST(ExactRun, JamStopsTheRunWithItsMessage) {
   TempFolder folder;
   folder.write("jam.bin", {0xEA, 0x02});
-  const ProgramRun run = runTamo({"--headless", "--bare", "--load",
-                                  "0400:" + (folder.path() / "jam.bin").string(), "--registers",
-                                  "PC=0400", "--dump-state"});
+  const ProgramRun run =
+      runTamo({"--headless", "--bare", "--load", "0400:" + (folder.path() / "jam.bin").string(),
+               "--registers", "PC=0400", "--dump-state"});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.err, "Processor jammed by $02 at $0401\n");
   EXPECT_EQ(stateLine(run).substr(0, 8), "PC=0401 ");
@@ -114,13 +113,15 @@ TEST_P(BadSetupTest, IsRefusedWithStatusTwoBeforeTheRun) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadSetupTest,
     testing::Values(
-        BadSetup{"LoadPastTheEnd", {"--load", "FFF1:@"}, "16 bytes; from $FFF1 it would run past $FFFF"},
+        BadSetup{
+            "LoadPastTheEnd", {"--load", "FFF1:@"}, "16 bytes; from $FFF1 it would run past $FFFF"},
         BadSetup{"LoadAddressTooLarge", {"--load", "10000:@"}, "a hex address from 0 to FFFF"},
         BadSetup{"LoadAddressNotHex", {"--load", "C00G:@"}, "a hex address from 0 to FFFF"},
         BadSetup{"LoadWithoutFile", {"--load", "C000"}, "--load needs ADDR:FILE"},
         BadSetup{"LoadMissingFile", {"--load", "C000:/nonexistent/file.bin"}, "does not exist"},
         BadSetup{"RegistersUnknownField", {"--registers", "PC=0400 Q=1"}, "unknown field 'Q=1'"},
-        BadSetup{"RegistersValueTooLarge", {"--registers", "A=100"}, "A needs a hex value from 0 to FF"},
+        BadSetup{
+            "RegistersValueTooLarge", {"--registers", "A=100"}, "A needs a hex value from 0 to FF"},
         BadSetup{"RegistersNotHex", {"--registers", "PC=04G0"}, "PC needs a hex value"},
         BadSetup{"RegistersTwice", {"--registers", "A=01 A=02"}, "names A twice"},
         BadSetup{"RegistersNoValue", {"--registers", "X"}, "X needs a hex value"},
