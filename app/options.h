@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/run_setup.h"
-#include "core/machine.h"
 #include "core/key_map.h"
+#include "core/machine.h"
 
 namespace tamo {
 
