@@ -45,13 +45,7 @@ class ExactTest : public OwnedMachineTest {
     m.sp = 0xFF;
   }
 
-  void setRegisters(const Registers& r) {
-    m.Accumulator = r.a;
-    m.Xreg = r.x;
-    m.Yreg = r.y;
-    m.sp = r.sp;
-    setFlags(m, r.p);
-  }
+  void setRegisters(const Registers& r) { test::setRegisters(m, r); }
 
   // Runs one instruction of `c` and checks everything it names.
   void runCase(const ExactCase& c) {
@@ -68,17 +62,7 @@ class ExactTest : public OwnedMachineTest {
     EXPECT_FALSE(m.pendingReport.has_value());
     if (c.onlyCyclesAndPc) return;
 
-    auto expect = [](int16_t expected, uint8_t before) {
-      return expected == kSame ? before : static_cast<uint8_t>(expected);
-    };
-    EXPECT_EQ(m.Accumulator, expect(c.out.a, c.in.a)) << "A";
-    EXPECT_EQ(m.Xreg, expect(c.out.x, c.in.x)) << "X";
-    EXPECT_EQ(m.Yreg, expect(c.out.y, c.in.y)) << "Y";
-    EXPECT_EQ(m.sp, expect(c.out.sp, c.in.sp)) << "SP";
-    EXPECT_EQ(flagText(flagsOf(m)), flagText(expect(c.out.p, c.in.p))) << "flags";
-    for (const Cell& cell : c.memoryOut) {
-      EXPECT_EQ(m.mem[cell.address], cell.value) << "cell $" << std::hex << cell.address;
-    }
+    expectRegistersAndCells(m, c.in, c.out, c.memoryOut);
   }
 
   Exact6510<BareMemory> cpu{m, BareMemory{&m}};

@@ -2,6 +2,8 @@
 // it does on the table processor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ struct RowText {
 struct CommandCase {
   const char* name;
   std::vector<const char*> lines;  // typed one after the other, each ending in Return
-  std::vector<RowText> rows;       // what the screen shows afterwards
+  std::vector<RowText> rows;       // rows to check by their text; the others as on the table
   std::vector<std::pair<int32_t, uint8_t>> cells = {};
 };
 
@@ -35,9 +37,17 @@ class ExactMonitorTest : public ::testing::TestWithParam<CommandCase>, public Bo
 
 TEST_P(ExactMonitorTest, CommandGivesTheSameScreenAsOnTheTableProcessor) {
   const CommandCase& c = GetParam();
-  ASSERT_TRUE(runUntilWaiting());
-  for (const char* line : c.lines) ASSERT_TRUE(type(std::string(line) + "\n")) << line;
-  for (const RowText& expected : c.rows) EXPECT_EQ(row(expected.row), expected.text);
+  auto table = std::make_unique<BootedMachine>(Processor::kTable);
+  for (BootedMachine* booted : {static_cast<BootedMachine*>(this), table.get()}) {
+    ASSERT_TRUE(booted->runUntilWaiting());
+    for (const char* line : c.lines) ASSERT_TRUE(booted->type(std::string(line) + "\n")) << line;
+  }
+  for (int index = 0; index < kTextRows; ++index) {
+    const auto named = std::find_if(c.rows.begin(), c.rows.end(),
+                                    [index](const RowText& r) { return r.row == index; });
+    EXPECT_EQ(row(index), named == c.rows.end() ? table->row(index) : named->text)
+        << "row " << index;
+  }
   for (const auto& [address, value] : c.cells) EXPECT_EQ(machine.mem[address], value) << address;
   EXPECT_EQ(machine.runState, RunState::kRunning);
   EXPECT_TRUE(toolkit.messages.empty()) << toolkit.messages.front();
@@ -62,11 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {": C100 38 B8 A9 42 8D 00 C2 A2 07 A0 80 60", "G C100", "R"},
                     {{kPromptRow + 3, "> R"}, {kPromptRow + 4, "A=42 X=07 Y=80 SP=FD P=B1"}},
                     {{0xC200, 0x42}}},
-        CommandCase{"Help",
-                    {"H"},
-                    {{kPromptRow + 1, "M AAAA [BBBB]   SHOW MEMORY"},
-                     {kPromptRow + 7, "H OR ?          THIS LIST"}}},
-        CommandCase{"QuestionMarkHelp", {"?"}, {{kPromptRow + 7, "H OR ?          THIS LIST"}}},
+        CommandCase{"Help", {"H"}, {{kPromptRow + 1, "M AAAA [BBBB]   SHOW MEMORY"}}},
+        CommandCase{"QuestionMarkHelp", {"?"}, {{kPromptRow + 1, "M AAAA [BBBB]   SHOW MEMORY"}}},
         CommandCase{"Clear", {"M C000", "C"}, {{0, ">"}, {1, ""}}},
         CommandCase{"EmptyLine", {""}, {{kPromptRow + 1, ">"}}},
         CommandCase{"BadCommand", {"X"}, {{kPromptRow + 1, "?"}, {kPromptRow + 2, ">"}}}),

@@ -62,6 +62,30 @@ struct Cell {
 
 constexpr int32_t kAfterCode = -1;
 
+inline void setRegisters(Machine& m, const Registers& r) {
+  m.Accumulator = r.a;
+  m.Xreg = r.x;
+  m.Yreg = r.y;
+  m.sp = r.sp;
+  setFlags(m, r.p);
+}
+
+// Registers as `out` names them (kSame: as in `in`) and the cells after an instruction.
+inline void expectRegistersAndCells(const Machine& m, const Registers& in, const Expected& out,
+                                    const std::vector<Cell>& cells) {
+  auto expect = [](int16_t expected, uint8_t before) {
+    return expected == kSame ? before : static_cast<uint8_t>(expected);
+  };
+  EXPECT_EQ(m.Accumulator, expect(out.a, in.a)) << "A";
+  EXPECT_EQ(m.Xreg, expect(out.x, in.x)) << "X";
+  EXPECT_EQ(m.Yreg, expect(out.y, in.y)) << "Y";
+  EXPECT_EQ(m.sp, expect(out.sp, in.sp)) << "SP";
+  EXPECT_EQ(flagText(flagsOf(m)), flagText(expect(out.p, in.p))) << "flags";
+  for (const Cell& cell : cells) {
+    EXPECT_EQ(m.mem[cell.address], cell.value) << "cell $" << std::hex << cell.address;
+  }
+}
+
 // One processor case: code at `at`, registers and cells before, what must hold after `steps`
 // instructions run through Machine::step().
 struct CpuCase {
@@ -91,26 +115,12 @@ class CpuCaseTest : public MachineTestWithParam<CpuCase> {
   void runCase(const CpuCase& c) {
     for (const Cell& cell : c.memoryIn) m.mem[cell.address] = cell.value;
     runFrom(c.at, c.code);
-    m.Accumulator = c.in.a;
-    m.Xreg = c.in.x;
-    m.Yreg = c.in.y;
-    m.sp = c.in.sp;
-    setFlags(m, c.in.p);
+    setRegisters(m, c.in);
     m.cycles = 0;
 
     for (int i = 0; i < c.steps; ++i) EXPECT_TRUE(m.step()) << "instruction " << i + 1;
 
-    auto expect = [](int16_t expected, uint8_t before) {
-      return expected == kSame ? before : static_cast<uint8_t>(expected);
-    };
-    EXPECT_EQ(m.Accumulator, expect(c.out.a, c.in.a)) << "A";
-    EXPECT_EQ(m.Xreg, expect(c.out.x, c.in.x)) << "X";
-    EXPECT_EQ(m.Yreg, expect(c.out.y, c.in.y)) << "Y";
-    EXPECT_EQ(m.sp, expect(c.out.sp, c.in.sp)) << "SP";
-    EXPECT_EQ(flagText(flagsOf(m)), flagText(expect(c.out.p, c.in.p))) << "flags";
-    for (const Cell& cell : c.memoryOut) {
-      EXPECT_EQ(m.mem[cell.address], cell.value) << "cell $" << std::hex << cell.address;
-    }
+    expectRegistersAndCells(m, c.in, c.out, c.memoryOut);
     const int32_t pc_after =
         c.pcAfter == kAfterCode ? (c.at + static_cast<int32_t>(c.code.size())) & 0xFFFF : c.pcAfter;
     EXPECT_EQ(m.PC, pc_after) << "PC";
