@@ -93,16 +93,18 @@ BENCHMARK_CAPTURE(BM_RunLoopArithmetic, exact, kExact)->Unit(benchmark::kMillise
 
 // Indirect jumps through a vector, the instruction on which drive 8 is served: every jump
 // checks its target against the KERNAL's LOAD and SAVE entries.
-void BM_RunLoopIndirectJumps(benchmark::State& state) {
-  runProgram(state, {
-                        0xE8,              // C100 INX
-                        0x6C, 0x10, 0xC1,  // C101 JMP ($C110)
-                        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                        0x00,        // C104-C10F
-                        0x00, 0xC1,  // C110 vector: $C100
-                    });
+void BM_RunLoopIndirectJumps(benchmark::State& state, tamo::Processor processor) {
+  runProgram(state, processor,
+             {
+                 0xE8,              // C100 INX
+                 0x6C, 0x10, 0xC1,  // C101 JMP ($C110)
+                 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                 0x00,        // C104-C10F
+                 0x00, 0xC1,  // C110 vector: $C100
+             });
 }
-BENCHMARK(BM_RunLoopIndirectJumps)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunLoopIndirectJumps, table, kTable)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunLoopIndirectJumps, exact, kExact)->Unit(benchmark::kMillisecond);
 
 // The built-in ROM set waiting at its prompt, every frame drawn and presented through
 // FastBlit to memory, as the headless runner shows frames.
