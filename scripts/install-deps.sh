@@ -9,6 +9,7 @@ packages=(
   cc65
   clang clang-format libclang-rt-14-dev
   xvfb xauth x11-utils x11-apps xdotool imagemagick libx11-dev
+  fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()

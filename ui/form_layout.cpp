@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QRect>
 #include <QTimer>
 #include <algorithm>
@@ -17,12 +18,35 @@
 namespace tamo {
 namespace {
 
+// The design names "MS Sans Serif" at 8.25 points, 11 pixels on the screen it was laid out
+// on. Where that face is missing a condensed sans face takes its place, as the usual ones
+// run wider and cut the captions off at the design sizes. Sized in pixels like the
+// controls, so captions keep fitting on screens of any density.
 QFont controlFont() {
-  QFont font("MS Sans Serif");
-  font.setPointSizeF(8.25);
+  QFont font;
+  font.setFamilies({"MS Sans Serif", "DejaVu Sans Condensed", "Liberation Sans Narrow"});
+  font.setPixelSize(11);
   font.setStyleHint(QFont::SansSerif);
   return font;
 }
+
+// The check box indicator and its gap to the caption in the design's sizes (13 and 4
+// pixels): the indicator fits the 13-pixel-high boxes and the caption keeps its room.
+class CheckBoxMetrics final : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    switch (metric) {
+      case PM_IndicatorWidth:
+      case PM_IndicatorHeight:
+        return 13;
+      case PM_CheckBoxLabelSpacing:
+        return 4;
+      default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+  }
+};
 
 // No text is ever printed in this font; the box names it all the same.
 QFont borderBoxFont() {
@@ -35,7 +59,7 @@ QFont borderBoxFont() {
 QFont disassemblyFont() {
   QFont font;
   font.setFamilies({"Terminal", "DejaVu Sans Mono", "Liberation Mono", "Monospace"});
-  font.setPointSizeF(9);
+  font.setPixelSize(12);  // 9 points on the design's screen
   font.setStyleHint(QFont::TypeWriter);
   font.setFixedPitch(true);
   return font;
@@ -169,6 +193,8 @@ DebuggerControls buildDebuggerPanel(QWidget& inner) {
   }
   QWidget* panel = made.at("Frame2");
   panel->setFont(controlFont());
+  auto* checkBoxMetrics = new CheckBoxMetrics;
+  checkBoxMetrics->setParent(panel);  // a later child than the boxes: deleted after them
 
   auto* disassembly = new QPlainTextEdit(panel);
   disassembly->setObjectName("Text1");
@@ -197,6 +223,7 @@ DebuggerControls buildDebuggerPanel(QWidget& inner) {
   for (size_t i = 0; i < controls.flagBoxes.size(); ++i) {
     const std::string name = "Check" + std::to_string(i + 1);
     controls.flagBoxes[i] = static_cast<QCheckBox*>(made.at(name));
+    controls.flagBoxes[i]->setStyle(checkBoxMetrics);
   }
   controls.Text1 = disassembly;
   return controls;

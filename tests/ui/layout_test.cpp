@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 
 #include "tests/ui/window_fixture.h"
@@ -227,6 +229,61 @@ TEST_F(LayoutTest, FullScreenFillsTheScreenWithTheBorderBoxAndComesBack) {
   EXPECT_TRUE(window.menuBar()->isVisible());
   EXPECT_EQ(control<QWidget>("Boder")->geometry(), QRect(16, 22, 720, 526));
   EXPECT_EQ(window.centralWidget()->size(), QSize(756, 572));
+}
+
+// Room for a control's text, by the style's own geometry; empty where it shows none.
+QRect textRoom(const QWidget& widget) {
+  const QStyle& style = *widget.style();
+  if (auto* check = qobject_cast<const QCheckBox*>(&widget)) {
+    QStyleOptionButton option;
+    option.initFrom(check);
+    option.text = check->text();
+    return style.subElementRect(QStyle::SE_CheckBoxContents, &option, check);
+  }
+  if (auto* box = qobject_cast<const QLineEdit*>(&widget)) {
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = style.pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    // The text box keeps 2 pixels beside its text and 1 above and below it.
+    return style.subElementRect(QStyle::SE_LineEditContents, &option, box)
+        .marginsRemoved(box->textMargins())
+        .adjusted(2, 1, -2, -1);
+  }
+  if (auto* label = qobject_cast<const QLabel*>(&widget)) return label->contentsRect();
+  if (auto* frame = qobject_cast<const QGroupBox*>(&widget)) {
+    QStyleOptionGroupBox option;
+    option.initFrom(frame);
+    option.text = frame->title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    option.textAlignment = frame->alignment();
+    const QRect label =
+        style.subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+    return label.intersected(frame->rect());
+  }
+  return {};
+}
+
+// Every caption and initial text of the panel, as laid out, in full: not one is cut off.
+TEST(LayoutWithDebugger, EveryDesignTextFitsItsControl) {
+  frmTamo window(WindowOptions{.debugger = true});
+  window.showCentred();
+  for (const Placement& p : kPlacements) {
+    if (*p.text == '\0') continue;
+    SCOPED_TRACE(p.name);
+    auto* widget = window.findChild<QWidget*>(p.name);
+    ASSERT_NE(widget, nullptr);
+    const QFontMetrics metrics(widget->font());
+    const QRect room = textRoom(*widget);
+    EXPECT_LE(metrics.horizontalAdvance(QString::fromLatin1(p.text)), room.width());
+    EXPECT_LE(metrics.height(), room.height());
+  }
+  for (QCheckBox* check : window.findChildren<QCheckBox*>()) {
+    QStyleOptionButton option;
+    option.initFrom(check);
+    EXPECT_TRUE(check->rect().contains(
+        check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check)))
+        << check->objectName().toStdString() << ": the indicator is cut off";
+  }
 }
 
 }  // namespace

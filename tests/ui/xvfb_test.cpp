@@ -326,5 +326,54 @@ TEST_F(XvfbTest, BrkAfterBrkCanBeLeftWithStop) {
   closeAndExpectExit(mainWindow);
 }
 
+// Where a caption is drawn within its control (positions in the window's inner area).
+struct Caption {
+  const char* name;
+  QRect control;
+  int textLeft;  // where the caption begins within the control
+};
+
+// The flag boxes' captions follow their 13-pixel indicator and a 4-pixel gap.
+const Caption kPanelCaptions[] = {
+    {"Check1", {16, 440, 65, 13}, 17}, {"Check2", {16, 456, 65, 13}, 17},
+    {"Check3", {16, 472, 65, 13}, 17}, {"Check4", {16, 488, 65, 13}, 17},
+    {"Check5", {16, 504, 65, 13}, 17}, {"Check6", {16, 520, 65, 13}, 17},
+    {"Check7", {16, 536, 65, 13}, 17}, {"Label2", {56, 320, 33, 17}, 0},
+    {"Label3", {56, 344, 33, 17}, 0},  {"Label4", {56, 368, 33, 17}, 0},
+    {"Label5", {56, 392, 81, 17}, 0},  {"Label6", {128, 320, 33, 17}, 0},
+};
+
+// Columns of `area` holding dark (text) pixels.
+std::vector<int> inkedColumns(const QImage& image, QRect area) {
+  std::vector<int> columns;
+  for (int x = area.left(); x <= area.right(); ++x) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      if (qGray(image.pixel(x, y)) < 128) {
+        columns.push_back(x - area.left());
+        break;
+      }
+    }
+  }
+  return columns;
+}
+
+TEST_F(XvfbTest, DebuggerPanelCaptionsAreShownWhole) {
+  startTamo(pictureCode(), {"--debugger"});
+  QRect box;
+  const QImage shot = screenshotShowingPicture("debugger", box);
+  ASSERT_EQ(box.size(), QSize(360, 263)) << "border box not found in the screenshot";
+  const QPoint inner = box.topLeft() - QPoint(9, 11);  // `Boder` lies at 8, 11 in `Frame1`
+  for (const Caption& c : kPanelCaptions) {
+    SCOPED_TRACE(c.name);
+    const QRect control = c.control.translated(inner);
+    ASSERT_TRUE(shot.rect().contains(control));
+    const std::vector<int> columns = inkedColumns(shot, control.adjusted(c.textLeft, 0, 0, 0));
+    ASSERT_FALSE(columns.empty()) << "no caption drawn";
+    // A whole caption leaves the control's last two columns blank; one cut off runs into them.
+    EXPECT_LT(columns.back(), control.width() - c.textLeft - 2);
+  }
+  closeAndExpectExit(mainWindow);
+}
+
 }  // namespace
 }  // namespace tamo::test
