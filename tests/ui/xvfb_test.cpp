@@ -292,14 +292,19 @@ TEST_F(XvfbTest, BrkAfterBrkCanBeLeftWithStop) {
   const auto found = x.findWindow("^Tamo Emu, Rom Revision Unkown $", true, 20s);
   ASSERT_TRUE(found) << "no window";
   mainWindow = *found;
-  std::this_thread::sleep_for(500ms);  // the monitor's prompt
-  auto runC000 = [&] {
-    x.run("xdotool windowfocus --sync " + mainWindow);
-    x.run("xdotool type --delay 40 'g c000'");
-    x.run("xdotool key Return");
+  // Typed again if the monitor was not at its prompt yet and its start-up dropped the keys
+  // (a line left half typed is answered with "?" and a new prompt).
+  std::this_thread::sleep_for(500ms);
+  auto runC000 = [&]() -> std::optional<std::string> {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      x.run("xdotool windowfocus --sync " + mainWindow);
+      x.run("xdotool type --delay 40 'g c000'");
+      x.run("xdotool key Return");
+      if (const auto box = x.findWindow(kMessageBoxName, true, 5s)) return box;
+    }
+    return std::nullopt;
   };
-  runC000();
-  auto message = x.findWindow(kMessageBoxName, true, 10s);
+  auto message = runC000();
   ASSERT_TRUE(message) << "no BRK box";
   screenshot("brk_box");
   x.run("xdotool windowfocus --sync " + *message);
@@ -317,8 +322,7 @@ TEST_F(XvfbTest, BrkAfterBrkCanBeLeftWithStop) {
   x.run("xdotool key grave");
   std::this_thread::sleep_for(500ms);
   EXPECT_TRUE(x.visibleWindows(kMessageBoxName).empty());
-  runC000();
-  message = x.findWindow(kMessageBoxName, true, 10s);
+  message = runC000();
   ASSERT_TRUE(message) << "the reset did not start the monitor again";
   x.run("xdotool windowfocus --sync " + *message);
   x.run("xdotool key Escape");
