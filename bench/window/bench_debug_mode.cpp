@@ -1,5 +1,6 @@
 // Debug mode with the debugger panel in view: every pass pumps window events and hands the
-// state to the panel before it runs. Prints passes and panel refreshes per second.
+// state to the panel before it runs. Prints passes and panel refreshes per second, running
+// as fast as the host allows (the window's real-time pace would cap the passes).
 #include <benchmark/benchmark.h>
 
 #include "roms/builtin_roms.h"
@@ -14,6 +15,7 @@ struct DebuggedWindow {
     window.showCentred();
     tamo::Machine& m = window.machine();
     m.start();
+    m.setRealTime(false);
     m.deb = tamo::kTrue;
     m.runFrames(50);  // past start-up, at the prompt
   }

@@ -1,5 +1,6 @@
 // The window at the real machine's pace with the built-in ROM set idling at its prompt: how
-// much of one core it takes, and how close to real time it keeps.
+// much of one core it takes, and how close to real time it keeps; also in debug mode with the
+// debugger panel shown.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -19,11 +20,13 @@ double processCpuSeconds() {
 }
 
 void BM_RealTimeAtThePrompt(benchmark::State& state) {
-  tamo::frmTamo window;
+  const bool debugMode = state.range(0) != 0;
+  tamo::frmTamo window(tamo::WindowOptions{.debugger = debugMode});
   window.Form_Load(tamo::builtinRoms());
   window.showCentred();
   tamo::Machine& m = window.machine();
   m.start();
+  if (debugMode) m.deb = tamo::kTrue;
   m.runFrames(50);  // past start-up, at the prompt
   const uint64_t cyclesBefore = m.spentCycles;
   const double cpuBefore = processCpuSeconds();
@@ -36,6 +39,12 @@ void BM_RealTimeAtThePrompt(benchmark::State& state) {
   state.counters["cpu % of a core"] = 100 * (processCpuSeconds() - cpuBefore) / wall;
   state.counters["emulated s per s"] = emulated / wall;
 }
-BENCHMARK(BM_RealTimeAtThePrompt)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RealTimeAtThePrompt)
+    ->ArgName("debug mode")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
