@@ -4,7 +4,8 @@
 
         .import clear_screen, print_char, read_key, take_keys, flip_cursor_cell
         .import monitor_cold, init_file_vectors
-        .export reset, frame_interrupt
+        .import basic_cold, frame_clock, irq_entry, cia_timer_setup, clrchn
+        .export reset, frame_interrupt, interrupt_body
 
         .segment "KERNAL_ID"
         .byte "TAMO EMU KERNAL", 0
@@ -34,6 +35,12 @@ reset:
         sta KEY_QUEUE_TAIL
         sta CURSOR_SHOWN
         sta FRAME_COUNT
+        sta $A0                 ; the jiffy clock
+        sta $A1
+        sta $A2
+        sta $A4
+        sta $0349               ; no line being read
+        sta $90                 ; ST
         lda #1
         sta BLINK_OFF
         lda #14                 ; light blue
@@ -42,8 +49,10 @@ reset:
         sta BACKGROUND_COLOUR
         jsr clear_screen
         jsr init_file_vectors
+        jsr clrchn
+        jsr cia_timer_setup
         cli
-        jmp monitor_cold
+        jmp basic_cold
 
 ; Entered through INTERRUPT_VECTOR at every frame end while I is clear: the machine has
 ; just put the keys typed during the frame into KEY_BUFFER, and no key arrives before the
@@ -55,6 +64,8 @@ frame_interrupt:
         pha
         tya
         pha
+        jsr frame_clock
+interrupt_body:
         inc FRAME_COUNT
         jsr take_keys
         lda BLINK_OFF
@@ -84,4 +95,4 @@ frame_interrupt:
         .segment "VECTORS"
         .word frame_interrupt           ; NMI
         .word reset                     ; RESET
-        .word frame_interrupt           ; IRQ
+        .word irq_entry                 ; IRQ

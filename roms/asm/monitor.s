@@ -8,11 +8,12 @@
 ;   S "NAME" aaaa bbbb  saves aaaa-bbbb to drive 8
 ;   C                clears the screen
 ;   H or ?           lists the commands
+;   X                returns to BASIC (the monitor is entered with SYS 57344)
         .setcpu "6502"
         .include "memory_map.inc"
 
         .import clear_screen, print_char, put_code, print_text, new_line, edit_line
-        .import command_load, command_save
+        .import command_load, command_save, command_exit
         .export monitor_cold
         .export peek_char, skip_blanks, expect_end, read_start, read_end, report_error
 
@@ -380,19 +381,20 @@ help_text:
         .byte "L ", '"', "NAME", '"', "        LOAD FROM DRIVE 8", KEY_RETURN
         .byte "S ", '"', "NAME", '"', " AAAA BBBB  SAVE TO DRIVE 8", KEY_RETURN
         .byte "C               CLEAR THE SCREEN", KEY_RETURN
-        .byte "H OR ?          THIS LIST", KEY_RETURN, 0
+        .byte "H OR ?          THIS LIST", KEY_RETURN
+        .byte "X               BACK TO BASIC", KEY_RETURN, 0
 
 command_keys:
-        .byte "M:FGRCH?LS"
+        .byte "M:FGRCH?LSX"
 COMMAND_COUNT = * - command_keys
 command_low:
         .lobytes command_memory, command_store, command_fill, command_go
         .lobytes command_registers, command_clear, command_help, command_help
-        .lobytes command_load, command_save
+        .lobytes command_load, command_save, command_exit
 command_high:
         .hibytes command_memory, command_store, command_fill, command_go
         .hibytes command_registers, command_clear, command_help, command_help
-        .hibytes command_load, command_save
+        .hibytes command_load, command_save, command_exit
 
 register_labels:
 label_a:  .byte "A=", 0

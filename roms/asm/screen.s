@@ -3,7 +3,7 @@
         .include "memory_map.inc"
 
         .export clear_screen, print_char, put_code, print_text, new_line
-        .export edit_line, read_key, take_keys, flip_cursor_cell
+        .export edit_line, read_key, take_keys, flip_cursor_cell, set_row_pointer
 
         .segment "KERNAL_CODE"
 

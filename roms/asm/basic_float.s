@@ -1,0 +1,1103 @@
+; Tamo Emu BASIC: floating point. A number is an exponent byte (0 for zero, else the power
+; of two plus 128) and a 32-bit mantissa with its top bit set; in memory the top bit holds
+; the sign (5 bytes, as the C64 keeps its variables). FAC and ARG carry a sign byte apart and
+; FAC a fifth mantissa byte (FACOV) for rounding.
+        .setcpu "6502"
+        .include "basic_zp.inc"
+
+        .export fac_zero, load_fac, load_arg, store_fac, fac_to_arg, arg_to_fac
+        .export round_fac, normalize, fadd, fsub, fmul, fdiv, fac_negate, mul10, div10
+        .export int_to_fac, byte_to_fac, word_to_fac, fac_to_int32, fac_to_int16
+        .export fac_to_word, fac_int, fac_sign, fac_compare_arg, fac_abs
+        .export fin, fout, swap_fac_arg, uint32_to_fac
+        .export load_fac_ay, load_arg_ay, store_fac_xy
+        .import error_overflow, error_division, error_quantity
+
+        .segment "BASIC_FLOAT_CODE"
+
+fac_zero:
+        lda #0
+        sta FACEXP
+        sta FACSGN
+        sta FACOV
+        rts
+
+; FAC = the packed number at INDEX.
+load_fac:
+        ldy #4
+        lda (INDEX),y
+        sta FAC4
+        dey
+        lda (INDEX),y
+        sta FAC3
+        dey
+        lda (INDEX),y
+        sta FAC2
+        dey
+        lda (INDEX),y
+        sta FACSGN
+        ora #$80
+        sta FAC1
+        dey
+        lda (INDEX),y
+        sta FACEXP
+        sty FACOV
+        lda FACSGN
+        bmi @neg
+        sty FACSGN
+        rts
+@neg:   lda #$FF
+        sta FACSGN
+        rts
+
+; FAC = the packed number at A (low) / Y (high).
+load_fac_ay:
+        sta INDEX
+        sty INDEX+1
+        jmp load_fac
+
+load_arg_ay:
+        sta INDEX
+        sty INDEX+1
+; ARG = the packed number at INDEX.
+load_arg:
+        ldy #4
+        lda (INDEX),y
+        sta ARG4
+        dey
+        lda (INDEX),y
+        sta ARG3
+        dey
+        lda (INDEX),y
+        sta ARG2
+        dey
+        lda (INDEX),y
+        sta ARGSGN
+        ora #$80
+        sta ARG1
+        dey
+        lda (INDEX),y
+        sta ARGEXP
+        lda ARGSGN
+        bmi @neg
+        lda #0
+        sta ARGSGN
+        rts
+@neg:   lda #$FF
+        sta ARGSGN
+        rts
+
+store_fac_xy:
+        stx INDEX
+        sty INDEX+1
+; Rounds FAC and stores it packed at INDEX.
+store_fac:
+        jsr round_fac
+        ldy #0
+        lda FACEXP
+        sta (INDEX),y
+        iny
+        lda FACSGN              ; $7F keeps a positive number's top bit clear
+        ora #$7F
+        and a:FAC1
+        sta (INDEX),y
+        iny
+        lda FAC2
+        sta (INDEX),y
+        iny
+        lda FAC3
+        sta (INDEX),y
+        iny
+        lda FAC4
+        sta (INDEX),y
+        rts
+
+; Rounds FAC's mantissa to 32 bits.
+round_fac:
+        lda FACEXP
+        beq @clear
+        lda FACOV
+        bpl @clear
+        inc FAC4
+        bne @clear
+        inc FAC3
+        bne @clear
+        inc FAC2
+        bne @clear
+        inc FAC1
+        bne @clear
+        lda #$80                ; the mantissa overflowed to 1.0
+        sta FAC1
+        inc FACEXP
+        bne @clear
+        jmp error_overflow
+@clear: lda #0
+        sta FACOV
+        rts
+
+fac_to_arg:
+        jsr round_fac
+        lda FACEXP
+        sta ARGEXP
+        lda FAC1
+        sta ARG1
+        lda FAC2
+        sta ARG2
+        lda FAC3
+        sta ARG3
+        lda FAC4
+        sta ARG4
+        lda FACSGN
+        sta ARGSGN
+        rts
+
+arg_to_fac:
+        lda ARGEXP
+        sta FACEXP
+        lda ARG1
+        sta FAC1
+        lda ARG2
+        sta FAC2
+        lda ARG3
+        sta FAC3
+        lda ARG4
+        sta FAC4
+        lda ARGSGN
+        sta FACSGN
+        lda #0
+        sta FACOV
+        rts
+
+swap_fac_arg:
+        ldx #6
+@swap:  lda FACEXP-1,x
+        ldy ARGEXP-1,x
+        sta ARGEXP-1,x
+        sty FACEXP-1,x
+        dex
+        bne @swap
+        lda FACOV
+        ldy ARGOV
+        sta ARGOV
+        sty FACOV
+        rts
+
+; Shifts the mantissa left until its top bit is set; zero when nothing is left.
+normalize:
+        lda FAC1
+        bmi @done
+@bytes: lda FAC1
+        bne @bits
+        lda FAC2
+        ora FAC3
+        ora FAC4
+        ora FACOV
+        beq fac_zero_far
+        lda FAC2
+        sta FAC1
+        lda FAC3
+        sta FAC2
+        lda FAC4
+        sta FAC3
+        lda FACOV
+        sta FAC4
+        lda #0
+        sta FACOV
+        lda FACEXP
+        sec
+        sbc #8
+        sta FACEXP
+        bcc fac_zero_far
+        beq fac_zero_far
+        jmp @bytes
+@bits:  lda FAC1
+        bmi @done
+        asl FACOV
+        rol FAC4
+        rol FAC3
+        rol FAC2
+        rol FAC1
+        dec FACEXP
+        bne @bits
+        beq fac_zero_far
+@done:  rts
+fac_zero_far:
+        jmp fac_zero
+
+fac_negate:
+        lda FACEXP
+        beq @done
+        lda FACSGN
+        eor #$FF
+        sta FACSGN
+@done:  rts
+
+fac_abs:
+        lda #0
+        sta FACSGN
+        rts
+
+; Two's complement of the 40-bit mantissa.
+negate_mantissa:
+        sec
+        lda #0
+        sbc FACOV
+        sta FACOV
+        lda #0
+        sbc FAC4
+        sta FAC4
+        lda #0
+        sbc FAC3
+        sta FAC3
+        lda #0
+        sbc FAC2
+        sta FAC2
+        lda #0
+        sbc FAC1
+        sta FAC1
+        rts
+
+; FAC = ARG - FAC.
+fsub:
+        jsr fac_negate
+; FAC = ARG + FAC.
+fadd:
+        lda ARGEXP
+        bne @arg
+        rts
+@arg:   lda FACEXP
+        bne @both
+        jmp arg_to_fac
+@both:  lda #0
+        sta ARGOV
+        lda FACEXP
+        cmp ARGEXP
+        bcs @aligned_order
+        jsr swap_fac_arg
+@aligned_order:
+        lda FACEXP
+        sec
+        sbc ARGEXP
+        cmp #41
+        bcc @in_range
+        rts                     ; ARG is below FAC's last bit
+@in_range:
+        tax
+@by_bytes:
+        cpx #8
+        bcc @by_bits
+        lda ARG4
+        sta ARGOV
+        lda ARG3
+        sta ARG4
+        lda ARG2
+        sta ARG3
+        lda ARG1
+        sta ARG2
+        lda #0
+        sta ARG1
+        txa
+        sbc #8                  ; carry is set
+        tax
+        jmp @by_bytes
+@by_bits:
+        cpx #0
+        beq @shifted
+@bit:   lsr ARG1
+        ror ARG2
+        ror ARG3
+        ror ARG4
+        ror ARGOV
+        dex
+        bne @bit
+@shifted:
+        lda FACSGN
+        eor ARGSGN
+        bmi @subtract
+        clc
+        lda FACOV
+        adc ARGOV
+        sta FACOV
+        lda FAC4
+        adc ARG4
+        sta FAC4
+        lda FAC3
+        adc ARG3
+        sta FAC3
+        lda FAC2
+        adc ARG2
+        sta FAC2
+        lda FAC1
+        adc ARG1
+        sta FAC1
+        bcc @done
+        ror FAC1
+        ror FAC2
+        ror FAC3
+        ror FAC4
+        ror FACOV
+        inc FACEXP
+        bne @done
+        jmp error_overflow
+@done:  rts
+@subtract:
+        sec
+        lda FACOV
+        sbc ARGOV
+        sta FACOV
+        lda FAC4
+        sbc ARG4
+        sta FAC4
+        lda FAC3
+        sbc ARG3
+        sta FAC3
+        lda FAC2
+        sbc ARG2
+        sta FAC2
+        lda FAC1
+        sbc ARG1
+        sta FAC1
+        bcs @normal
+        jsr negate_mantissa
+        lda FACSGN
+        eor #$FF
+        sta FACSGN
+@normal:
+        jmp normalize
+
+; FAC = ARG * FAC.
+fmul:
+        lda FACEXP
+        bne @fac
+        rts
+@fac:   lda ARGEXP
+        bne @both
+        jmp fac_zero
+@both:  clc
+        adc FACEXP
+        bcc @small
+        bmi @overflow
+        ora #$80
+        bne @exponent
+@small: bpl @zero
+        and #$7F
+        beq @zero
+@exponent:
+        sta FACEXP
+        lda FACSGN
+        eor ARGSGN
+        sta FACSGN
+        lda FAC1
+        sta WORK
+        lda FAC2
+        sta WORK+1
+        lda FAC3
+        sta WORK+2
+        lda FAC4
+        sta WORK+3
+        lda #0
+        sta RESHO
+        sta RESHO+1
+        sta RESHO+2
+        sta RESHO+3
+        sta RESHO+4
+        ldx #32
+@bit:   lsr WORK
+        ror WORK+1
+        ror WORK+2
+        ror WORK+3
+        bcc @shift
+        clc
+        lda RESHO+3
+        adc ARG4
+        sta RESHO+3
+        lda RESHO+2
+        adc ARG3
+        sta RESHO+2
+        lda RESHO+1
+        adc ARG2
+        sta RESHO+1
+        lda RESHO
+        adc ARG1
+        sta RESHO
+@shift: ror RESHO
+        ror RESHO+1
+        ror RESHO+2
+        ror RESHO+3
+        ror RESHO+4
+        dex
+        bne @bit
+        lda RESHO
+        sta FAC1
+        lda RESHO+1
+        sta FAC2
+        lda RESHO+2
+        sta FAC3
+        lda RESHO+3
+        sta FAC4
+        lda RESHO+4
+        sta FACOV
+        jmp normalize
+@done:  rts
+@zero:  jmp fac_zero
+@overflow:
+        jmp error_overflow
+
+; FAC = ARG / FAC.
+fdiv:
+        lda FACEXP
+        bne @divisor
+        jmp error_division
+@divisor:
+        lda ARGEXP
+        bne @both
+        jmp fac_zero
+@both:  jsr round_fac
+        lda ARGEXP
+        sec
+        sbc FACEXP
+        bcc @negative
+        cmp #127
+        bcs @overflow
+        adc #129
+        jmp @exponent
+@negative:
+        cmp #128
+        bcc @zero
+        sbc #127                ; carry is set
+        beq @zero
+@exponent:
+        sta FACEXP
+        lda FACSGN
+        eor ARGSGN
+        sta FACSGN
+        lda FAC1                ; divisor
+        sta WORK
+        lda FAC2
+        sta WORK+1
+        lda FAC3
+        sta WORK+2
+        lda FAC4
+        sta WORK+3
+        lda #0                  ; remainder: the dividend, with a ninth bit in WORK5
+        sta WORK5
+        ldx #40
+@bit:   sec
+        lda ARG4
+        sbc WORK+3
+        sta RESHO+3
+        lda ARG3
+        sbc WORK+2
+        sta RESHO+2
+        lda ARG2
+        sbc WORK+1
+        sta RESHO+1
+        lda ARG1
+        sbc WORK
+        sta RESHO
+        lda WORK5
+        sbc #0
+        bcc @keep
+        sta WORK5
+        lda RESHO
+        sta ARG1
+        lda RESHO+1
+        sta ARG2
+        lda RESHO+2
+        sta ARG3
+        lda RESHO+3
+        sta ARG4
+@keep:  rol FACOV
+        rol FAC4
+        rol FAC3
+        rol FAC2
+        rol FAC1
+        asl ARG4
+        rol ARG3
+        rol ARG2
+        rol ARG1
+        rol WORK5
+        dex
+        bne @bit
+        jmp normalize
+@zero:  jmp fac_zero
+@overflow:
+        jmp error_overflow
+
+; FAC = FAC * 10: FAC + FAC/4, times 8.
+mul10:
+        lda FACEXP
+        beq @done
+        jsr fac_to_arg_keep
+        lda ARGEXP
+        sec
+        sbc #2
+        sta ARGEXP
+        bcc @add
+        beq @add
+        jsr fadd
+@add:   lda FACEXP
+        clc
+        adc #3
+        sta FACEXP
+        bcc @done
+        jmp error_overflow
+@done:  rts
+
+; Copies FAC to ARG without rounding, keeping the rounding byte for ARG.
+fac_to_arg_keep:
+        lda FACEXP
+        sta ARGEXP
+        lda FAC1
+        sta ARG1
+        lda FAC2
+        sta ARG2
+        lda FAC3
+        sta ARG3
+        lda FAC4
+        sta ARG4
+        lda FACSGN
+        sta ARGSGN
+        rts
+
+; FAC = FAC / 10.
+div10:
+        jsr round_fac
+        jsr fac_to_arg_keep
+        lda #<ten
+        ldy #>ten
+        jsr load_fac_ay
+        jmp fdiv
+
+; FAC = the signed 16-bit number A (high) / Y (low).
+int_to_fac:
+        ldx #0
+        stx FACSGN
+        cmp #$80
+        bcc word_to_fac_x
+        sta FAC1
+        sty FAC2
+        sec
+        lda #0
+        sbc FAC2
+        tay
+        lda #0
+        sbc FAC1
+        ldx #$FF
+        stx FACSGN
+        jmp word_to_fac_x
+; FAC = the byte in Y.
+byte_to_fac:
+        lda #0
+; FAC = the unsigned 16-bit number A (high) / Y (low).
+word_to_fac:
+        ldx #0
+        stx FACSGN
+word_to_fac_x:
+        sta FAC1
+        sty FAC2
+        lda #0
+        sta FAC3
+        sta FAC4
+        sta FACOV
+        lda #144
+        sta FACEXP
+        jmp normalize
+
+; FAC = the unsigned 32-bit number in FAC1-FAC4 (high byte first), sign in FACSGN.
+uint32_to_fac:
+        lda #0
+        sta FACOV
+        lda #160
+        sta FACEXP
+        jmp normalize
+
+; Truncates FAC toward zero into a 32-bit magnitude in FAC1-FAC4 (high first); C set when
+; bits were cut off. Errors when the magnitude needs more than 32 bits.
+fac_to_int32:
+        lda #0
+        sta TMP                 ; bits cut off
+        lda FACEXP
+        cmp #129
+        bcs @whole
+        tax
+        beq @zero_exact
+        inc TMP
+@zero_exact:
+        lda #0
+        sta FAC1
+        sta FAC2
+        sta FAC3
+        sta FAC4
+        beq @out
+@whole: cmp #161
+        bcc @fits
+        jmp error_quantity
+@fits:  lda #160
+        sec
+        sbc FACEXP
+        tax
+        lda FACOV
+        beq @shift
+        inc TMP
+@shift: cpx #0
+        beq @out
+@bit:   lsr FAC1
+        ror FAC2
+        ror FAC3
+        ror FAC4
+        bcc @kept
+        inc TMP
+@kept:  dex
+        bne @bit
+@out:   lda #0
+        sta FACOV
+        lda TMP
+        cmp #1
+        rts
+
+; FAC as a signed 16-bit number in FAC3 (high) / FAC4 (low); ILLEGAL QUANTITY outside
+; -32768..32767.
+fac_to_int16:
+        jsr fac_to_int32
+        lda FAC1
+        ora FAC2
+        bne @bad
+        lda FACSGN
+        bmi @negative
+        lda FAC3
+        bmi @bad
+        rts
+@negative:
+        sec
+        lda #0
+        sbc FAC4
+        sta FAC4
+        lda #0
+        sbc FAC3
+        sta FAC3
+        bpl @zero_or_bad
+        rts
+@zero_or_bad:
+        ora FAC4                ; -0 is 0
+        bne @bad
+        rts
+@bad:   jmp error_quantity
+
+; FAC as an unsigned 16-bit number (0-65535) in FAC3/FAC4 and LINNUM.
+fac_to_word:
+        lda FACSGN
+        bmi @bad
+        jsr fac_to_int32
+        lda FAC1
+        ora FAC2
+        bne @bad
+        lda FAC3
+        sta LINNUM+1
+        lda FAC4
+        sta LINNUM
+        rts
+@bad:   jmp error_quantity
+
+; FAC = the largest whole number not above FAC.
+fac_int:
+        lda FACEXP
+        cmp #160
+        bcs @done
+        jsr fac_to_int32
+        bcc @rebuild
+        lda FACSGN
+        bpl @rebuild
+        inc FAC4                ; a negative number with a fraction goes one further down
+        bne @rebuild
+        inc FAC3
+        bne @rebuild
+        inc FAC2
+        bne @rebuild
+        inc FAC1
+@rebuild:
+        jmp uint32_to_fac
+@done:  rts
+
+; A = 1, 0 or $FF as FAC is positive, zero or negative.
+fac_sign:
+        lda FACEXP
+        beq @done
+        lda FACSGN
+        bmi @done
+        lda #1
+@done:  rts
+
+; A = 1, 0 or $FF as ARG is above, equal to or below FAC. Changes FAC.
+fac_compare_arg:
+        jsr fsub
+        jmp fac_sign
+
+; Reads a number from the text at TXTPTR (CHRGOT gives its first character) into FAC:
+; digits, a point, an exponent E with a sign. Leaves TXTPTR after the number.
+fin:
+        jsr fac_zero
+        sta SGNFLG              ; sign of the number
+        sta EXPSGN              ; sign of the exponent
+        sta COUNT               ; digits after the point
+        sta WORK5               ; exponent
+        sta TMP                 ; $80 once the point is seen
+        jsr CHRGOT
+        cmp #'-'
+        bne @plus
+        lda #$FF
+        sta SGNFLG
+        bne @next
+@plus:  cmp #'+'
+        beq @next
+        jsr CHRGOT
+        jmp @scan
+@next:  jsr CHRGET
+@scan:  bcc @digit
+        cmp #'.'
+        beq @point
+        cmp #'E'
+        beq @exponent
+        jmp @scale
+@point: bit TMP
+        bmi @scale
+        lda #$80
+        sta TMP
+        bne @next
+@digit: pha
+        jsr mul10
+        pla
+        and #$0F
+        jsr add_digit
+        bit TMP
+        bpl @next
+        inc COUNT
+        jmp @next
+@exponent:
+        jsr CHRGET
+        bcc @exp_digits
+        cmp #$AB                ; the minus token
+        beq @exp_minus
+        cmp #'-'
+        beq @exp_minus
+        cmp #$AA
+        beq @exp_plus
+        cmp #'+'
+        beq @exp_plus
+        jmp @scale
+@exp_minus:
+        lda #$FF
+        sta EXPSGN
+@exp_plus:
+        jsr CHRGET
+        bcs @scale
+@exp_digits:
+        lda WORK5
+        cmp #10
+        bcs @too_big
+        asl a                   ; exponent * 10 + digit
+        sta WORK
+        asl a
+        asl a
+        adc WORK
+        sta WORK
+        jsr CHRGOT
+        and #$0F
+        adc WORK
+        sta WORK5
+        jsr CHRGET
+        bcc @exp_digits
+        bcs @scale
+@too_big:
+        lda EXPSGN
+        bpl @overflow
+        jsr fac_zero            ; far below the smallest number
+        jmp @skip_digits
+@overflow:
+        jmp error_overflow
+@skip_digits:
+        jsr CHRGET
+        bcc @skip_digits
+        rts
+@scale: lda EXPSGN              ; decimal exponent = E - digits after the point
+        bpl @positive
+        lda #0
+        sec
+        sbc WORK5
+        sta WORK5
+@positive:
+        lda WORK5
+        sec
+        sbc COUNT
+        sta WORK5
+        beq @signed
+        bmi @down
+@up:    jsr mul10
+        dec WORK5
+        bne @up
+        beq @signed
+@down:  jsr div10
+        inc WORK5
+        bne @down
+@signed:
+        lda SGNFLG
+        sta FACSGN
+        lda FACEXP
+        bne @done
+        sta FACSGN
+@done:  rts
+
+; FAC = FAC + the digit in A (0-9), FAC not negative.
+add_digit:
+        pha
+        jsr fac_to_arg
+        pla
+        tay
+        jsr byte_to_fac
+        jmp fadd
+
+; Writes FAC as the C64 prints it into FBUFFR, ending with 0: a blank or minus sign, up to
+; nine significant digits, fixed point from 0.01 to below 1E9, else d.dddE+dd.
+; Returns A (low) / Y (high) = FBUFFR.
+fout:
+        ldy #1
+        lda #' '
+        ldx FACSGN
+        bpl @sign
+        lda #'-'
+@sign:  sta FBUFFR
+        lda FACEXP
+        bne @nonzero
+        lda #'0'
+        sta FBUFFR+1
+        lda #0
+        sta FBUFFR+2
+        jmp @text
+@nonzero:
+        lda #0
+        sta FACSGN
+        sta WORK5               ; decimal exponent, signed
+        jsr round_fac
+@small: lda #<low_bound
+        ldy #>low_bound
+        jsr compare_constant
+        bpl @large
+        jsr mul10
+        dec WORK5
+        jmp @small
+@large: lda #<high_bound
+        ldy #>high_bound
+        jsr compare_constant
+        bmi @whole
+        jsr div10
+        inc WORK5
+        jmp @large
+@whole: lda #<one_half
+        ldy #>one_half
+        jsr load_arg_ay
+        jsr fadd
+        jsr fac_to_int32
+        lda FAC1                ; 1,000,000,000 after rounding: one digit more
+        cmp #$3B
+        bne @digits
+        lda FAC2
+        cmp #$9A
+        bne @digits
+        lda #$05
+        sta FAC1
+        lda #$F5
+        sta FAC2
+        lda #$E1
+        sta FAC3
+        lda #$00
+        sta FAC4
+        inc WORK5
+@digits:
+        ; nine digits into FBUFFR+$10..+$18
+        ldy #0
+@digit: lda #'0'
+        sta TMP
+@subtract:
+        sec
+        lda FAC4
+        sbc powers_3,y
+        sta WORK+3
+        lda FAC3
+        sbc powers_2,y
+        sta WORK+2
+        lda FAC2
+        sbc powers_1,y
+        sta WORK+1
+        lda FAC1
+        sbc powers_0,y
+        bcc @next_power
+        sta FAC1
+        lda WORK+1
+        sta FAC2
+        lda WORK+2
+        sta FAC3
+        lda WORK+3
+        sta FAC4
+        inc TMP
+        jmp @subtract
+@next_power:
+        lda TMP
+        sta FBUFFR+$10,y
+        iny
+        cpy #9
+        bne @digit
+        ; last significant digit
+        ldx #8
+@trim:  lda FBUFFR+$10,x
+        cmp #'0'
+        bne @trimmed
+        dex
+        bne @trim
+@trimmed:
+        stx COUNT               ; index of the last digit kept
+        lda WORK5               ; scientific exponent = WORK5 + 8
+        clc
+        adc #8
+        sta WORK5
+        ldy #1
+        cmp #9
+        bpl @scientific         ; 1E9 and above
+        cmp #$FE
+        bmi @scientific         ; below 0.01
+        ; fixed point
+        lda WORK5
+        bpl @integer_part
+        lda #'.'
+        sta FBUFFR,y
+        iny
+        lda WORK5
+@zeros: cmp #$FF
+        beq @fraction_from_0
+        pha
+        lda #'0'
+        sta FBUFFR,y
+        iny
+        pla
+        clc
+        adc #1
+        jmp @zeros
+@fraction_from_0:
+        ldx #0
+@fraction:
+        lda FBUFFR+$10,x
+        sta FBUFFR,y
+        iny
+        cpx COUNT
+        beq @end
+        inx
+        jmp @fraction
+@integer_part:
+        ldx #0
+@int_digit:
+        lda FBUFFR+$10,x
+        sta FBUFFR,y
+        iny
+        cpx WORK5
+        beq @after_int
+        inx
+        jmp @int_digit
+@after_int:
+        cpx COUNT
+        bcs @end
+        lda #'.'
+        sta FBUFFR,y
+        iny
+        inx
+        jmp @fraction
+@scientific:
+        lda FBUFFR+$10
+        sta FBUFFR,y
+        iny
+        ldx #0
+        cpx COUNT
+        beq @exponent
+        lda #'.'
+        sta FBUFFR,y
+        iny
+@mantissa:
+        inx
+        lda FBUFFR+$10,x
+        sta FBUFFR,y
+        iny
+        cpx COUNT
+        bne @mantissa
+@exponent:
+        lda #'E'
+        sta FBUFFR,y
+        iny
+        lda WORK5
+        ldx #'+'
+        cmp #$80
+        bcc @exp_sign
+        ldx #'-'
+        eor #$FF
+        clc
+        adc #1
+@exp_sign:
+        pha
+        txa
+        sta FBUFFR,y
+        iny
+        pla
+        ldx #'0'-1
+        sec
+@tens:  inx
+        sbc #10
+        bcs @tens
+        adc #'0'+10
+        pha
+        txa
+        sta FBUFFR,y
+        iny
+        pla
+        sta FBUFFR,y
+        iny
+@end:   lda #0
+        sta FBUFFR,y
+@text:  lda #<FBUFFR
+        ldy #>FBUFFR
+        rts
+
+; A = the sign of FAC - the constant at A/Y, FAC unchanged (N flag set when below).
+compare_constant:
+        jsr load_arg_ay
+        ldx #5
+@save:  lda FACEXP,x
+        sta TEMPF1,x
+        dex
+        bpl @save
+        lda FACOV
+        pha
+        jsr fac_negate          ; constant - FAC, negated below
+        jsr fadd
+        jsr fac_sign
+        eor #$FF
+        clc
+        adc #1
+        sta TMP
+        ldx #5
+@restore:
+        lda TEMPF1,x
+        sta FACEXP,x
+        dex
+        bpl @restore
+        pla
+        sta FACOV
+        lda TMP
+        rts
+
+        .segment "BASIC_FLOAT_DATA"
+ten:        .byte $84, $20, $00, $00, $00
+one_half:   .byte $80, $00, $00, $00, $00
+low_bound:  .byte $9B, $3E, $BC, $1F, $F0      ; 99999999.5
+high_bound: .byte $9E, $6E, $6B, $27, $FE      ; 999999999.5
+; 100,000,000 down to 1, as 32-bit numbers split into bytes, high byte first.
+powers_0:   .byte $05, $00, $00, $00, $00, $00, $00, $00, $00
+powers_1:   .byte $F5, $98, $0F, $01, $00, $00, $00, $00, $00
+powers_2:   .byte $E1, $96, $42, $86, $27, $03, $00, $00, $00
+powers_3:   .byte $00, $80, $40, $A0, $10, $E8, $64, $0A, $01

@@ -1,0 +1,254 @@
+; Tamo Emu kernal: the entries BASIC needs, behind the C64's jump table addresses: line
+; input (CHRIN), the STOP key, the cursor (PLOT), the jiffy clock and the channels.
+        .setcpu "6502"
+        .include "memory_map.inc"
+
+        .export chrin, stop_key, plot, rdtim, settim, udtim, clrchn, chkin, chkout, open
+        .export close, clall, screen_size, frame_clock, irq_entry, monitor_enter
+        .export command_exit, cia_timer_setup
+        .import edit_line, print_char, read_key, set_row_pointer, clear_screen, monitor_cold
+        .import interrupt_body
+
+STATUS        = $90
+DFLTN         = $99             ; input device, 0 the keyboard
+DFLTO         = $9A             ; output device, 3 the screen
+TIME          = $A0             ; $A0-$A2: jiffies, high byte first
+JIFFY_PART    = $A4             ; frames toward the next jiffy, in 40ths
+CHRIN_POSITION = $0347          ; next character of LINE_BUFFER for CHRIN
+CHRIN_END     = $0348           ; length of the line without trailing blanks
+CHRIN_ACTIVE  = $0349           ; not 0 while a line is being handed out
+MONITOR_STACK = $034A           ; stack pointer of the SYS that entered the monitor
+KEY_STOP      = 3               ; RUN/STOP as a key code
+CIA1_TIMER_A  = $DC04
+CIA1_INTERRUPT = $DC0D
+CIA1_CONTROL_A = $DC0E
+JIFFY_CYCLES  = 16421           ; 985,248 cycles a second / 60
+
+        .segment "KERNAL_CODE"
+
+; CHRIN from the keyboard: the first call lets the user edit a line; then each call gives
+; its next character and finally Return. The text left of where the cursor stood when
+; editing began (a prompt) is not handed out. Keeps X and Y.
+chrin:
+        lda DFLTN
+        beq @keyboard
+        lda #13                 ; other devices have nothing to read
+        rts
+@keyboard:
+        txa
+        pha
+        tya
+        pha
+        lda CHRIN_ACTIVE
+        bne @deliver
+        lda CURSOR_COLUMN
+        sta CHRIN_POSITION
+        jsr edit_line
+        ldx #0
+@length:
+        lda LINE_BUFFER,x
+        beq @trim
+        inx
+        bne @length
+@trim:  dex
+        bmi @trimmed
+        lda LINE_BUFFER,x
+        cmp #' '
+        beq @trim
+@trimmed:
+        inx
+        stx CHRIN_END
+        lda #1
+        sta CHRIN_ACTIVE
+@deliver:
+        ldx CHRIN_POSITION
+        cpx CHRIN_END
+        bcs @end
+        lda LINE_BUFFER,x
+        inc CHRIN_POSITION
+        jmp @out
+@end:   lda #0
+        sta CHRIN_ACTIVE
+        lda #13
+@out:   sta PRINT_SAVE
+        pla
+        tay
+        pla
+        tax
+        lda PRINT_SAVE
+        rts
+
+; Z set when RUN/STOP waits among the typed keys; the keys are then dropped.
+stop_key:
+        ldx KEY_QUEUE_TAIL
+@scan:  cpx KEY_QUEUE_HEAD
+        beq @none
+        lda KEY_QUEUE,x
+        cmp #KEY_STOP
+        beq @stop
+        inx
+        txa
+        and #KEY_QUEUE_MASK
+        tax
+        jmp @scan
+@stop:  lda KEY_QUEUE_HEAD
+        sta KEY_QUEUE_TAIL
+        lda #0
+        sta KEY_COUNT
+        rts
+@none:  lda #$FF
+        rts
+
+; C set: X = row, Y = column of the cursor. C clear: moves the cursor there.
+plot:
+        bcc @move
+        ldx CURSOR_ROW
+        ldy CURSOR_COLUMN
+        rts
+@move:  stx CURSOR_ROW
+        sty CURSOR_COLUMN
+        txa
+        pha
+        tya
+        pha
+        jsr set_row_pointer
+        pla
+        tay
+        pla
+        tax
+        rts
+
+; A = low, X = middle, Y = high byte of the jiffy clock.
+rdtim:
+        sei
+        lda TIME+2
+        ldx TIME+1
+        ldy TIME
+        cli
+        rts
+
+settim:
+        sei
+        sta TIME+2
+        stx TIME+1
+        sty TIME
+        cli
+        rts
+
+; One jiffy more; after 24 hours (5,184,000 jiffies) the clock starts again at 0.
+udtim:
+        inc TIME+2
+        bne @check
+        inc TIME+1
+        bne @check
+        inc TIME
+@check: lda TIME
+        cmp #$4F
+        bne @done
+        lda TIME+1
+        cmp #$1A
+        bne @done
+        lda TIME+2
+        cmp #$01
+        bne @done
+        lda #0
+        sta TIME
+        sta TIME+1
+        sta TIME+2
+@done:  rts
+
+; The designed machine's frame: 200 lines of 39 cycles, 7,800 cycles, so 985,248 cycles
+; make 126.3 frames a second. 60 jiffies a second are 0.475 jiffies a frame: 19 in 40.
+frame_clock:
+        lda JIFFY_PART
+        clc
+        adc #19
+        cmp #40
+        bcc @keep
+        sbc #40
+        sta JIFFY_PART
+        jmp udtim
+@keep:  sta JIFFY_PART
+        rts
+
+; The IRQ (the hardware model's CIA 1 timer A, 60 a second): one jiffy each.
+irq_entry:
+        pha
+        txa
+        pha
+        tya
+        pha
+        lda CIA1_INTERRUPT      ; acknowledges the timer
+        jsr udtim
+        jmp interrupt_body
+
+; CIA 1 timer A counting 1/60 s, continuous, with its interrupt on: the hardware model's
+; clock. In the designed machine these cells only count down.
+cia_timer_setup:
+        lda #<JIFFY_CYCLES
+        sta CIA1_TIMER_A
+        lda #>JIFFY_CYCLES
+        sta CIA1_TIMER_A+1
+        lda #$81
+        sta CIA1_INTERRUPT
+        lda #$11
+        sta CIA1_CONTROL_A
+        rts
+
+clall:
+clrchn:
+        lda #0
+        sta DFLTN
+        lda #3
+        sta DFLTO
+        rts
+
+; Only the keyboard (0) and the screen (3) are channels of their own here.
+chkin:
+chkout:
+open:
+close:
+        lda #3                  ; FILE NOT OPEN
+        sec
+        rts
+
+screen_size:
+        ldx #SCREEN_COLUMNS
+        ldy #SCREEN_ROWS
+        rts
+
+; SYS 57344: the monitor on a cleared screen; its X command returns to the caller.
+monitor_enter:
+        tsx
+        stx MONITOR_STACK
+        jsr clear_screen
+        jmp monitor_cold
+
+command_exit:
+        ldx MONITOR_STACK
+        txs
+        lda #0
+        sta CHRIN_ACTIVE
+        rts
+
+        .segment "MONITOR_JUMP_CODE"    ; $E000
+        jmp monitor_enter
+
+        .segment "IO_JUMP_CODE"         ; $FFC0
+        jmp open
+        jmp close
+        jmp chkin
+        jmp chkout
+        jmp clrchn
+        jmp chrin
+
+        .segment "CLOCK_JUMP_CODE"      ; $FFDB
+        jmp settim
+        jmp rdtim
+        jmp stop_key
+
+        .segment "MORE_JUMP_CODE"       ; $FFE7
+        jmp clall
+        jmp udtim
+        jmp screen_size
+        jmp plot
