@@ -10,7 +10,7 @@
         .export clear_vars, find_line, linget, skip_statement, skip_line, check_stop_key
         .export print_char_out, print_crlf_if_needed, print_uint16, move_up, move_down
         .export expect_char, expect_comma, chrget_expect_char, reset_stack_and_clear
-        .export direct_check, ready, restore_data, stack_room, goto_linnum
+        .export direct_check, ready, restore_data, stack_room, goto_linnum, read_line
         .export stmt_end, stmt_goto, stmt_run, stmt_if, stmt_gosub, stmt_return, stmt_rem
         .export stmt_stop, stmt_on, stmt_cont, stmt_list, stmt_clr, stmt_new, stmt_data
         .export stmt_for, stmt_next, stmt_restore
@@ -917,7 +917,7 @@ stmt_new:
         bne syntax_far
         jsr new_program
         jsr reset_stack_and_clear
-        jmp main_loop
+        jmp ready
 
 stmt_clr:
         bne syntax_far
@@ -1051,7 +1051,6 @@ stmt_on:
         jmp error_quantity
 @byte:  lda LINNUM
         sta COUNT
-        inc COUNT
         jsr CHRGOT
         cmp #TOKEN_GOTO
         beq @kind

@@ -7,7 +7,7 @@
         .export eval_expr, eval_numeric, eval_word, eval_byte, stmt_let, get_float_var
         .export stmt_print, stmt_poke, stmt_sys, stmt_dim, stmt_wait, stmt_def
         .export get_var, assign, push_temp, pop_temp_to_dsc, give_new_string, is_letter
-        .export find_simple, value_of_var
+        .export find_simple, value_of_var, eval_string_literal
         .export fn_sgn, fn_int, fn_abs, fn_usr, fn_fre, fn_pos, fn_peek, fn_len, fn_str
         .export fn_val, fn_asc, fn_chr, alloc_string, collect_garbage, require_number
         .export require_string, print_string, eval_string
@@ -487,6 +487,7 @@ eval_operand:
         jmp CHRGET
 
 ; "text": DSC points into the line; TXTPTR moves past the closing quote.
+eval_string_literal:
 string_literal:
         clc
         lda TXTPTR
@@ -1235,7 +1236,13 @@ assign_string:
         lda DSCADR
         cmp VARTAB
         bcc @keep
-@copy:  lda DSCLEN
+@copy:  lda DSCADR               ; the string just made by the expression is taken over
+        cmp LAST_TEMP
+        bne @new
+        lda DSCADR+1
+        cmp LAST_TEMP+1
+        beq @owned
+@new:   lda DSCLEN
         jsr alloc_string
         ldy #0
 @byte:  cpy DSCLEN
@@ -1249,6 +1256,8 @@ assign_string:
         sta DSCADR
         lda FRESPC+1
         sta DSCADR+1
+@owned: lda #0
+        sta LAST_TEMP+1
 @keep:  ldy #0
         lda DSCLEN
         sta (FORPNT),y
@@ -1286,11 +1295,14 @@ alloc_string:
         sta FRETOP+1
         stx FRESPC
         sta FRESPC+1
+        stx LAST_TEMP
+        sta LAST_TEMP+1
         clc
 @done:  rts
 @full:  sec
         rts
 
+LAST_TEMP = $034C                ; $034C/$034D: the string allocated last, owned by no variable
 GC_LIMIT  = TEMPF2              ; strings below this address are still to be placed
 GC_BEST   = TEMPF2+2            ; the highest of them
 GC_NEWTOP = RESHO               ; bottom of the strings placed so far
@@ -1301,6 +1313,8 @@ GC_MODE   = FBUFPT              ; 0: find the highest, $FF: move its descriptors
 ; Moves every string in use to the top of memory, highest first, and raises FRETOP to
 ; the lowest of them. Each descriptor's string lies between GC_BOTTOM and MEMSIZ.
 collect_garbage:
+        lda #0
+        sta LAST_TEMP+1
         lda TMP
         pha
         lda MEMSIZ
@@ -1986,6 +2000,7 @@ stmt_def:
         jsr expect_char
         lda #$80
         sta SUBFLG
+        jsr CHRGOT
         jsr get_var
         lda #0
         sta SUBFLG
@@ -2024,6 +2039,7 @@ expect_char_keep:
 fn_name:
         lda #$80
         sta SUBFLG
+        jsr CHRGOT
         jsr get_var_name_only
         lda #0
         sta SUBFLG

@@ -10,6 +10,8 @@
         .export int_to_fac, byte_to_fac, word_to_fac, fac_to_int32, fac_to_int16
         .export fac_to_word, fac_int, fac_sign, fac_compare_arg, fac_abs
         .export fin, fout, swap_fac_arg, uint32_to_fac
+DECEXP = $5E                    ; decimal exponent of fin and fout
+
         .export load_fac_ay, load_arg_ay, store_fac_xy
         .import error_overflow, error_division, error_quantity
 
@@ -740,7 +742,7 @@ fin:
         sta SGNFLG              ; sign of the number
         sta EXPSGN              ; sign of the exponent
         sta COUNT               ; digits after the point
-        sta WORK5               ; exponent
+        sta DECEXP               ; exponent
         sta TMP                 ; $80 once the point is seen
         jsr CHRGOT
         cmp #'-'
@@ -792,7 +794,7 @@ fin:
         jsr CHRGET
         bcs @scale
 @exp_digits:
-        lda WORK5
+        lda DECEXP
         cmp #10
         bcs @too_big
         asl a                   ; exponent * 10 + digit
@@ -804,7 +806,7 @@ fin:
         jsr CHRGOT
         and #$0F
         adc WORK
-        sta WORK5
+        sta DECEXP
         jsr CHRGET
         bcc @exp_digits
         bcs @scale
@@ -823,21 +825,21 @@ fin:
         bpl @positive
         lda #0
         sec
-        sbc WORK5
-        sta WORK5
+        sbc DECEXP
+        sta DECEXP
 @positive:
-        lda WORK5
+        lda DECEXP
         sec
         sbc COUNT
-        sta WORK5
+        sta DECEXP
         beq @signed
         bmi @down
 @up:    jsr mul10
-        dec WORK5
+        dec DECEXP
         bne @up
         beq @signed
 @down:  jsr div10
-        inc WORK5
+        inc DECEXP
         bne @down
 @signed:
         lda SGNFLG
@@ -876,21 +878,21 @@ fout:
 @nonzero:
         lda #0
         sta FACSGN
-        sta WORK5               ; decimal exponent, signed
+        sta DECEXP               ; decimal exponent, signed
         jsr round_fac
 @small: lda #<low_bound
         ldy #>low_bound
         jsr compare_constant
         bpl @large
         jsr mul10
-        dec WORK5
+        dec DECEXP
         jmp @small
 @large: lda #<high_bound
         ldy #>high_bound
         jsr compare_constant
         bmi @whole
         jsr div10
-        inc WORK5
+        inc DECEXP
         jmp @large
 @whole: lda #<one_half
         ldy #>one_half
@@ -911,7 +913,7 @@ fout:
         sta FAC3
         lda #$00
         sta FAC4
-        inc WORK5
+        inc DECEXP
 @digits:
         ; nine digits into FBUFFR+$10..+$18
         ldy #0
@@ -955,22 +957,22 @@ fout:
         bne @trim
 @trimmed:
         stx COUNT               ; index of the last digit kept
-        lda WORK5               ; scientific exponent = WORK5 + 8
+        lda DECEXP               ; scientific exponent = DECEXP + 8
         clc
         adc #8
-        sta WORK5
+        sta DECEXP
         ldy #1
         cmp #9
         bpl @scientific         ; 1E9 and above
         cmp #$FE
         bmi @scientific         ; below 0.01
         ; fixed point
-        lda WORK5
+        lda DECEXP
         bpl @integer_part
         lda #'.'
         sta FBUFFR,y
         iny
-        lda WORK5
+        lda DECEXP
 @zeros: cmp #$FF
         beq @fraction_from_0
         pha
@@ -997,7 +999,7 @@ fout:
         lda FBUFFR+$10,x
         sta FBUFFR,y
         iny
-        cpx WORK5
+        cpx DECEXP
         beq @after_int
         inx
         jmp @int_digit
@@ -1030,7 +1032,7 @@ fout:
         lda #'E'
         sta FBUFFR,y
         iny
-        lda WORK5
+        lda DECEXP
         ldx #'+'
         cmp #$80
         bcc @exp_sign

@@ -1,12 +1,12 @@
 ; Tamo Emu BASIC: statements and functions still to come.
         .setcpu "6502"
         .import error_syntax
-        .export fpow, fn_sqr, fn_rnd, fn_log, fn_exp, fn_cos, fn_sin, fn_tan, fn_atn
-        .export stmt_read, stmt_input, stmt_get, stmt_input_file, stmt_load, stmt_save
+        .export transcendental_power, fn_sqr, fn_rnd, fn_log, fn_exp, fn_cos, fn_sin, fn_tan, fn_atn
+        .export stmt_input_file, stmt_load, stmt_save
         .export stmt_verify, stmt_print_file, stmt_cmd, stmt_open, stmt_close
 
         .segment "BASIC_CODE"
-fpow:
+transcendental_power:
 fn_sqr:
 fn_rnd:
 fn_log:
@@ -15,9 +15,6 @@ fn_cos:
 fn_sin:
 fn_tan:
 fn_atn:
-stmt_read:
-stmt_input:
-stmt_get:
 stmt_input_file:
 stmt_load:
 stmt_save:

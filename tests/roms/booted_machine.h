@@ -48,15 +48,28 @@ constexpr uint16_t kKeyReturn = 13;
 constexpr uint64_t kBootFrames = 10;
 constexpr uint64_t kIdleFrameLimit = 3000;
 
-// The machine with the built-in ROM set, booted to the monitor's prompt.
+// Where a booted machine is left: BASIC's READY. or the monitor's prompt, which BASIC
+// reaches with SYS 57344 on a cleared screen.
+enum class BootTo { kMonitor, kBasic };
+
+// The machine with the built-in ROM set, booted to BASIC and, unless asked otherwise, on
+// into the monitor.
 class BootedMachine {
  public:
-  explicit BootedMachine(Processor processor = Processor::kTable) {
+  explicit BootedMachine(BootTo to = BootTo::kMonitor, Processor processor = Processor::kTable) {
     machine.processor = processor;
     machine.load(builtinRoms());
     machine.start();
     machine.runFrames(kBootFrames);
+    if (to == BootTo::kMonitor) {
+      entered = runUntilWaiting() && type("SYS 57344\n");
+    }
   }
+
+  explicit BootedMachine(Processor processor) : BootedMachine(BootTo::kMonitor, processor) {}
+
+  // False when the machine never reached the place it was booted to.
+  bool entered = true;
 
   // True when every typed key has been handled and the editor waits for the next one.
   bool waitingForKey() const {

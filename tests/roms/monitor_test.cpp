@@ -32,6 +32,7 @@ class MonitorTest : public ::testing::Test, public BootedMachine {
 };
 
 TEST_F(MonitorTest, BootShowsBannerAndPromptWithTheCursorAfterIt) {
+  ASSERT_TRUE(entered);
   ASSERT_TRUE(runUntilWaiting());
   EXPECT_EQ(row(0), "TAMO EMU MONITOR");
   EXPECT_EQ(row(1), "H OR ? LISTS THE COMMANDS");
@@ -112,8 +113,20 @@ TEST_F(MonitorTest, GoCallsTheRoutineAndRegistersShowWhatItLeft) {
   ASSERT_TRUE(type("R\n"));
   // N and C set, bit 5 always set; the stack is back where the monitor called from.
   EXPECT_EQ(row(kPromptRow + 3), "> R");
-  EXPECT_EQ(row(kPromptRow + 4), "A=42 X=07 Y=80 SP=FD P=A1");
+  EXPECT_EQ(row(kPromptRow + 4), "A=42 X=07 Y=80 SP=F6 P=A1");
   EXPECT_EQ(row(kPromptRow + 5), ">");
+}
+
+// X goes back to the BASIC that entered the monitor with SYS, program and all.
+TEST_F(MonitorTest, ExitReturnsToBasicWithItsProgram) {
+  BootedMachine basic(BootTo::kBasic);
+  ASSERT_TRUE(basic.type("10 PRINT 42\nSYS 57344\n"));
+  EXPECT_EQ(basic.row(0), "TAMO EMU MONITOR");
+  ASSERT_TRUE(basic.type("X\n"));
+  EXPECT_EQ(basic.row(kPromptRow + 2), "READY.");
+  ASSERT_TRUE(basic.type("RUN\n"));
+  EXPECT_EQ(basic.row(kPromptRow + 4), " 42");
+  EXPECT_EQ(basic.row(kPromptRow + 5), "READY.");
 }
 
 TEST_F(MonitorTest, HelpListsTheCommands) {
@@ -124,7 +137,8 @@ TEST_F(MonitorTest, HelpListsTheCommands) {
     EXPECT_EQ(row(6), "L \"NAME\"        LOAD FROM DRIVE 8");
     EXPECT_EQ(row(7), "S \"NAME\" AAAA BBBB  SAVE TO DRIVE 8");
     EXPECT_EQ(row(9), "H OR ?          THIS LIST");
-    EXPECT_EQ(row(10), ">");
+    EXPECT_EQ(row(10), "X               BACK TO BASIC");
+    EXPECT_EQ(row(11), ">");
   }
 }
 
@@ -159,7 +173,7 @@ TEST_P(BadCommandTest, AnswersWithAQuestionMark) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, BadCommandTest,
-                         ::testing::Values("X", "M", "M G000", "M 12345", "M C005 C000",
+                         ::testing::Values("Q", "M", "M G000", "M 12345", "M C005 C000",
                                            "M C000 C005 1", ": 0400", ": 0400 123", ": 0400 0G",
                                            "F C000 C010", "F C010 C000 00", "F C000 C010 00 1", "G",
                                            "G 1 2", "R 1", "C X", "H H", "CLEAR"));
@@ -240,13 +254,16 @@ TEST_F(MonitorTest, CursorDownPastTheLastRowScrolls) {
   for (int r = 1; r < kTextRows; ++r) EXPECT_EQ(row(r), "") << r;
 }
 
+// The reset starts BASIC again, as a fresh machine; the key itself is not typed.
 TEST_F(MonitorTest, ResetKeyStartsAgainWithoutEchoingIt) {
   ASSERT_TRUE(type("M C000\n"));
   machine.keyPress(kResetKey);
   ASSERT_TRUE(runUntilWaiting());
-  EXPECT_EQ(row(0), "TAMO EMU MONITOR");
-  EXPECT_EQ(row(kPromptRow), ">");
-  EXPECT_EQ(row(kPromptRow + 1), "");
+  EXPECT_EQ(row(1), "    **** TAMO EMU BASIC V2 ****");
+  EXPECT_EQ(row(5), "READY.");
+  EXPECT_EQ(row(6), "");
+  EXPECT_EQ(cursorRow(), 6);
+  EXPECT_EQ(cursorColumn(), 0);
 }
 
 }  // namespace
