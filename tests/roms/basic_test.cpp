@@ -65,9 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "30 PRINT 3.14159265;12345.678;.5;0\n",
                     {" 1E+09  123456789  .01  1E-03", " 1.5E-07 -1E+20  1E+10",
                      " 3.14159265  12345.678  .5  0"}},
-        ProgramCase{"Powers",
-                    "10 PRINT 2^10;-2^2;2^-1;3^3^2;10^9\n",
-                    {" 1024 -4  .5  729  1E+09"}},
+        ProgramCase{"Powers", "10 PRINT 2^10;-2^2;2^-1;3^3^2;10^9\n", {" 1024 -4  .5  729  1E+09"}},
         ProgramCase{"IntegerFunctions",
                     "10 PRINT INT(3.7);INT(-3.7);ABS(-2);SGN(-4);SGN(0);SGN(9)\n",
                     {" 3 -4  2 -1  0  1"}},
@@ -87,18 +85,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "30 C%(2)=3.7:C%(1)=-300:PRINT C%(2);C%(1)\n"
                     "40 D$(1)=\"X\":D$(2)=D$(1)+\"Y\":PRINT D$(2);LEN(D$(0))\n",
                     {" 9  0", " 5  0", " 3 -300", "XY 0"}},
-        ProgramCase{"AutoDimensionStopsAtTen",
-                    "10 B(10)=1:B(11)=2\n",
-                    {"?BAD SUBSCRIPT  ERROR IN 10"}},
-        ProgramCase{"ForNextEdgeCases",
-                    "10 FOR I=1 TO 3:PRINT I;:NEXT I:PRINT\n"
-                    "20 FOR I=10 TO 1 STEP -3:PRINT I;:NEXT:PRINT\n"
-                    "30 FOR I=5 TO 1:PRINT I;:NEXT:PRINT I\n"
-                    "40 FOR I=1 TO 2:FOR J=1 TO 2:PRINT I*10+J;:NEXT J,I:PRINT\n"
-                    "50 FOR X=0 TO 1 STEP .25:PRINT X;:NEXT:PRINT\n"
-                    "60 FOR I=1 TO 3:FOR I=1 TO 2:NEXT:PRINT I\n",
-                    {" 1  2  3", " 10  7  4  1", " 5  6", " 11  12  21  22",
-                     " 0  .25  .5  .75  1", " 3"}},
+        ProgramCase{
+            "AutoDimensionStopsAtTen", "10 B(10)=1:B(11)=2\n", {"?BAD SUBSCRIPT  ERROR IN 10"}},
+        ProgramCase{
+            "ForNextEdgeCases",
+            "10 FOR I=1 TO 3:PRINT I;:NEXT I:PRINT\n"
+            "20 FOR I=10 TO 1 STEP -3:PRINT I;:NEXT:PRINT\n"
+            "30 FOR I=5 TO 1:PRINT I;:NEXT:PRINT I\n"
+            "40 FOR I=1 TO 2:FOR J=1 TO 2:PRINT I*10+J;:NEXT J,I:PRINT\n"
+            "50 FOR X=0 TO 1 STEP .25:PRINT X;:NEXT:PRINT\n"
+            "60 FOR I=1 TO 3:FOR I=1 TO 2:NEXT:PRINT I\n",
+            {" 1  2  3", " 10  7  4  1", " 5  6", " 11  12  21  22", " 0  .25  .5  .75  1", " 3"}},
         ProgramCase{"GosubDepthAndReturn",
                     "10 N=0:GOSUB 100:PRINT N:GOSUB 200:END\n"
                     "100 N=N+1:IF N<20 THEN GOSUB 100\n"
@@ -121,9 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "60 PRINT \"W\"\n"
                     "70 PRINT \"C\"\n",
                     {"ABC"}},
-        ProgramCase{"DefFn",
-                    "10 DEF FNA(X)=X*X+1:X=7:PRINT FNA(3);FNA(FNA(1));X\n",
-                    {" 10  5  7"}},
+        ProgramCase{"DefFn", "10 DEF FNA(X)=X*X+1:X=7:PRINT FNA(3);FNA(FNA(1));X\n", {" 10  5  7"}},
         ProgramCase{"ReadDataRestore",
                     "10 READ A,B$,C:PRINT A;B$;C:RESTORE:READ D:PRINT D\n"
                     "20 DATA 1.5,\"HI, THERE\",-3\n"
@@ -131,9 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "40 DATA 7\n"
                     "50 READ G\n",
                     {" 1.5 HI, THERE-3", " 1.5", "HI, THERE-3", "?OUT OF DATA  ERROR IN 50"}},
-        ProgramCase{"PokePeekSys",
-                    "10 POKE 49152,96:SYS 49152:POKE 49153,77:PRINT PEEK(49153)\n",
-                    {" 77"}},
+        ProgramCase{
+            "PokePeekSys", "10 POKE 49152,96:SYS 49152:POKE 49153,77:PRINT PEEK(49153)\n", {" 77"}},
         ProgramCase{"PrintSeparators",
                     "10 PRINT \"A\",\"B\";\"C\"\n"
                     "20 PRINT TAB(5);\"D\";SPC(2);\"E\"\n"
@@ -145,12 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "30 FOR J=1 TO 600:T$=S$(J-INT(J/51)*51)+Y$:NEXT\n"
                     "40 FOR I=0 TO 50 STEP 10:PRINT S$(I);:NEXT:PRINT LEN(T$)\n",
                     {" 0 10 20 30 40 50 43"}},
-        ProgramCase{"StopAndCont",
-                    "10 PRINT \"A\":STOP:PRINT \"B\"\n",
-                    {"A", "BREAK IN 10"}},
-        ProgramCase{"Errors",
-                    "10 PRINT 1/0\n",
-                    {"?DIVISION BY ZERO  ERROR IN 10"}},
+        ProgramCase{"StopAndCont", "10 PRINT \"A\":STOP:PRINT \"B\"\n", {"A", "BREAK IN 10"}},
+        ProgramCase{"Errors", "10 PRINT 1/0\n", {"?DIVISION BY ZERO  ERROR IN 10"}},
         ProgramCase{"UndefinedLine", "10 GOTO 50\n", {"?UNDEF'D STATEMENT  ERROR IN 10"}},
         ProgramCase{"TypeMismatch", "10 A=\"X\"\n", {"?TYPE MISMATCH  ERROR IN 10"}},
         ProgramCase{"NextWithoutFor", "10 NEXT\n", {"?NEXT WITHOUT FOR  ERROR IN 10"}},
@@ -159,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"OutOfMemory", "10 DIM A(20000)\n", {"?OUT OF MEMORY  ERROR IN 10"}},
         ProgramCase{"Overflow", "10 X=1E38*10\n", {"?OVERFLOW  ERROR IN 10"}},
         ProgramCase{"IllegalQuantity", "10 POKE 1,300\n", {"?ILLEGAL QUANTITY  ERROR IN 10"}},
-        ProgramCase{"RedimensionedArray", "10 DIM A(5):DIM A(5)\n", {"?REDIM'D ARRAY  ERROR IN 10"}},
+        ProgramCase{
+            "RedimensionedArray", "10 DIM A(5):DIM A(5)\n", {"?REDIM'D ARRAY  ERROR IN 10"}},
         ProgramCase{"StringTooLong",
                     "10 A$=\"XXXXXXXXXXXXXXXX\":FOR I=1 TO 5:A$=A$+A$:NEXT\n",
                     {"?STRING TOO LONG  ERROR IN 10"}},
@@ -196,10 +187,20 @@ TEST(BasicDirect, ContGoesOnAfterStopAndNewForgetsTheProgram) {
   ASSERT_TRUE(basic.type("10 PRINT \"A\":STOP:PRINT \"B\"\n"));
   ASSERT_TRUE(basic.press({kKeyClear}));
   ASSERT_TRUE(basic.type("RUN\nCONT\nNEW\nLIST\nCONT\n"));
-  const std::vector<std::string> expected = {"RUN",  "A",      "BREAK IN 10", "READY.",
-                                             "CONT", "B",      "READY.",      "NEW",
-                                             "READY.", "LIST", "READY.",      "CONT",
-                                             "?CAN'T CONTINUE  ERROR", "READY."};
+  const std::vector<std::string> expected = {"RUN",
+                                             "A",
+                                             "BREAK IN 10",
+                                             "READY.",
+                                             "CONT",
+                                             "B",
+                                             "READY.",
+                                             "NEW",
+                                             "READY.",
+                                             "LIST",
+                                             "READY.",
+                                             "CONT",
+                                             "?CAN'T CONTINUE  ERROR",
+                                             "READY."};
   for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(basic.row(int(r)), expected[r]) << r;
 }
 
@@ -209,10 +210,10 @@ TEST(BasicDirect, ListShowsRangesAndReplacedLines) {
   ASSERT_TRUE(basic.type("30 PRINT 3\n10 PRINT 1\n20 PRINT 9\n20 PRINT 2\n40 END\n30\n"));
   ASSERT_TRUE(basic.press({kKeyClear}));
   ASSERT_TRUE(basic.type("LIST\nLIST 20\nLIST -20\nLIST 20-\n"));
-  const std::vector<std::string> expected = {
-      "LIST",        "10 PRINT 1", "20 PRINT 2", "40 END",   "READY.",     "LIST 20",
-      "20 PRINT 2",  "READY.",     "LIST -20",   "10 PRINT 1", "20 PRINT 2", "READY.",
-      "LIST 20-",    "20 PRINT 2", "40 END",     "READY."};
+  const std::vector<std::string> expected = {"LIST",     "10 PRINT 1", "20 PRINT 2", "40 END",
+                                             "READY.",   "LIST 20",    "20 PRINT 2", "READY.",
+                                             "LIST -20", "10 PRINT 1", "20 PRINT 2", "READY.",
+                                             "LIST 20-", "20 PRINT 2", "40 END",     "READY."};
   for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(basic.row(int(r)), expected[r]) << r;
 }
 
@@ -249,18 +250,18 @@ INSTANTIATE_TEST_SUITE_P(
         CrunchCase{"10 IFA<>BTHENGOTO10", {0x8B, 'A', 0xB3, 0xB1, 'B', 0xA7, 0x89, '1', '0', 0}},
         CrunchCase{"10 ?A$;LEFT$(A$,1)",
                    {0x99, 'A', '$', ';', 0xC8, '(', 'A', '$', ',', '1', ')', 0}},
-        CrunchCase{"10 REM PRINT \"X\"", {0x8F, ' ', 'P', 'R', 'I', 'N', 'T', ' ', '"', 'X', '"', 0}},
+        CrunchCase{"10 REM PRINT \"X\"",
+                   {0x8F, ' ', 'P', 'R', 'I', 'N', 'T', ' ', '"', 'X', '"', 0}},
         CrunchCase{"10 DATA PRINT,1:PRINT",
                    {0x83, ' ', 'P', 'R', 'I', 'N', 'T', ',', '1', ':', 0x99, 0}},
         CrunchCase{"10 X=ATN(1)*-2^3",
                    {'X', 0xB2, 0xC1, '(', '1', ')', 0xAC, 0xAB, '2', 0xAE, '3', 0}},
         CrunchCase{"10 GO TO 10", {0xCB, ' ', 0xA4, ' ', '1', '0', 0}},
-        CrunchCase{"10 PRINT\"A\":INPUT#1,A",
-                   {0x99, '"', 'A', '"', ':', 0x84, '1', ',', 'A', 0}},
+        CrunchCase{"10 PRINT\"A\":INPUT#1,A", {0x99, '"', 'A', '"', ':', 0x84, '1', ',', 'A', 0}},
         CrunchCase{"10   PRINT  TAB(1)SPC(2)", {0x99, ' ', ' ', 0xA3, '1', ')', 0xA6, '2', ')', 0}},
         CrunchCase{"10 A=SGN(1)ORNOT PEEK(2)AND FRE(0)",
-                   {'A', 0xB2, 0xB4, '(', '1', ')', 0xB0, 0xA8, ' ', 0xC2, '(', '2', ')', 0xAF,
-                    ' ', 0xB8, '(', '0', ')', 0}},
+                   {'A', 0xB2, 0xB4, '(',  '1', ')',  0xB0, 0xA8, ' ', 0xC2,
+                    '(', '2',  ')',  0xAF, ' ', 0xB8, '(',  '0',  ')', 0}},
         CrunchCase{"10 GETA$:CLR:LIST:RUN:NEW:CONT:END",
                    {0xA1, 'A', '$', ':', 0x9C, ':', 0x9B, ':', 0x8A, ':', 0xA2, ':', 0x9A, ':',
                     0x80, 0}}));
