@@ -18,7 +18,7 @@
         .import fac_zero, load_fac, load_arg, store_fac, fac_to_arg, arg_to_fac, round_fac
         .import fadd, fsub, fmul, fdiv, fac_negate, int_to_fac, byte_to_fac, word_to_fac
         .import fac_to_int16, fac_to_word, fac_int, fac_sign, fac_compare_arg, fac_abs
-        .import fin, fout, load_fac_ay, load_arg_ay, fpow, function_entries, normalize
+        .import fin, fout, load_fac_ay, load_arg_ay, fpow, function_entries, normalize, time_string, set_time_string
 
 CHROUT = $FFD2
 GETIN  = $FFE4
@@ -1170,14 +1170,24 @@ time_number:
         sta FACEXP
         jmp normalize
 
-time_string:
-        jmp error_syntax
 
 ; --- LET ---
 
 stmt_let:
         jsr CHRGOT
         jsr get_var
+        lda VARNAM
+        cmp #'T'
+        bne @ordinary
+        lda VARNAM+1
+        cmp #'I'|$80
+        bne @ordinary
+        lda #TOKEN_EQUAL        ; TI$ = "HHMMSS" sets the clock
+        jsr expect_char
+        jsr eval_string
+        jsr set_time_string
+        jmp newstt
+@ordinary:
         lda VARPNT
         sta FORPNT
         lda VARPNT+1

@@ -9,7 +9,7 @@
         .export round_fac, normalize, fadd, fsub, fmul, fdiv, fac_negate, mul10, div10
         .export int_to_fac, byte_to_fac, word_to_fac, fac_to_int32, fac_to_int16
         .export fac_to_word, fac_int, fac_sign, fac_compare_arg, fac_abs
-        .export fin, fout, swap_fac_arg, uint32_to_fac
+        .export fin, fout, swap_fac_arg, compare_constant, uint32_to_fac
 DECEXP = $5E                    ; decimal exponent of fin and fout
 
         .export load_fac_ay, load_arg_ay, store_fac_xy

@@ -1,20 +1,10 @@
 ; Tamo Emu BASIC: statements and functions still to come.
         .setcpu "6502"
         .import error_syntax
-        .export transcendental_power, fn_sqr, fn_rnd, fn_log, fn_exp, fn_cos, fn_sin, fn_tan, fn_atn
         .export stmt_input_file, stmt_load, stmt_save
         .export stmt_verify, stmt_print_file, stmt_cmd, stmt_open, stmt_close
 
         .segment "BASIC_CODE"
-transcendental_power:
-fn_sqr:
-fn_rnd:
-fn_log:
-fn_exp:
-fn_cos:
-fn_sin:
-fn_tan:
-fn_atn:
 stmt_input_file:
 stmt_load:
 stmt_save:
