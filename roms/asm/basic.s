@@ -59,6 +59,12 @@ basic_cold:
         sta RNDX+3
         lda #$58
         sta RNDX+4
+        lda #$4C                ; USR's JMP at $0310, to ILLEGAL QUANTITY until a program sets it
+        sta USRPOK
+        lda #<error_quantity
+        sta USRPOK+1
+        lda #>error_quantity
+        sta USRPOK+2
         lda #0
         sta CHANNL
         sta $0800               ; the byte before the program
@@ -1392,7 +1398,7 @@ stmt_list:
         stx OPPTR
         sta OPPTR+1
         jmp @line
-@end:   jmp newstt
+@end:   jmp ready               ; a program ends with its listing, as on the C64
 
 ; Prints the text of the line at OPPTR, keywords spelt out.
 list_line_text:

@@ -1773,7 +1773,7 @@ fn_abs: jsr require_number
 
 ; USR(x): JMP to the address in $0311/$0312 with x in FAC; its result is in FAC.
 fn_usr: jsr require_number
-        jmp ($0311)
+        jmp (USRPOK+1)
 
 fn_fre: jsr collect_garbage
         lda #0

@@ -880,19 +880,38 @@ fout:
         sta FACSGN
         sta DECEXP               ; decimal exponent, signed
         jsr round_fac
+        ; into 99999999.5 <= FAC < 999999999.5, by few exact powers of ten: each step
+        ; rounds, and many steps of 10 would lose the last digit
 @small: lda #<low_bound
         ldy #>low_bound
         jsr compare_constant
         bpl @large
-        jsr mul10
-        dec DECEXP
+        lda #$9B
+        sec
+        sbc FACEXP
+        jsr power_of_ten
+        jsr load_arg
+        jsr fmul
+        sec
+        lda DECEXP
+        sbc COUNT
+        sta DECEXP
         jmp @small
 @large: lda #<high_bound
         ldy #>high_bound
         jsr compare_constant
         bmi @whole
-        jsr div10
-        inc DECEXP
+        lda FACEXP
+        sec
+        sbc #$9E
+        jsr power_of_ten
+        jsr fac_to_arg_keep
+        jsr load_fac
+        jsr fdiv
+        clc
+        lda DECEXP
+        adc COUNT
+        sta DECEXP
         jmp @large
 @whole: lda #<one_half
         ldy #>one_half
@@ -904,6 +923,11 @@ fout:
         bne @digits
         lda FAC2
         cmp #$9A
+        bne @digits
+        lda FAC3
+        cmp #$CA
+        bne @digits
+        lda FAC4
         bne @digits
         lda #$05
         sta FAC1
@@ -1065,6 +1089,28 @@ fout:
         ldy #>FBUFFR
         rts
 
+; Rounds FAC and points INDEX at 10^COUNT, COUNT a quarter of A (the binary exponents to
+; cover), 1 to 10: never more than the distance, so the scaling does not overshoot.
+power_of_ten:
+        lsr a
+        lsr a
+        bne @some
+        lda #1
+@some:  cmp #11
+        bcc @capped
+        lda #10
+@capped:
+        sta COUNT
+        asl a
+        asl a
+        adc COUNT               ; 5 bytes an entry, from 10^1
+        adc #<(powers_of_ten-5)
+        sta INDEX
+        lda #>(powers_of_ten-5)
+        adc #0
+        sta INDEX+1
+        jmp round_fac
+
 ; A = the sign of FAC - the constant at A/Y, FAC unchanged (N flag set when below).
 compare_constant:
         jsr load_arg_ay
@@ -1098,6 +1144,18 @@ ten:        .byte $84, $20, $00, $00, $00
 one_half:   .byte $80, $00, $00, $00, $00
 low_bound:  .byte $9B, $3E, $BC, $1F, $F0      ; 99999999.5
 high_bound: .byte $9E, $6E, $6B, $27, $FE      ; 999999999.5
+; 10^1 to 10^10, exact.
+powers_of_ten:
+            .byte $84, $20, $00, $00, $00
+            .byte $87, $48, $00, $00, $00
+            .byte $8A, $7A, $00, $00, $00
+            .byte $8E, $1C, $40, $00, $00
+            .byte $91, $43, $50, $00, $00
+            .byte $94, $74, $24, $00, $00
+            .byte $98, $18, $96, $80, $00
+            .byte $9B, $3E, $BC, $20, $00
+            .byte $9E, $6E, $6B, $28, $00
+            .byte $A2, $15, $02, $F9, $00
 ; 100,000,000 down to 1, as 32-bit numbers split into bytes, high byte first.
 powers_0:   .byte $05, $00, $00, $00, $00, $00, $00, $00, $00
 powers_1:   .byte $F5, $98, $0F, $01, $00, $00, $00, $00, $00

@@ -65,6 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "30 PRINT 3.14159265;12345.678;.5;0\n",
                     {" 1E+09  123456789  .01  1E-03", " 1.5E-07 -1E+20  1E+10",
                      " 3.14159265  12345.678  .5  0"}},
+        ProgramCase{"NineDigitsAtTheEdgesOfTheScale",
+                    "10 PRINT 999999999;99999999;1E9-1;1E11\n"
+                    "20 PRINT 1E20;1E38;1E-20;2^32\n"
+                    "30 PRINT 1.23456789E20\n",
+                    {" 999999999  99999999  999999999  1E+11",
+                     " 1E+20  1E+38  1E-20  4.2949673E+09", " 1.23456789E+20"}},
+        ProgramCase{"UsrWithoutAVectorIsAnIllegalQuantity",
+                    "10 PRINT USR(1)\n",
+                    {"?ILLEGAL QUANTITY  ERROR IN 10"}},
+        ProgramCase{"ListInAProgramEndsIt", "10 LIST 10\n20 PRINT \"NOT HERE\"\n", {"10 LIST 10"}},
         ProgramCase{"Powers", "10 PRINT 2^10;-2^2;2^-1;3^3^2;10^9\n", {" 1024 -4  .5  729  1E+09"}},
         ProgramCase{"IntegerFunctions",
                     "10 PRINT INT(3.7);INT(-3.7);ABS(-2);SGN(-4);SGN(0);SGN(9)\n",
