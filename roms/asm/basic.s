@@ -13,7 +13,7 @@
         .export direct_check, ready, restore_data, stack_room, goto_linnum, read_line
         .export stmt_end, stmt_goto, stmt_run, stmt_if, stmt_gosub, stmt_return, stmt_rem
         .export stmt_stop, stmt_on, stmt_cont, stmt_list, stmt_clr, stmt_new, stmt_data
-        .export stmt_for, stmt_next, stmt_restore
+        .export stmt_for, stmt_next, stmt_restore, relink_keep_end, run_from_start
 
         .import keywords, statement_entries, error_texts
         .import fout, word_to_fac, fac_to_word, eval_expr, eval_numeric, stmt_let
@@ -367,6 +367,19 @@ enter_line:
         jsr relink
         jsr reset_stack_and_clear
         jmp main_loop
+
+; Sets the links of every line from TXTTAB, keeping VARTAB.
+relink_keep_end:
+        lda VARTAB+1
+        pha
+        lda VARTAB
+        pha
+        jsr relink
+        pla
+        sta VARTAB
+        pla
+        sta VARTAB+1
+        rts
 
 ; Sets the links of every line from TXTTAB; VARTAB = after the two zero bytes at the end.
 relink:
@@ -931,8 +944,10 @@ stmt_clr:
         jmp newstt
 
 stmt_run:
-        bne @with_line
+        bne run_with_line
         jsr reset_stack_and_clear
+; Runs the program from its first line, keeping the variables.
+run_from_start:
         lda TXTTAB              ; start before the first line
         sec
         sbc #1
@@ -945,7 +960,7 @@ stmt_run:
         tay
         sta (TXTPTR),y          ; $0800 ends the "line" before the program
         jmp newstt
-@with_line:
+run_with_line:
         jsr reset_stack_and_clear
         lda #0
         sta CURLIN+1

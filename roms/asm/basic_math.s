@@ -9,7 +9,7 @@
 POW_BASE = $0334                ; $0334-$0338: the base, squared step by step
 POW_EXPONENT = $0339            ; $0339-$033D: the exponent as given
 
-        .segment "BASIC_FLOAT_CODE"
+        .segment "BASIC_MATH_CODE"
 
 ; FAC = ARG ^ FAC. Whole exponents below 32768 in size multiply by squaring, exactly where
 ; the products fit; others go through EXP and LOG.
@@ -604,7 +604,7 @@ digit_value:
 bad_time:
         jmp error_quantity
 
-        .segment "BASIC_FLOAT_DATA"
+        .segment "BASIC_MATH_DATA"
 time_limits:    .byte 24, 0, 60, 0, 60
 sixty:          .byte $86, $70, $00, $00, $00
 one:            .byte $81, $00, $00, $00, $00

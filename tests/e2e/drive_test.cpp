@@ -1,5 +1,6 @@
 // Drive 8 as a user meets it on the command line, with the built-in ROM set: the monitor's
-// S and L across runs, --drive8 with a folder and a disk image, and --autostart.
+// S and L across runs, BASIC's SAVE, LOAD and VERIFY, --drive8 with a folder and a disk image,
+// and --autostart.
 
 #include <gtest/gtest.h>
 
@@ -60,18 +61,22 @@ bool shows(const ProgramRun& run, const std::string& text) {
   return screenOf(run).find(text) != std::string::npos;
 }
 
+// The built-in set starts in BASIC; this reaches its monitor.
+const std::string kToMonitor = "SYS 57344\n";
+
 TEST(DriveEndToEnd, MonitorSavesToAFolderAndLoadsInALaterRun) {
   TempFolder folder;
   const ProgramRun save =
       runTamo({"--headless", "--drive8", folder.path().string(), "--frames", "250", "--type",
-               ": C000 A9 48 20 D2 FF 60\nS \"GREET\" C000 C005\n", "--print-screen"});
+               kToMonitor + ": C000 A9 48 20 D2 FF 60\nS \"GREET\" C000 C005\n", "--print-screen"});
   ASSERT_EQ(save.status, 0) << save.err;
   EXPECT_TRUE(shows(save, "SAVING GREET")) << save.out;
   EXPECT_EQ(readFile(folder.path() / "greet.prg"),
             (std::vector<uint8_t>{0x00, 0xC0, 0xA9, 0x48, 0x20, 0xD2, 0xFF, 0x60}));
 
-  const ProgramRun load = runTamo({"--headless", "--drive8", folder.path().string(), "--frames",
-                                   "200", "--type", "L \"GR*\"\nG C000\n", "--print-screen"});
+  const ProgramRun load =
+      runTamo({"--headless", "--drive8", folder.path().string(), "--frames", "250", "--type",
+               kToMonitor + "L \"GR*\"\nG C000\n", "--print-screen"});
   ASSERT_EQ(load.status, 0) << load.err;
   EXPECT_TRUE(shows(load, "SEARCHING FOR GR*")) << load.out;
   EXPECT_TRUE(shows(load, "LOADING")) << load.out;
@@ -120,8 +125,9 @@ TEST(DriveEndToEnd, SaveIntoADiskImageTakesOneBlock) {
   TempFolder folder;
   const auto disk = drive::D64Image::formatted(petscii("E2E"), petscii("01"));
   writeFile(folder.path() / "work.d64", disk.bytes());
-  const ProgramRun run = runTamo({"--headless", "--drive8", (folder.path() / "work.d64").string(),
-                                  "--frames", "150", "--type", "S \"CODE\" C000 C0FF\n"});
+  const ProgramRun run =
+      runTamo({"--headless", "--drive8", (folder.path() / "work.d64").string(), "--frames", "200",
+               "--type", kToMonitor + "S \"CODE\" C000 C0FF\n"});
   ASSERT_EQ(run.status, 0) << run.err;
   std::string error;
   auto image = drive::D64Image::fromBytes(readFile(folder.path() / "work.d64"), error);
@@ -134,7 +140,7 @@ TEST(DriveEndToEnd, SaveIntoADiskImageTakesOneBlock) {
   EXPECT_EQ(catalog.blocksFree, 662u);
 }
 
-TEST(DriveEndToEnd, AutostartRunsMachineCodeFromItsSysLineOrLoadAddress) {
+TEST(DriveEndToEnd, AutostartLoadsAndStartsThroughBasic) {
   TempFolder folder;
   writeFile(folder.path() / "hi.prg", basicSysHi());
   auto disk = drive::D64Image::formatted(petscii("GAMES"), petscii("01"));
@@ -145,29 +151,29 @@ TEST(DriveEndToEnd, AutostartRunsMachineCodeFromItsSysLineOrLoadAddress) {
     std::string file;
     std::string typed;
   };
-  for (const Case& c : {Case{"hi.prg", "> L \"*\"\n"}, Case{"games.d64", "> L \"*\"\n"}}) {
+  // BASIC runs a BASIC program and calls machine code at its load address.
+  for (const Case& c : {Case{"hi.prg", "LOAD\"*\",8\n"}, Case{"games.d64", "LOAD\"*\",8,1\n"}}) {
     const ProgramRun run = runTamo({"--headless", "--autostart", (folder.path() / c.file).string(),
-                                    "--frames", "200", "--print-screen"});
+                                    "--frames", "250", "--print-screen"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(shows(run, c.typed)) << run.out;
     EXPECT_TRUE(shows(run, "\nHI")) << c.file << "\n" << run.out;
   }
   const ProgramRun fromSys =
-      runTamo({"--headless", "--autostart", (folder.path() / "hi.prg").string(), "--frames", "200",
+      runTamo({"--headless", "--autostart", (folder.path() / "hi.prg").string(), "--frames", "250",
                "--print-screen"});
-  EXPECT_TRUE(shows(fromSys, "> G 080D")) << fromSys.out;
+  EXPECT_TRUE(shows(fromSys, "LOADING\nREADY.\nRUN\nHI")) << fromSys.out;
 }
 
-TEST(DriveEndToEnd, BasicProgramWithoutBasicRomsIsExplained) {
+TEST(DriveEndToEnd, BasicProgramRunsOnTheBuiltInBasic) {
   TempFolder folder;
   writeFile(folder.path() / "listing.prg",
             {0x01, 0x08, 0x09, 0x08, 0x0A, 0x00, 0x99, '1', 0, 0, 0});
-  const ProgramRun run = runTamo(
-      {"--headless", "--autostart", (folder.path() / "listing.prg").string(), "--frames", "50"});
+  const ProgramRun run =
+      runTamo({"--headless", "--autostart", (folder.path() / "listing.prg").string(), "--frames",
+               "200", "--print-screen"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("LISTING is a BASIC program: it needs BASIC ROM images"),
-            std::string::npos)
-      << run.err;
+  EXPECT_TRUE(shows(run, "RUN\n 1\nREADY.")) << run.out;
 }
 
 TEST(DriveEndToEnd, BadDriveOptionsAreRefused) {
@@ -197,11 +203,15 @@ TEST(DriveEndToEnd, BadDriveOptionsAreRefused) {
 }
 
 TEST(DriveEndToEnd, WithoutADriveLoadSaysDeviceNotPresent) {
-  const ProgramRun run =
-      runTamo({"--headless", "--frames", "120", "--type", "L \"X\"\n", "--print-screen"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(shows(run, "SEARCHING FOR X")) << run.out;
-  EXPECT_TRUE(shows(run, "?DEVICE NOT PRESENT")) << run.out;
+  const ProgramRun monitor = runTamo(
+      {"--headless", "--frames", "150", "--type", kToMonitor + "L \"X\"\n", "--print-screen"});
+  ASSERT_EQ(monitor.status, 0) << monitor.err;
+  EXPECT_TRUE(shows(monitor, "SEARCHING FOR X")) << monitor.out;
+  EXPECT_TRUE(shows(monitor, "?DEVICE NOT PRESENT")) << monitor.out;
+  const ProgramRun basic =
+      runTamo({"--headless", "--frames", "150", "--type", "LOAD\"X\"\n", "--print-screen"});
+  ASSERT_EQ(basic.status, 0) << basic.err;
+  EXPECT_TRUE(shows(basic, "SEARCHING FOR X\n?DEVICE NOT PRESENT  ERROR\nREADY.")) << basic.out;
 }
 
 }  // namespace

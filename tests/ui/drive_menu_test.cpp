@@ -162,7 +162,7 @@ TEST(DriveWindow, DroppedProgramRunsOnTheBuiltInRoms) {
   EXPECT_FALSE(window.autostartPending());
   std::string screen;
   for (int row = 0; row < kTextRows; ++row) screen += screenRow(window.machine(), row) + "\n";
-  EXPECT_NE(screen.find("> G C000"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("SYS49152"), std::string::npos) << screen;
   EXPECT_NE(screen.find("\nOK "), std::string::npos) << screen;
 }
 
