@@ -101,20 +101,22 @@ TEST(DriveEndToEnd, SaveOntoSomethingReadOnlySaysWhyAndGoesOn) {
        (folder.path() / "one.prg").string() + " is a single program file"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> arguments = {
-        "--headless",
-        "--frames",
-        "250",
-        "--type",
-        ": C000 A9 48 20 D2 FF 60\nS \"KEEP\" C000 C005\nG C000\n",
-        "--print-screen"};
+    // Typed once the autostart has typed its own lines.
+    std::vector<std::string> arguments = {"--headless",
+                                          "--frames",
+                                          "300",
+                                          "--type-at",
+                                          "100",
+                                          "--type",
+                                          "NEW\n10 PRINT \"H\"\nSAVE\"KEEP\",8\nRUN\n",
+                                          "--print-screen"};
     arguments.insert(arguments.end(), c.drive.begin(), c.drive.end());
     const ProgramRun run = runTamo(arguments);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("Drive 8 could not save \"KEEP\": " + c.reason), std::string::npos)
         << run.err;
     EXPECT_TRUE(shows(run, "26,WRITE PROTECT ON,00,00")) << run.out;
-    EXPECT_TRUE(shows(run, "> G C000\nH")) << run.out;
+    EXPECT_TRUE(shows(run, "READY.\nRUN\nH\n")) << run.out;
   }
   std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add);

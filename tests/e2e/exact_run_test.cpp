@@ -64,8 +64,8 @@ TEST(ExactRun, TestExitEndsARunOnTheBuiltInRomsWithTheStoredValue) {
 }
 
 TEST(ExactRun, ExactProcessorBootsTheBuiltInRomsAndRunsTheMonitor) {
-  const ProgramRun run = runTamo({"--headless", "--cpu", "exact", "--frames", "200", "--type",
-                                  ": 0400 08 05 0C 0C 0F\\n", "--print-screen"});
+  const ProgramRun run = runTamo({"--headless", "--cpu", "exact", "--frames", "250", "--type",
+                                  "SYS 57344\\n: 0400 08 05 0C 0C 0F\\n", "--print-screen"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.substr(0, 5), "HELLO");
   EXPECT_EQ(run.err, "");

@@ -70,13 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
         // PHP pushes bit 4 set on the chip, so R shows it among the flags.
         CommandCase{"GoAndRegisters",
                     {": C100 38 B8 A9 42 8D 00 C2 A2 07 A0 80 60", "G C100", "R"},
-                    {{kPromptRow + 3, "> R"}, {kPromptRow + 4, "A=42 X=07 Y=80 SP=FD P=B1"}},
+                    {{kPromptRow + 3, "> R"}, {kPromptRow + 4, "A=42 X=07 Y=80 SP=F6 P=B1"}},
                     {{0xC200, 0x42}}},
         CommandCase{"Help", {"H"}, {{kPromptRow + 1, "M AAAA [BBBB]   SHOW MEMORY"}}},
         CommandCase{"QuestionMarkHelp", {"?"}, {{kPromptRow + 1, "M AAAA [BBBB]   SHOW MEMORY"}}},
         CommandCase{"Clear", {"M C000", "C"}, {{0, ">"}, {1, ""}}},
         CommandCase{"EmptyLine", {""}, {{kPromptRow + 1, ">"}}},
-        CommandCase{"BadCommand", {"X"}, {{kPromptRow + 1, "?"}, {kPromptRow + 2, ">"}}}),
+        CommandCase{"BadCommand", {"Q"}, {{kPromptRow + 1, "?"}, {kPromptRow + 2, ">"}}}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -292,13 +292,13 @@ TEST_F(XvfbTest, BrkAfterBrkCanBeLeftWithStop) {
   const auto found = x.findWindow("^Tamo Emu, Rom Revision Unkown $", true, 20s);
   ASSERT_TRUE(found) << "no window";
   mainWindow = *found;
-  // Typed again if the monitor was not at its prompt yet and its start-up dropped the keys
-  // (a line left half typed is answered with "?" and a new prompt).
+  // Typed again if BASIC was not at its READY. yet and its start-up dropped the keys (a line
+  // left half typed is answered with a syntax error and READY.).
   std::this_thread::sleep_for(500ms);
   auto runC000 = [&]() -> std::optional<std::string> {
     for (int attempt = 0; attempt < 3; ++attempt) {
       x.run("xdotool windowfocus --sync " + mainWindow);
-      x.run("xdotool type --delay 40 'g c000'");
+      x.run("xdotool type --delay 40 'sys 49152'");
       x.run("xdotool key Return");
       if (const auto box = x.findWindow(kMessageBoxName, true, 5s)) return box;
     }
@@ -323,7 +323,7 @@ TEST_F(XvfbTest, BrkAfterBrkCanBeLeftWithStop) {
   std::this_thread::sleep_for(500ms);
   EXPECT_TRUE(x.visibleWindows(kMessageBoxName).empty());
   message = runC000();
-  ASSERT_TRUE(message) << "the reset did not start the monitor again";
+  ASSERT_TRUE(message) << "the reset did not start BASIC again";
   x.run("xdotool windowfocus --sync " + *message);
   x.run("xdotool key Escape");
   std::this_thread::sleep_for(300ms);
