@@ -31,7 +31,11 @@ std::string_view typeName(uint8_t typeByte) {
 std::vector<uint8_t> directoryListing(const Catalog& catalog, std::span<const uint8_t> pattern) {
   std::vector<uint8_t> program = {kListingAddress & 0xFF, kListingAddress >> 8};
 
-  std::vector<uint8_t> header = {kReverseOn, '"'};
+  // Room first: inserting into the two-byte vector trips a false -Wstringop-overread in GCC 12.
+  std::vector<uint8_t> header;
+  header.reserve(4 + catalog.diskName.size() + catalog.diskId.size());
+  header.push_back(kReverseOn);
+  header.push_back('"');
   header.insert(header.end(), catalog.diskName.begin(), catalog.diskName.end());
   append(header, "\" ");
   header.insert(header.end(), catalog.diskId.begin(), catalog.diskId.end());
