@@ -65,8 +65,8 @@ bool planAutostart(Drive& drive, const std::filesystem::path& file, AutostartPla
     plan.atMonitor = "L \"" + pattern + "\"\nG " + hex4(entry) + "\n";
   } else {
     plan.monitorRefusal = plan.programName +
-                          " is a BASIC program: it needs BASIC ROM images (--roms DIR with "
-                          "kernal, basic and chargen)";
+                          " is a BASIC program: it starts from BASIC's READY. prompt, not from "
+                          "the monitor (the monitor's X goes back to BASIC)";
   }
   drive.attachMedium(attached.releaseMedium());
   return true;

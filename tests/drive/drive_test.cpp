@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "drive/autostart.h"
 #include "drive/d64_image.h"
 #include "tests/support/d64_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -118,6 +119,53 @@ TEST(Drive, EmptyDriveAndSingleProgram) {
   EXPECT_NE(error.find("tiny.prg"), std::string::npos);
   drive.detach();
   EXPECT_FALSE(drive.present());
+}
+
+// What a user types to start a program: at BASIC's prompt, or at the monitor's.
+TEST(Autostart, PlansTheLinesAUserTypes) {
+  TempFolder folder;
+  // "10 SYS2061", a BASIC program without SYS, machine code at $C000.
+  folder.write("sys.prg",
+               {0x01, 0x08, 0x0B, 0x08, 0x0A, 0x00, 0x9E, '2', '0', '6', '1', 0, 0, 0, 0x60});
+  folder.write("list.prg", {0x01, 0x08, 0x09, 0x08, 0x0A, 0x00, 0x99, '1', 0, 0, 0});
+  folder.write("code.prg", programBytes(0xC000, 10));
+  struct Case {
+    const char* file;
+    const char* atBasic;
+    const char* atMonitor;
+  };
+  const Case cases[] = {
+      {"sys.prg", "LOAD\"*\",8\nRUN\n", "L \"*\"\nG 080D\n"},
+      {"list.prg", "LOAD\"*\",8\nRUN\n", ""},
+      {"code.prg", "LOAD\"*\",8,1\nSYS49152\n", "L \"*\"\nG C000\n"},
+  };
+  for (const Case& c : cases) {
+    Drive drive;
+    AutostartPlan plan;
+    std::string error;
+    ASSERT_TRUE(planAutostart(drive, folder.path() / c.file, plan, error)) << error;
+    EXPECT_EQ(plan.atBasic, c.atBasic) << c.file;
+    EXPECT_EQ(plan.atMonitor, c.atMonitor) << c.file;
+    EXPECT_EQ(drive.description(), (folder.path() / c.file).string());
+  }
+  Drive drive;
+  AutostartPlan plan;
+  std::string error;
+  ASSERT_TRUE(planAutostart(drive, folder.path() / "list.prg", plan, error));
+  EXPECT_EQ(plan.monitorRefusal,
+            "LIST is a BASIC program: it starts from BASIC's READY. prompt, not from the monitor "
+            "(the monitor's X goes back to BASIC)");
+
+  // A disk whose first file is not a program starts the first program by its name.
+  auto disk = D64Image::formatted(petscii("MIXED"), petscii("01"));
+  ASSERT_TRUE(disk.writeFile(petscii("NOTES"), programBytes(0x1000, 5), false).ok());
+  ASSERT_TRUE(disk.writeFile(petscii("GAME"), programBytes(0xC000, 5), false).ok());
+  std::vector<uint8_t> bytes = disk.bytes();
+  // NOTES becomes a SEQ file: the type byte of the directory's first entry (18/1, offset 2).
+  bytes[357 * kSectorSize + 256 + 2] = 0x81;
+  folder.write("mixed.d64", bytes);
+  ASSERT_TRUE(planAutostart(drive, folder.path() / "mixed.d64", plan, error)) << error;
+  EXPECT_EQ(plan.atBasic, "LOAD\"GAME\",8,1\nSYS49152\n");
 }
 
 }  // namespace
