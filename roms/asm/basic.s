@@ -24,6 +24,7 @@ CHROUT = $FFD2
 CHRIN  = $FFCF
 STOP   = $FFE1
 CLRCHN = $FFCC
+CLALL  = $FFE7
 
 TOKEN_FOR    = $81
 TOKEN_DATA   = $83
@@ -699,8 +700,9 @@ new_program:
         lda TXTTAB+1
         adc #0
         sta VARTAB+1
-; Forgets the variables, arrays and strings and the DATA position.
+; Forgets the variables, arrays and strings, the open files and the DATA position.
 clear_vars:
+        jsr CLALL
         lda MEMSIZ
         sta FRETOP
         lda MEMSIZ+1

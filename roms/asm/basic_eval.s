@@ -10,7 +10,7 @@
         .export find_simple, value_of_var, eval_string_literal
         .export fn_sgn, fn_int, fn_abs, fn_usr, fn_fre, fn_pos, fn_peek, fn_len, fn_str
         .export fn_val, fn_asc, fn_chr, alloc_string, collect_garbage, require_number
-        .export require_string, print_string, eval_string
+        .export require_string, print_string, eval_string, print_list
 
         .import error, error_syntax, error_type, error_quantity, error_memory, newstt
         .import expect_char, expect_comma, direct_check, move_up, skip_statement
@@ -1568,6 +1568,12 @@ visit_descriptor:
 ; --- PRINT ---
 
 stmt_print:
+        jsr print_list
+        jmp newstt
+
+; The items of PRINT from CHRGOT to the end of the statement, and the Return unless the
+; last one is ; or ,.
+print_list:
 @item:  beq @newline
 @next:  cmp #TOKEN_TAB
         beq @tab
@@ -1591,8 +1597,7 @@ stmt_print:
         jmp @item
 @newline:
         lda #13
-        jsr CHROUT
-        jmp newstt
+        jmp CHROUT
 @comma: lda $D3                 ; to the next column of ten
 @zone:  sec
         sbc #10
@@ -1608,7 +1613,7 @@ stmt_print:
 @semicolon:
         jsr CHRGET
         bne @next
-        jmp newstt
+        rts
 @tab:   pha
         jsr CHRGET
         jsr eval_byte
@@ -1632,7 +1637,7 @@ stmt_print:
         bne @space
 @none:  jsr CHRGOT
         bne @next
-        jmp newstt
+        rts
 
 print_text_fbuffr:
         ldy #0

@@ -1,17 +1,24 @@
-; Tamo Emu BASIC: LOAD, SAVE and VERIFY through the kernal's SETNAM, SETLFS, LOAD and SAVE.
-; Without a device number they use drive 8: this machine has no cassette.
+; Tamo Emu BASIC: LOAD, SAVE and VERIFY through the kernal's SETNAM, SETLFS, LOAD and SAVE
+; (without a device number they use drive 8: this machine has no cassette); OPEN, CLOSE,
+; PRINT#, CMD and the channels of INPUT# and GET# through OPEN, CLOSE, CHKIN and CHKOUT.
         .setcpu "6502"
         .include "basic_zp.inc"
         .include "basic_errors.inc"
 
-        .export stmt_load, stmt_save, stmt_verify
+        .export stmt_load, stmt_save, stmt_verify, stmt_open, stmt_close, stmt_cmd
+        .export stmt_print_file, input_channel
         .import error, newstt, ready, eval_string, eval_byte, expect_comma, clear_vars
-        .import relink_keep_end, run_from_start, print_text_ay
+        .import relink_keep_end, run_from_start, print_text_ay, print_list
 
 SETLFS = $FFBA
 SETNAM = $FFBD
 LOAD   = $FFD5
 SAVE   = $FFD8
+OPEN   = $FFC0
+CLOSE  = $FFC3
+CHKIN  = $FFC6
+CHKOUT = $FFC9
+CLRCHN = $FFCC
 
 VERIFY_FLAG  = $93              ; what the kernal's LOAD was asked to do: 0 load
 MESSAGE_MODE = $9D              ; bit 7: the kernal shows SEARCHING FOR, LOADING, SAVING
@@ -82,6 +89,83 @@ stmt_save:
         jsr kernal_result
         jmp newstt
 
+; OPEN file [, device [, secondary address [, name]]]: the device is 1 unless given, as on
+; the C64.
+stmt_open:
+        jsr eval_byte
+        txa
+        pha                     ; the logical file
+        ldx #1
+        jsr optional_byte
+        txa
+        pha                     ; the device
+        ldx #0
+        jsr optional_byte
+        txa
+        pha                     ; the secondary address
+        lda #0
+        sta DSCLEN
+        jsr CHRGOT
+        beq @open
+        jsr expect_comma
+        jsr eval_string
+@open:  lda DSCLEN
+        ldx DSCADR
+        ldy DSCADR+1
+        jsr SETNAM
+        pla
+        tay
+        pla
+        tax
+        pla
+        jsr SETLFS
+        jsr OPEN
+        jsr kernal_result
+        jmp newstt
+
+; CLOSE file
+stmt_close:
+        jsr eval_byte
+        txa
+        jsr CLOSE
+        jsr kernal_result
+        jmp newstt
+
+; CMD file [, items]: output goes on to the file, also after the statement.
+stmt_cmd:
+        jsr output_channel
+        jsr CHRGOT
+        beq @done
+        jsr expect_comma
+        jsr print_list
+@done:  jmp newstt
+
+; PRINT# file [, items]
+stmt_print_file:
+        jsr output_channel
+        jsr CHRGOT
+        beq @items
+        jsr expect_comma
+@items: jsr print_list
+        jsr CLRCHN
+        lda #0
+        sta CHANNL
+        jmp newstt
+
+output_channel:
+        jsr eval_byte
+        stx CHANNL
+        jsr CHKOUT
+        jmp kernal_result
+
+; file, : input comes from the file (INPUT#, GET#).
+input_channel:
+        jsr eval_byte
+        stx CHANNL
+        jsr CHKIN
+        jsr kernal_result
+        jmp expect_comma
+
 ; C set after a kernal call: the BASIC error of the same number (FILE NOT FOUND, DEVICE
 ; NOT PRESENT, MISSING FILE NAME ...). The kernal's messages are on again, as the monitor
 ; expects them. Keeps X and Y.
@@ -108,24 +192,16 @@ file_parameters:
         ldy DSCADR+1
         jsr SETNAM
         ldx #DEFAULT_DEVICE
-        ldy #0
-        jsr CHRGOT
-        beq @set
-        jsr expect_comma
-        jsr eval_byte
+        jsr optional_byte
         txa
         pha
-        ldy #0
-        jsr CHRGOT
-        beq @device
-        jsr expect_comma
-        jsr eval_byte
+        ldx #0
+        jsr optional_byte
         txa
         tay
-@device:
         pla
         tax
-@set:   lda #0
+        lda #0
         jsr SETLFS
         ldx #$80
         lda CURLIN+1
@@ -135,6 +211,14 @@ file_parameters:
 @messages:
         stx MESSAGE_MODE
         rts
+
+; X: the byte after a comma at CHRGOT; unchanged at the end of the statement.
+optional_byte:
+        jsr CHRGOT
+        beq @none
+        jsr expect_comma
+        jmp eval_byte
+@none:  rts
 
         .segment "BASIC_DATA"
 ok_text:

@@ -3,13 +3,15 @@
         .include "basic_zp.inc"
         .include "basic_errors.inc"
 
-        .export stmt_read, stmt_input, stmt_get
+        .export stmt_read, stmt_input, stmt_get, stmt_input_file
         .import error, error_syntax, newstt, direct_check, skip_statement, get_var, assign
         .import print_text_ay, print_string, read_line, print_crlf_if_needed, expect_char
         .import fin, fac_zero, byte_to_fac, alloc_string, give_new_string, eval_string_literal
+        .import input_channel
 
 CHROUT = $FFD2
 GETIN  = $FFE4
+CLRCHN = $FFCC
 TOKEN_DATA = $83
 
         .segment "BASIC_CODE"
@@ -189,11 +191,12 @@ stmt_input:
         sta JMPER+1
         lda DSCADR+1
         sta JMPER+2
-        jmp @prompted
+        jmp input_variables
 @no_prompt:
         lda #0
         sta JMPER
-@prompted:
+; The variables of INPUT or INPUT#; from a file there is neither prompt nor question mark.
+input_variables:
         lda TXTPTR              ; the variables start here
         sta OPPTR
         lda TXTPTR+1
@@ -207,7 +210,7 @@ stmt_input:
         jsr print_string
         lda #<question
         ldy #>question
-        jsr print_text_ay
+        jsr print_unless_file
         jsr read_answer
         lda BUF
         bne @answer
@@ -226,7 +229,7 @@ stmt_input:
         jsr swap_text_pointer
         lda #<more_question
         ldy #>more_question
-        jsr print_text_ay
+        jsr print_unless_file
         jsr read_answer
         ldx #INPPTR
         jsr swap_text_pointer
@@ -250,10 +253,15 @@ stmt_input:
         beq @done
         lda #<extra_ignored
         ldy #>extra_ignored
-        jsr print_text_ay
-@done:  jmp newstt
+        jsr print_unless_file
+@done:  jmp input_done
 @redo:  ldx #INPPTR
         jsr swap_text_pointer
+        ldx #ERROR_FILE_DATA    ; a file cannot be asked again
+        lda CHANNL
+        beq @ask_again
+        jmp error
+@ask_again:
         lda #<redo_text
         ldy #>redo_text
         jsr print_text_ay
@@ -264,7 +272,33 @@ stmt_input:
         jmp @ask
 @skip_rest:
         jsr skip_statement
+        jmp input_done
+
+; After INPUT, INPUT#, GET and GET#: a file's channel is closed again.
+input_done:
+        lda CHANNL
+        beq @screen
+        jsr CLRCHN
+        lda #0
+        sta CHANNL
+@screen:
         jmp newstt
+
+; Prints the text at A/Y unless the input comes from a file.
+print_unless_file:
+        ldx CHANNL
+        bne @quiet
+        jmp print_text_ay
+@quiet: rts
+
+; INPUT# file, var [, var ...]: like INPUT, not in direct mode (the answer is read where
+; the direct line lies).
+stmt_input_file:
+        jsr direct_check
+        jsr input_channel
+        lda #0
+        sta JMPER
+        jmp input_variables
 
 ; A line from the keyboard into BUF; INPPTR just before it.
 read_answer:
@@ -277,9 +311,16 @@ read_answer:
         sta INPPTR+1
         rts
 
-; GET var [, var ...]: the next key, or none ("" or 0).
+; GET var [, var ...]: the next key, or none ("" or 0). GET# file, var ...: the next
+; character of the file.
 stmt_get:
-        jsr direct_check
+        cmp #'#'
+        bne @keys
+        jsr CHRGET
+        jsr input_channel
+        jmp get_variables
+@keys:  jsr direct_check
+get_variables:
 @variable:
         jsr item_variable
         jsr note_type
@@ -324,7 +365,7 @@ stmt_get:
         bne @done
         jsr CHRGET
         jmp @variable
-@done:  jmp newstt
+@done:  jmp input_done
 
         .segment "BASIC_DATA"
 question:      .byte "? ", 0

@@ -4,7 +4,7 @@
 
         .import clear_screen, print_char, read_key, take_keys, flip_cursor_cell
         .import monitor_cold, init_file_vectors
-        .import basic_cold, frame_clock, irq_entry, cia_timer_setup, clrchn
+        .import basic_cold, frame_clock, irq_entry, cia_timer_setup, clall, getin
         .export reset, frame_interrupt, interrupt_body
 
         .segment "KERNAL_ID"
@@ -49,7 +49,7 @@ reset:
         sta BACKGROUND_COLOUR
         jsr clear_screen
         jsr init_file_vectors
-        jsr clrchn
+        jsr clall
         jsr cia_timer_setup
         cli
         jmp basic_cold
@@ -90,7 +90,7 @@ interrupt_body:
         .segment "PRINT_JUMP_CODE"     ; $FFD2: print the character in A
         jmp print_char
         .segment "KEY_JUMP_CODE"       ; $FFE4: next key in A, 0 when none
-        jmp read_key
+        jmp getin
 
         .segment "VECTORS"
         .word frame_interrupt           ; NMI

@@ -5,7 +5,7 @@
 
         .export chrin, stop_key, plot, rdtim, settim, udtim, clrchn, chkin, chkout, open
         .export close, clall, screen_size, frame_clock, irq_entry, monitor_enter
-        .export command_exit, cia_timer_setup
+        .export command_exit, cia_timer_setup, getin
         .import edit_line, print_char, read_key, set_row_pointer, clear_screen, monitor_cold
         .import interrupt_body
 
@@ -23,6 +23,20 @@ CIA1_TIMER_A  = $DC04
 CIA1_INTERRUPT = $DC0D
 CIA1_CONTROL_A = $DC0E
 JIFFY_CYCLES  = 16421           ; 985,248 cycles a second / 60
+OPEN_FILES    = $98             ; entries in the file table
+LOGICAL_FILE  = $B8             ; set by SETLFS
+SECONDARY     = $B9
+DEVICE        = $BA
+FILE_NUMBERS  = $0259
+FILE_DEVICES  = $0263
+FILE_SECONDARIES = $026D
+FILE_PLACES   = 10
+ERROR_TOO_MANY_FILES = 1
+ERROR_FILE_OPEN = 2
+ERROR_FILE_NOT_OPEN = 3
+ERROR_DEVICE_NOT_PRESENT = 5
+ERROR_NOT_INPUT = 6
+ERROR_NOT_OUTPUT = 7
 
         .segment "KERNAL_CODE"
 
@@ -195,7 +209,11 @@ cia_timer_setup:
         sta CIA1_CONTROL_A
         rts
 
+; Forgets every open file, as BASIC's CLR does, and the channels go back to the keyboard and
+; the screen.
 clall:
+        lda #0
+        sta OPEN_FILES
 clrchn:
         lda #0
         sta DFLTN
@@ -203,14 +221,108 @@ clrchn:
         sta DFLTO
         rts
 
-; Only the keyboard (0) and the screen (3) are channels of their own here.
-chkin:
-chkout:
+; The files of the table at $0259 (logical numbers), $0263 (devices) and $026D (secondary
+; addresses), as the C64 keeps them. Only the keyboard (0) and the screen (3) answer here:
+; this kernal reaches no other device (drive 8 serves LOAD and SAVE only).
 open:
-close:
-        lda #3                  ; FILE NOT OPEN
+        ldx LOGICAL_FILE
+        bne @numbered
+        lda #ERROR_NOT_INPUT    ; file 0 cannot be opened
         sec
         rts
+@numbered:
+        jsr find_file
+        bne @new
+        lda #ERROR_FILE_OPEN
+        sec
+        rts
+@new:   ldx OPEN_FILES
+        cpx #FILE_PLACES
+        bcc @room
+        lda #ERROR_TOO_MANY_FILES
+        rts                     ; C is set
+@room:  lda DEVICE
+        beq @device
+        cmp #3
+        beq @device
+        lda #$80                ; the device did not answer
+        sta STATUS
+        lda #ERROR_DEVICE_NOT_PRESENT
+        sec
+        rts
+@device:
+        inc OPEN_FILES
+        sta FILE_DEVICES,x
+        lda LOGICAL_FILE
+        sta FILE_NUMBERS,x
+        lda SECONDARY
+        sta FILE_SECONDARIES,x
+        clc
+        rts
+
+; A: the logical file. A file that is not open is no fault.
+close:
+        tax
+        jsr find_file
+        bne @done
+        dec OPEN_FILES
+        ldx OPEN_FILES          ; the last entry takes the freed place
+        lda FILE_NUMBERS,x
+        sta FILE_NUMBERS,y
+        lda FILE_DEVICES,x
+        sta FILE_DEVICES,y
+        lda FILE_SECONDARIES,x
+        sta FILE_SECONDARIES,y
+@done:  clc
+        rts
+
+; X: the logical file; input comes from its device.
+chkin:
+        jsr find_file
+        bne not_open
+        lda FILE_DEVICES,y
+        sta DFLTN
+        clc
+        rts
+
+; X: the logical file; output goes to its device. The keyboard takes none.
+chkout:
+        jsr find_file
+        bne not_open
+        lda FILE_DEVICES,y
+        bne @output
+        lda #ERROR_NOT_OUTPUT
+        sec
+        rts
+@output:
+        sta DFLTO
+        clc
+        rts
+
+not_open:
+        lda #ERROR_FILE_NOT_OPEN
+        sec
+        rts
+
+; Z set and Y at the table entry when logical file X is open.
+find_file:
+        ldy OPEN_FILES
+@next:  dey
+        bmi @none
+        txa
+        cmp FILE_NUMBERS,y
+        bne @next
+        rts
+@none:  lda #1                  ; Z clear
+        rts
+
+; GETIN: a key from the keyboard, else the next character of the input device.
+getin:
+        lda DFLTN
+        bne @device
+        jmp read_key
+@device:
+        jmp chrin
 
 screen_size:
         ldx #SCREEN_COLUMNS

@@ -75,6 +75,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "10 PRINT USR(1)\n",
                     {"?ILLEGAL QUANTITY  ERROR IN 10"}},
         ProgramCase{"ListInAProgramEndsIt", "10 LIST 10\n20 PRINT \"NOT HERE\"\n", {"10 LIST 10"}},
+        ProgramCase{"FilesOnTheScreen",
+                    "10 OPEN 1,3:PRINT#1,\"A\";1:CMD 1,\"B\":PRINT \"C\":PRINT#1:CLOSE 1\n"
+                    "20 OPEN 2,3:CLR:PRINT#2\n",
+                    {"A 1", "B", "C", "", "?FILE NOT OPEN  ERROR IN 20"}},
+        ProgramCase{"FilesFromTheKeyboard",
+                    "10 OPEN 1,0:INPUT#1,A$,B:PRINT A$;B\n"
+                    "20 GET#1,C$:IF C$=\"\" THEN 20\n"
+                    "30 PRINT C$:INPUT#1,D\n",
+                    {"HI,5", "HI 5", "Q", "X", "?FILE DATA  ERROR IN 30"},
+                    "HI,5\nQX\n"},
+        ProgramCase{"KeyboardTakesNoOutput",
+                    "10 OPEN 1,3:OPEN 2,0:PRINT#2\n",
+                    {"?NOT OUTPUT FILE  ERROR IN 10"}},
+        ProgramCase{"FileOpenTwice", "10 OPEN 1,3:OPEN 1,3\n", {"?FILE OPEN  ERROR IN 10"}},
+        ProgramCase{
+            "TooManyFiles", "10 FOR I=1 TO 11:OPEN I,3:NEXT\n", {"?TOO MANY FILES  ERROR IN 10"}},
+        ProgramCase{
+            "NoDeviceBeyondTheScreen", "10 OPEN 4,4\n", {"?DEVICE NOT PRESENT  ERROR IN 10"}},
         ProgramCase{"Powers", "10 PRINT 2^10;-2^2;2^-1;3^3^2;10^9\n", {" 1024 -4  .5  729  1E+09"}},
         ProgramCase{"IntegerFunctions",
                     "10 PRINT INT(3.7);INT(-3.7);ABS(-2);SGN(-4);SGN(0);SGN(9)\n",
