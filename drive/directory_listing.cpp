@@ -38,7 +38,9 @@ std::vector<uint8_t> directoryListing(const Catalog& catalog, std::span<const ui
   header.push_back('"');
   header.insert(header.end(), catalog.diskName.begin(), catalog.diskName.end());
   append(header, "\" ");
-  header.insert(header.end(), catalog.diskId.begin(), catalog.diskId.end());
+  // Past the quotes a shifted blank would LIST as a keyword (it is CLOSE's token), so the
+  // padding between the ID and the format goes out as a blank: "01 2A".
+  for (uint8_t c : catalog.diskId) header.push_back(c == kNamePadding ? ' ' : c);
   addLine(program, 0, header);
 
   for (const FileEntry& file : catalog.files) {

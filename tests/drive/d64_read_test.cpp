@@ -155,9 +155,7 @@ TEST(D64Listing, IsTheBasicProgramTheDriveSends) {
     expected.insert(expected.end(), text.begin(), text.end());
     expected.push_back(0);
   };
-  line(0,
-       "\x12\"TEST DISK\xA0\xA0\xA0\xA0\xA0\xA0\xA0\" AB\xA0"
-       "2A");
+  line(0, "\x12\"TEST DISK\xA0\xA0\xA0\xA0\xA0\xA0\xA0\" AB 2A");
   line(2, "   \"HELLO\"            PRG ");
   line(1, "   \"NOTES\"            SEQ ");
   line(661, "BLOCKS FREE.             ");
