@@ -232,6 +232,26 @@ TEST(BasicDirect, ContGoesOnAfterStopAndNewForgetsTheProgram) {
   for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(basic.row(int(r)), expected[r]) << r;
 }
 
+// RUN/STOP between statements: "BREAK IN" the line, and CONT goes on from there.
+TEST(BasicDirect, RunStopBreaksALoopAndContGoesOn) {
+  BootedMachine basic(BootTo::kBasic);
+  ASSERT_TRUE(basic.runUntilWaiting());
+  ASSERT_TRUE(basic.type("10 I=I+1:GOTO 10\n"));
+  ASSERT_TRUE(basic.press({kKeyClear}));
+  basic.machine.typeText("RUN\n");
+  basic.machine.runFrames(60);
+  ASSERT_FALSE(basic.waitingForKey()) << "the loop runs";
+  ASSERT_TRUE(basic.type("{STOP}"));
+  ASSERT_TRUE(basic.type("PRINT I>100\n"));
+  basic.machine.typeText("CONT\n");
+  basic.machine.runFrames(60);
+  ASSERT_TRUE(basic.type("{STOP}"));
+  const std::vector<std::string> expected = {"RUN",         "BREAK IN 10", "READY.",
+                                             "PRINT I>100", "-1",          "READY.",
+                                             "CONT",        "BREAK IN 10", "READY."};
+  for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(basic.row(int(r)), expected[r]) << r;
+}
+
 TEST(BasicDirect, ListShowsRangesAndReplacedLines) {
   BootedMachine basic(BootTo::kBasic);
   ASSERT_TRUE(basic.runUntilWaiting());
