@@ -964,9 +964,7 @@ run_from_start:
         jmp newstt
 run_with_line:
         jsr reset_stack_and_clear
-        lda #0
-        sta CURLIN+1
-        jmp stmt_goto
+        jmp stmt_goto           ; a missing line is an error of the direct line
 
 ; GOTO n: continues at line n.
 stmt_goto:

@@ -74,6 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"UsrWithoutAVectorIsAnIllegalQuantity",
                     "10 PRINT USR(1)\n",
                     {"?ILLEGAL QUANTITY  ERROR IN 10"}},
+        ProgramCase{"UsrWaitPosAndStatus",
+                    "10 POKE 49152,96:POKE 785,0:POKE 786,192:PRINT USR(5);\n"
+                    "20 POKE 251,1:WAIT 251,1:WAIT 251,2,2:PRINT \"AB\";POS(0);ST\n",
+                    {" 5 AB 5  0"}},
         ProgramCase{"ListInAProgramEndsIt", "10 LIST 10\n20 PRINT \"NOT HERE\"\n", {"10 LIST 10"}},
         ProgramCase{"FilesOnTheScreen",
                     "10 OPEN 1,3:PRINT#1,\"A\";1:CMD 1,\"B\":PRINT \"C\":PRINT#1:CLOSE 1\n"
@@ -249,6 +253,17 @@ TEST(BasicDirect, RunStopBreaksALoopAndContGoesOn) {
   const std::vector<std::string> expected = {"RUN",         "BREAK IN 10", "READY.",
                                              "PRINT I>100", "-1",          "READY.",
                                              "CONT",        "BREAK IN 10", "READY."};
+  for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(basic.row(int(r)), expected[r]) << r;
+}
+
+TEST(BasicDirect, RunWithALineStartsThere) {
+  BootedMachine basic(BootTo::kBasic);
+  ASSERT_TRUE(basic.runUntilWaiting());
+  ASSERT_TRUE(basic.type("10 PRINT \"A\"\n20 PRINT \"B\"\n"));
+  ASSERT_TRUE(basic.press({kKeyClear}));
+  ASSERT_TRUE(basic.type("RUN 20\nRUN 15\n"));
+  const std::vector<std::string> expected = {
+      "RUN 20", "B", "READY.", "RUN 15", "?UNDEF'D STATEMENT  ERROR", "READY."};
   for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(basic.row(int(r)), expected[r]) << r;
 }
 
