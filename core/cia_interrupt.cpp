@@ -19,8 +19,10 @@ void Machine::ciatick() {
 }
 
 // Enters the code at the vector in $0318/$0319 as an interrupt would; the code returns
-// with RTI. Flags and cycles stay as they are.
+// with RTI. Flags and cycles stay as they are; the exact processor enters it as the chip
+// enters an interrupt.
 void Machine::frameinterrupt() {
+  if (processor == Processor::kExact) return frameinterruptExact();
   packstatus();
   LOBYTE = PC & 0xFF;
   HIBYTE = (PC / 256) & 0xFF;

@@ -97,7 +97,7 @@ class Machine {
   // machine halted or `instructionLimit` instructions in all have run (0: no limit).
   void runFrames(uint64_t count, uint64_t instructionLimit = 0);
   // Executes the one instruction at PC, outside the pass structure. For tests and tools.
-  // Returns false when the opcode has no handler.
+  // Returns false when the opcode has no handler or the exact processor jams on it.
   bool step();
   // Bare processor mode: the exact processor alone on plain RAM, no CIA counters, lines,
   // frames or interrupts. Runs until an instruction jumps or branches to itself, the test
@@ -270,6 +270,8 @@ class Machine {
   void pass();
   void dispatch();
   void dispatchExact();
+  bool stepExact();
+  void frameinterruptExact();
   void pumpWindowEvents();
   void endFrame();
   void haltOnUnimplemented();

@@ -177,6 +177,7 @@ void Machine::runFrames(uint64_t count, uint64_t instructionLimit) {
 }
 
 bool Machine::step() {
+  if (processor == Processor::kExact) return stepExact();
   const DispatchEntry& entry = kDispatch[mem[PC]];
   if (entry.position == 0) return false;
   PC = entry.handler(*this, PC);

@@ -5,7 +5,8 @@
 // registers and flag bytes of the machine record and reaches memory only through `Memory`,
 // a type with read(uint16_t) and write(uint16_t, uint8_t), held by value (a small handle).
 // A Memory with writeUnchanged(uint16_t, uint8_t) is also shown the write of the unchanged
-// byte that every read-modify-write makes first.
+// byte that every read-modify-write makes first; one with indirectJump(target, opcodeAt)
+// decides where a JMP (abs) goes on (the designed machine serves drive 8 there).
 
 #include <array>
 #include <cstdint>
@@ -61,6 +62,13 @@ class Exact6510 {
   void writeUnchanged(uint16_t address, uint8_t value) {
     if constexpr (requires { memory_.writeUnchanged(address, value); }) {
       memory_.writeUnchanged(address, value);
+    }
+  }
+  uint16_t indirectJump(uint16_t target, uint16_t opcodeAt) {
+    if constexpr (requires { memory_.indirectJump(target, opcodeAt); }) {
+      return memory_.indirectJump(target, opcodeAt);
+    } else {
+      return target;
     }
   }
   void push(uint8_t value) { write(static_cast<uint16_t>(0x0100 | state.sp--), value); }

@@ -42,6 +42,20 @@ void Machine::dispatchExact() {
     showPendingReport();
 }
 
+bool Machine::stepExact() {
+  Exact6510<FlatMemory> cpu(*this, FlatMemory{this});
+  cycles += cpu.step();
+  ++instructions;
+  if (pendingReport) showPendingReport();
+  return runState != RunState::kHalted;
+}
+
+// As the chip takes an interrupt: the status goes with bit 4 clear and I is set.
+void Machine::frameinterruptExact() {
+  Exact6510<FlatMemory> cpu(*this, FlatMemory{this});
+  PC = cpu.enterInterrupt(static_cast<uint16_t>(PC), cell::kInterruptVector, false);
+}
+
 void Machine::runBare(uint64_t instructionLimit) {
   Exact6510<BareMemory> cpu(*this, BareMemory{this});
   while (runState == RunState::kRunning &&

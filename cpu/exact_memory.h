@@ -4,15 +4,22 @@
 
 #include <cstdint>
 
+#include "core/kernal_files.h"
 #include "core/machine.h"
 
 namespace tamo {
 
-// The machine's flat memory: the ROM areas keep their images, as for the table processor.
+// The machine's flat memory: the ROM areas keep their images, and a jump onto the KERNAL's
+// LOAD or SAVE code goes to drive 8, as for the table processor.
 struct FlatMemory {
   Machine* machine;
   uint8_t read(uint16_t address) const { return machine->mem[address]; }
   void write(uint16_t address, uint8_t value) { machine->store(address, value); }
+  uint16_t indirectJump(uint16_t target, uint16_t opcodeAt) {
+    if (kernal::isFileEntry(target)) [[unlikely]]
+      return static_cast<uint16_t>(machine->serveKernalEntry(target, opcodeAt));
+    return target;
+  }
 };
 
 // Bare processor mode: 64 KB of plain RAM that takes every store.

@@ -264,14 +264,16 @@ struct JumpAbsolute {
   }
 };
 
-// The pointer's high byte comes from the same page: JMP ($xxFF) reads $xx00.
+// The pointer's high byte comes from the same page: JMP ($xxFF) reads $xx00. The memory may
+// take over a jump onto a routine it serves itself (see Exact6510::indirectJump).
 struct JumpIndirect {
   template <typename C>
   static Next run(C& c, uint16_t pc) {
+    const auto opcodeAt = static_cast<uint16_t>(pc - 1);
     const uint16_t pointer = fetchWord(c, pc);
     const uint8_t low = c.read(pointer);
     const uint8_t high = c.read((pointer & 0xFF00) | ((pointer + 1) & 0x00FF));
-    pc = static_cast<uint16_t>(low | high << 8);
+    pc = c.indirectJump(static_cast<uint16_t>(low | high << 8), opcodeAt);
     return {pc, 5};
   }
 };

@@ -50,14 +50,39 @@ TEST_F(ExactMachineTest, LinesCountTheChipsCycles) {
   EXPECT_EQ(m.cycles, 0);
 }
 
+// It comes at the frame end as for the table processor, but is entered as the chip enters an
+// interrupt: the status goes with bit 4 clear, whatever the B flag holds, and I is set.
 TEST_F(ExactMachineTest, TheFrameInterruptStillComes) {
   runFrom({0x4C, 0x00, 0xC0});  // JMP $C000
   m.Iflag = 0;
+  m.Bflag = 1;
+  m.Cflag = 1;
+  m.sp = 0xFF;
   const uint64_t frames = m.frameEnds;
   m.runFrames(1);
   EXPECT_EQ(m.frameEnds, frames + 1);
   EXPECT_EQ(m.PC, cell::kFrameInterrupt);
   EXPECT_EQ(m.mem[0x01FF], 0xC0);
+  EXPECT_EQ(m.mem[0x01FE], 0x00);
+  EXPECT_EQ(m.mem[0x01FD], 0x21);
+  EXPECT_EQ(m.sp, 0xFC);
+  EXPECT_EQ(m.Iflag, 1);
+}
+
+// Machine::step, which tools and the drive's calls into the ROM use, runs the chosen
+// processor: an undocumented opcode and the chip's cycles.
+TEST_F(ExactMachineTest, StepRunsTheExactProcessor) {
+  m.mem[0x40] = 0x81;
+  runFrom({0xA7, 0x40, 0x02});  // LAX $40, JAM
+  m.cycles = 0;
+  EXPECT_TRUE(m.step());
+  EXPECT_EQ(m.Accumulator, 0x81);
+  EXPECT_EQ(m.Xreg, 0x81);
+  EXPECT_EQ(m.cycles, 3);
+  EXPECT_EQ(m.PC, kCodeAt + 2);
+  EXPECT_FALSE(m.step());
+  EXPECT_EQ(m.runState, RunState::kHalted);
+  EXPECT_EQ(toolkit.messages, std::vector<std::string>{"Processor jammed by $02 at $C002"});
 }
 
 TEST_F(ExactMachineTest, RomAreasKeepTheirImages) {

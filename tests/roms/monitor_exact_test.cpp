@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "booted_machine.h"
+#include "drive/drive.h"
+#include "tests/support/temp_folder.h"
 
 namespace tamo::test {
 namespace {
@@ -78,6 +80,28 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"EmptyLine", {""}, {{kPromptRow + 1, ">"}}},
         CommandCase{"BadCommand", {"Q"}, {{kPromptRow + 1, "?"}, {kPromptRow + 2, ">"}}}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
+
+// The drive-8 service is reached from the exact processor's indirect jumps too.
+TEST(ExactMonitorFiles, SaveThenLoadThroughDriveEight) {
+  TempFolder folder;
+  drive::Drive drive;
+  std::string error;
+  ASSERT_TRUE(drive.attach(folder.path(), error)) << error;
+  auto booted = std::make_unique<BootedMachine>(Processor::kExact);
+  booted->machine.drive8 = &drive;
+  for (int i = 0; i < 4; ++i) booted->machine.mem[0xC000 + i] = static_cast<uint8_t>(0x41 + i);
+  ASSERT_TRUE(booted->runUntilWaiting());
+  ASSERT_TRUE(booted->type("S \"PROG\" C000 C003\n"));
+  EXPECT_EQ(readFile(folder.path() / "prog.prg"),
+            (std::vector<uint8_t>{0x00, 0xC0, 0x41, 0x42, 0x43, 0x44}));
+  for (int i = 0; i < 4; ++i) booted->machine.mem[0xC000 + i] = 0;
+  ASSERT_TRUE(booted->type("L \"PROG\"\n"));
+  EXPECT_EQ(booted->row(kPromptRow + 5), "SEARCHING FOR PROG");
+  EXPECT_EQ(booted->row(kPromptRow + 6), "LOADING");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(booted->machine.mem[0xC000 + i], 0x41 + i);
+  EXPECT_EQ(booted->machine.runState, RunState::kRunning);
+  EXPECT_TRUE(booted->toolkit.messages.empty());
+}
 
 }  // namespace
 }  // namespace tamo::test
