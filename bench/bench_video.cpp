@@ -1,6 +1,8 @@
 // Drawing a frame of the text screen and presenting it; each prints microseconds per frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 #include "core/machine.h"
@@ -35,19 +37,35 @@ std::unique_ptr<Machine> fullTextScreen(Toolkit& toolkit) {
   return machine;
 }
 
+void drawFrame(Machine& machine) {
+  machine.yposs = 0;
+  machine.datlin = 0;
+  for (int32_t line = 1; line <= kLastLine; ++line) machine.updatevic(line);
+  benchmark::DoNotOptimize(machine.pixels.data());
+  benchmark::ClobberMemory();
+}
+
+// Every line drawn afresh, as when the whole screen changes from frame to frame.
 void BM_DrawFrame(benchmark::State& state) {
   NullToolkit toolkit;
   auto machine = fullTextScreen(toolkit);
   for (auto _ : state) {
-    machine->yposs = 0;
-    machine->datlin = 0;
-    for (int32_t line = 1; line <= kLastLine; ++line) machine->updatevic(line);
-    benchmark::DoNotOptimize(machine->pixels.data());
-    benchmark::ClobberMemory();
+    machine->forgetDrawnLines();
+    drawFrame(*machine);
   }
   reportMicrosecondsPerFrame(state);
 }
 BENCHMARK(BM_DrawFrame);
+
+// The same screen again: no line is redrawn, the renderer only compares its inputs.
+void BM_DrawUnchangedFrame(benchmark::State& state) {
+  NullToolkit toolkit;
+  auto machine = fullTextScreen(toolkit);
+  drawFrame(*machine);
+  for (auto _ : state) drawFrame(*machine);
+  reportMicrosecondsPerFrame(state);
+}
+BENCHMARK(BM_DrawUnchangedFrame);
 
 void BM_Blit32ToMemoryDisplay(benchmark::State& state) {
   NullToolkit toolkit;
@@ -62,6 +80,24 @@ void BM_Blit32ToMemoryDisplay(benchmark::State& state) {
   reportMicrosecondsPerFrame(state);
 }
 BENCHMARK(BM_Blit32ToMemoryDisplay);
+
+// One text row (eight pixel rows) changed since the last frame, as when a line is typed.
+void BM_Blit32OneTextRowChanged(benchmark::State& state) {
+  NullToolkit toolkit;
+  auto machine = fullTextScreen(toolkit);
+  for (int32_t line = 1; line <= kLastLine; ++line) machine->updatevic(line);
+  MemoryDisplay display;
+  FastBlit blit([](const std::string&) {});
+  blit.Blit32(machine->pixels.data(), display, kScreenWidth, kScreenHeight);
+  std::array<uint8_t, kScreenHeight> changed{};
+  std::fill_n(changed.begin() + 9, 8, 1);
+  for (auto _ : state) {
+    blit.Blit32(machine->pixels.data(), display, kScreenWidth, kScreenHeight, changed);
+    benchmark::ClobberMemory();
+  }
+  reportMicrosecondsPerFrame(state);
+}
+BENCHMARK(BM_Blit32OneTextRowChanged);
 
 }  // namespace
 }  // namespace tamo

@@ -1,21 +1,28 @@
+#include <bit>
+#include <cstring>
+
 #include "core/machine.h"
 
 namespace tamo {
 namespace {
 
-// One 16-bit down-counter, low byte first, running from $0000 on to $FFFF without a stop:
-// the high byte changes only when the low byte passes from $00 to $FF.
-void countDown(uint8_t& low, uint8_t& high) {
-  const uint16_t count = static_cast<uint16_t>((low | high << 8) - 1);
-  low = static_cast<uint8_t>(count);
-  high = static_cast<uint8_t>(count >> 8);
+// Both 16-bit down-counters, low byte first, in one 32-bit word: each runs from $0000 on to
+// $FFFF without a stop, and neither borrows from the other.
+uint32_t countBothDown(uint32_t timers) {
+  const uint32_t a = (timers - 1) & 0xFFFF;
+  const uint32_t b = ((timers >> 16) - 1) & 0xFFFF;
+  return a | b << 16;
 }
 
 }  // namespace
 
+static_assert(std::endian::native == std::endian::little, "the timers are read as one word");
+
 void Machine::ciatick() {
-  countDown(mem[cell::kTimerA], mem[cell::kTimerA + 1]);
-  countDown(mem[cell::kTimerB], mem[cell::kTimerB + 1]);
+  uint32_t timers;
+  std::memcpy(&timers, &mem[cell::kTimerA], sizeof timers);
+  timers = countBothDown(timers);
+  std::memcpy(&mem[cell::kTimerA], &timers, sizeof timers);
 }
 
 // Enters the code at the vector in $0318/$0319 as an interrupt would; the code returns

@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/key_map.h"
@@ -93,6 +94,9 @@ class Machine {
   // Runs passes until the program ends. Never returns while the machine runs.
   void cpuloop();
   void runPass();
+  // The same pass done the straightforward way: the reference the run loop must match in
+  // every field, cell, pixel and toolkit call.
+  void runReferencePass();
   // Runs passes until `count` more frame ends have happened, the program ended, the
   // machine halted or `instructionLimit` instructions in all have run (0: no limit).
   void runFrames(uint64_t count, uint64_t instructionLimit = 0);
@@ -132,7 +136,9 @@ class Machine {
   void setuppalette();
   int32_t colourOf(uint8_t number) const;
   void tcol();
-  void updatevic(int32_t line);
+  [[gnu::noinline]] void updatevic(int32_t line);
+  // The next draw of every line draws it afresh (after the character image changed).
+  void forgetDrawnLines() { drawnLines_ = {}; }
 
   // --- keys and menus ---
   // A typed character from the front end. Goes into the keyboard buffer in order, or waits
@@ -171,11 +177,10 @@ class Machine {
   // run loop shows it before the next instruction, with the whole state in the record, and
   // goes on from the state the box's handlers leave (a reset, a closed window). A message
   // that offers Stop beside OK halts the machine when Stop is chosen, as an opcode without a
-  // handler does, so that a program raising it over and over can be left.
-  void raiseReport(std::string text, ReportAnswers answers = ReportAnswers::kOk) {
-    pendingReport = std::move(text);
-    pendingReportAnswers = answers;
-  }
+  // handler does, so that a program raising it over and over can be left. Kept out of line
+  // and cold: the run loop inlines the handlers around it.
+  [[gnu::cold, gnu::noinline]] void raiseReport(std::string_view text,
+                                                ReportAnswers answers = ReportAnswers::kOk);
 
   Toolkit& toolkit() { return toolkit_; }
 
@@ -266,17 +271,28 @@ class Machine {
   bool testExitEnabled = false;
   std::optional<uint8_t> testExitStatus;
 
+  // Shows the pending report in a message box; the record must hold the whole state.
+  [[gnu::noinline]] void showPendingReport();
+
  private:
-  void pass();
-  void dispatch();
+  static constexpr uint64_t kNoLimit = UINT64_MAX;
+  // The run loop: passes until `passLimit` passes have run, the frame ends reach
+  // `frameTarget`, `instructions` reaches `instructionLimit` or the machine stops running.
+  void runPasses(uint64_t frameTarget, uint64_t instructionLimit, uint64_t passLimit);
+  // Calls the run loop makes with the whole state in the record: kept out of its body.
+  [[gnu::noinline]] void pumpWindowEvents();
+  // Debug mode's refresh before a pass: window events, then the debugger panel.
+  [[gnu::noinline]] void refreshBeforePass();
+  [[gnu::noinline]] void endFrame();
+  [[gnu::noinline]] void haltOnUnimplemented();
+  // The straightforward pass's dispatch: a lookup per instruction, handlers on the record.
+  void referenceDispatch();
+  // The exact processor's instructions of one pass, on the record.
   void dispatchExact();
   bool stepExact();
   void frameinterruptExact();
-  void pumpWindowEvents();
-  void endFrame();
-  void haltOnUnimplemented();
-  void showPendingReport();
-  void betweenLines();
+
+  [[gnu::noinline]] void betweenLines();
   void checkHostTime();
   bool paceToHostTime();
   void scheduleLineCheck() {
@@ -304,6 +320,21 @@ class Machine {
   uint8_t stopAwaitsStack_ = 0;
   bool stopShown_ = false;
   std::optional<uint8_t> columnsBeforeRestore_;
+
+  // What a raster line was last drawn from: when it is drawn from the same inputs again,
+  // its pixels already hold the right values.
+  struct DrawnLine {
+    std::array<uint8_t, 40> screenCodes;
+    uint8_t glyphRow;
+    uint8_t drawn;  // 0 until the line is first drawn from the current character image
+    uint8_t unused[2];
+    int32_t background;
+    int32_t pen;
+    bool operator==(const DrawnLine&) const = default;
+  };
+  std::array<DrawnLine, kScreenHeight> drawnLines_{};
+  // Rows of `pixels` redrawn with new values since the last presented frame.
+  std::array<uint8_t, kScreenHeight> changedRows_{};
 
   Toolkit& toolkit_;
 };

@@ -1,42 +1,135 @@
 #include "core/hex.h"
 #include "core/machine.h"
+#include "core/pass_locals.h"
 #include "core/toolkit.h"
+#include "cpu/opcode_list.h"
 #include "cpu/opcode_table.h"
 
 namespace tamo {
 
-// Walks the dispatch table from the top: an instruction whose opcode lies further down
-// than the one just run follows in the same pass, any other waits for the next pass.
-// Since every opcode occurs once, the walk is a chain of lookups with rising positions.
-inline void Machine::dispatch() {
-  uint8_t lastPosition = 0;
-  uint64_t count = 0;
-  int32_t pc = PC;
-  for (;;) {
-    const DispatchEntry& entry = kDispatch[mem[pc]];
-    if (entry.position <= lastPosition) break;
-    lastPosition = entry.position;
-    pc = entry.handler(*this, pc);
-    ++count;
-    if (pendingReport) [[unlikely]] {
-      PC = pc;
-      instructions += count;
-      count = 0;
-      showPendingReport();
-      if (runState != RunState::kRunning) return;  // closed while the box was up
-      pc = PC;
+// One pass walks the dispatch table from the top: an instruction whose opcode lies further
+// down than the one just run follows in the same pass, any other waits for the next pass.
+// The walk is threaded: every opcode has a site of its own that compares its position, a
+// constant there, with the last one run, runs its handler inline and jumps straight to the
+// site of the next opcode. Registers, flags and counts stay in `PassLocals` and go back into
+// the record around every call that can see it.
+// Flattened: every handler is inlined, so the locals' address is never taken and they can
+// live in host registers; the calls that see the record stay calls (see machine.h).
+[[gnu::flatten]] void Machine::runPasses(uint64_t frameTarget, uint64_t instructionLimit,
+                                         uint64_t passLimit) {
+  static void* sites[256];
+  static bool sitesKnown = false;
+  if (!sitesKnown) [[unlikely]] {
+    for (void*& site : sites) site = &&unimplemented;
+#define TAMO_SITE_ADDRESS(opcode, mnemonic, ...) sites[opcode] = &&site_##opcode;
+    TAMO_OPCODE_LIST(TAMO_SITE_ADDRESS)
+#undef TAMO_SITE_ADDRESS
+    sitesKnown = true;
+  }
+
+  PassLocals r(*this);
+  int32_t pc = r.reload();
+  uint8_t last = 0;  // position of the instruction run last in this pass, 0 before the first
+  // Debug mode, the processor, the run state and the frame count change only in calls that
+  // see the record.
+  bool debugMode = deb != kFalse;
+  bool exactProcessor = processor == Processor::kExact;
+
+// Leaves the fast path for calls that can see the record, and takes up what they left.
+#define TAMO_WITH_RECORD(calls)                      \
+  do {                                               \
+    r.writeBack(pc);                                 \
+    calls;                                           \
+    pc = r.reload();                                 \
+    debugMode = deb != kFalse;                       \
+    exactProcessor = processor == Processor::kExact; \
+  } while (false)
+
+  if (runState != RunState::kRunning || frameEnds >= frameTarget) goto leave;
+passStart:
+  if (passLimit-- == 0 || r.instructions >= instructionLimit) goto leave;
+  if (debugMode) [[unlikely]] {
+    TAMO_WITH_RECORD(refreshBeforePass());
+    if (runState != RunState::kRunning) goto leave;
+  }
+  last = 0;
+  if (exactProcessor) [[unlikely]] {  // its own dispatch, on the record
+    TAMO_WITH_RECORD(dispatchExact());
+    goto dispatched;
+  }
+  goto* sites[mem[pc]];
+
+#define TAMO_SITE(opcode, mnemonic, ...)                       \
+  site_##opcode : {                                            \
+    using Handler = opcodes::Entry<opcode>::Handler;           \
+    constexpr uint8_t kPosition = opcodes::positionOf(opcode); \
+    if (kPosition <= last) goto dispatched;                    \
+    last = kPosition;                                          \
+    pc = Handler::run(r, pc);                                  \
+    ++r.instructions;                                          \
+    if constexpr (mode::raisesReports<Handler>()) {            \
+      if (pendingReport) [[unlikely]]                          \
+        goto report;                                           \
+    }                                                          \
+    goto* sites[mem[pc]];                                      \
+  }
+  TAMO_OPCODE_LIST(TAMO_SITE)
+#undef TAMO_SITE
+
+unimplemented:
+  if (last != 0) goto dispatched;
+  TAMO_WITH_RECORD(haltOnUnimplemented());
+  if (runState != RunState::kRunning) goto leave;
+  goto dispatched;
+
+// The box is shown before the next instruction; the pass goes on from what it left.
+report:
+  TAMO_WITH_RECORD(showPendingReport());
+  if (runState != RunState::kRunning) goto leave;  // the window was closed meanwhile
+  goto* sites[mem[pc]];
+
+dispatched:
+  if (pendingReport) [[unlikely]]  // raised by a handler that does not say it may
+    TAMO_WITH_RECORD(showPendingReport());
+  // The window closed, a store to the test exit, a halt.
+  if (runState != RunState::kRunning) [[unlikely]]
+    goto leave;
+  ciatick();
+  if (r.cycles < kCyclesPerLine) goto passStart;
+  spentCycles += static_cast<uint32_t>(r.cycles);
+  r.cycles = 0;  // the surplus over a line is dropped
+  if (--linesUntilCheck_ == 0) [[unlikely]]
+    TAMO_WITH_RECORD(betweenLines());
+  {
+    const uint8_t line = mem[cell::kRasterLine];
+    if (line < kLastLine) {
+      mem[cell::kRasterLine] = line + 1;
+      // While frames are skipped the renderer does nothing, so it need not see the record.
+      if (frameskip == 0) {
+        TAMO_WITH_RECORD(updatevic(line + 1));
+        if (runState != RunState::kRunning) goto leave;
+      }
+      goto passStart;
     }
   }
-  PC = pc;
-  instructions += count;
-  if (lastPosition == 0) [[unlikely]]
-    haltOnUnimplemented();
+  TAMO_WITH_RECORD(endFrame());
+  if (runState != RunState::kRunning || frameEnds >= frameTarget) goto leave;
+  goto passStart;
+
+leave:
+  r.writeBack(pc);
+#undef TAMO_WITH_RECORD
 }
 
 void Machine::haltOnUnimplemented() {
   runState = RunState::kHalted;
   raiseReport("Unimplemented opcode $" + hexText(mem[PC], 2) + " at $" + hexText(PC, 4));
   showPendingReport();
+}
+
+void Machine::raiseReport(std::string_view text, ReportAnswers answers) {
+  pendingReport = std::string(text);
+  pendingReportAnswers = answers;
 }
 
 void Machine::showPendingReport() {
@@ -57,35 +150,9 @@ void Machine::pumpWindowEvents() {
   feedKeyboardBuffer();
 }
 
-inline void Machine::pass() {
-  if (deb != kFalse) {
-    pumpWindowEvents();
-    toolkit_.refreshDebugger();
-  }
-  if (runState != RunState::kRunning) return;
-  if (processor == Processor::kExact) {
-    dispatchExact();
-  } else {
-    dispatch();
-  }
-  if (runState != RunState::kRunning) return;
-  ciatick();
-  if (cycles < kCyclesPerLine) return;
-  spentCycles += static_cast<uint32_t>(cycles);
-  cycles = 0;  // the surplus over a line is dropped
-  if (--linesUntilCheck_ == 0) [[unlikely]]
-    betweenLines();
-  const uint8_t line = mem[cell::kRasterLine];
-  if (line < kLastLine) {
-    mem[cell::kRasterLine] = line + 1;
-    updatevic(line + 1);
-    return;
-  }
-  endFrame();
-}
-
-void Machine::runPass() {
-  pass();
+void Machine::refreshBeforePass() {
+  pumpWindowEvents();
+  toolkit_.refreshDebugger();
 }
 
 void Machine::endFrame() {
@@ -93,7 +160,8 @@ void Machine::endFrame() {
   if (frameskip != 0) {
     --frameskip;
   } else {
-    toolkit_.presentFrame(pixels.data(), kScreenWidth, kScreenHeight);
+    toolkit_.presentChangedFrame(pixels.data(), kScreenWidth, kScreenHeight, changedRows_);
+    changedRows_.fill(0);
     frameskip = skiplevel;
   }
   yposs = 0;
@@ -157,23 +225,28 @@ void Machine::setRealTime(bool on) {
   realTime_ = on;
 }
 
+void Machine::runPass() {
+  if (runState == RunState::kRunning) {
+    runPasses(kNoLimit, kNoLimit, 1);
+  } else if (deb != kFalse) {  // a stopped machine still refreshes the panel
+    pumpWindowEvents();
+    toolkit_.refreshDebugger();
+  }
+}
+
 void Machine::cpuloop() {
   while (runState != RunState::kEnded) {
     if (runState == RunState::kHalted) {
       toolkit_.waitForEvents();
       feedKeyboardBuffer();
     } else {
-      pass();
+      runPasses(kNoLimit, kNoLimit, kNoLimit);
     }
   }
 }
 
 void Machine::runFrames(uint64_t count, uint64_t instructionLimit) {
-  const uint64_t target = frameEnds + count;
-  while (frameEnds < target && runState == RunState::kRunning &&
-         (instructionLimit == 0 || instructions < instructionLimit)) {
-    pass();
-  }
+  runPasses(frameEnds + count, instructionLimit == 0 ? kNoLimit : instructionLimit, kNoLimit);
 }
 
 bool Machine::step() {

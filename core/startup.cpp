@@ -38,6 +38,7 @@ void Machine::load(const RomImages& roms) {
   copyImage(roms.chargen, kChargenSize, &mem[cell::kCharacterRom]);
   std::copy_n(&mem[cell::kCharacterRom], kChargenSize, &mem[cell::kCharacterCopy]);
   std::copy_n(&mem[cell::kCharacterRom], kChargenSize, characterImage.begin());
+  forgetDrawnLines();
 
   mem[cell::kRasterLine] = 0;
   mem[cell::kInterruptVector] = cell::kFrameInterrupt & 0xFF;

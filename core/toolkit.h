@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace tamo {
@@ -39,6 +40,13 @@ class Toolkit {
   virtual void setBorderColour(ToolkitColour colour) = 0;
   // Shows a finished frame of width x height 0x00RRGGBB pixels, top row first.
   virtual void presentFrame(const int32_t* pixels, int32_t width, int32_t height) = 0;
+  // The same, told which rows (one flag per row) differ from the frame presented before it:
+  // a front end that keeps the last frame need only copy those. By default it shows it whole.
+  virtual void presentChangedFrame(const int32_t* pixels, int32_t width, int32_t height,
+                                   std::span<const uint8_t> changedRows) {
+    (void)changedRows;
+    presentFrame(pixels, width, height);
+  }
   // Refreshes the debugger panel from the machine state; called before every pass in debug mode.
   virtual void refreshDebugger() {}
 

@@ -2,35 +2,39 @@
 
 // Compares, increments and decrements. None of them touches V; the increments leave C alone.
 
-#include "core/machine.h"
 #include "cpu/patterns.h"
 
 namespace tamo::op {
 
-template <uint8_t Machine::*Register>
+template <reg::Register Register>
 struct Compare {
-  static void apply(Machine& m, uint8_t operand) {
-    m.compareval = operand;
-    const uint8_t reg = m.*Register;
-    m.Zflag = reg == operand;
-    m.Cflag = reg >= operand;
-    m.Nflag = static_cast<uint8_t>(reg - operand) >> 7;
+  template <typename State>
+  static void apply(State& m, uint8_t operand) {
+    record(m).compareval = operand;
+    const uint8_t value = reg::field<Register>(m);
+    m.Zflag = value == operand;
+    m.Cflag = value >= operand;
+    m.Nflag = static_cast<uint8_t>(value - operand) >> 7;
   }
 };
 
 // Memory increment (+1) or decrement (-1), wrapping within the byte.
 template <int Delta>
 struct Increment {
-  static uint8_t apply(Machine& m, uint8_t operand) {
+  template <typename State>
+  static uint8_t apply(State& m, uint8_t operand) {
     const uint8_t result = static_cast<uint8_t>(operand + Delta);
     pattern::setZN(m, result);
     return result;
   }
 };
 
-template <uint8_t Machine::*Register, int Delta>
+template <reg::Register Register, int Delta>
 struct IncrementRegister {
-  static void apply(Machine& m, int32_t) { m.*Register = Increment<Delta>::apply(m, m.*Register); }
+  template <typename State>
+  static void apply(State& m, int32_t) {
+    reg::field<Register>(m) = Increment<Delta>::apply(m, reg::field<Register>(m));
+  }
 };
 
 }  // namespace tamo::op

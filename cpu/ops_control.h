@@ -1,7 +1,7 @@
 #pragma once
 
-// Jumps, subroutine calls and returns, and BRK. Each takes the address of
-// its opcode and gives the address execution goes on at.
+// Jumps, subroutine calls and returns, and BRK. Each takes the address of its opcode and
+// gives the address execution goes on at.
 
 #include "core/hex.h"
 #include "core/kernal_files.h"
@@ -11,11 +11,12 @@
 namespace tamo::op {
 
 struct JumpAbsolute {
-  static int32_t apply(Machine& m, int32_t pc) {
-    m.LOBYTE = mode::operandByte(m, pc, 1);
-    m.HIBYTE = mode::operandByte(m, pc, 2);
-    m.address = m.LOBYTE + 256 * m.HIBYTE;
-    return m.address;
+  template <typename State>
+  static int32_t apply(State& m, int32_t pc) {
+    record(m).LOBYTE = mode::operandByte(m, pc, 1);
+    record(m).HIBYTE = mode::operandByte(m, pc, 2);
+    record(m).address = record(m).LOBYTE + 256 * record(m).HIBYTE;
+    return record(m).address;
   }
 };
 
@@ -23,11 +24,13 @@ struct JumpAbsolute {
 // KERNAL's LOAD or SAVE code (where the stock vectors at $0330/$0332 lead) goes to drive 8,
 // so a program that hooks those vectors still reaches its own routine.
 struct JumpIndirect {
-  static int32_t apply(Machine& m, int32_t pc) {
-    m.address = mode::operandWord(m, pc);
-    m.LOBYTE = m.mem[m.address];
-    m.HIBYTE = m.mem[(m.address + 1) & mode::kAddressMask];
-    const int32_t target = m.LOBYTE + 256 * m.HIBYTE;
+  static constexpr bool kRaisesReports = true;  // the drive's LOAD and SAVE may
+  template <typename State>
+  static int32_t apply(State& m, int32_t pc) {
+    record(m).address = mode::operandWord(m, pc);
+    record(m).LOBYTE = record(m).mem[record(m).address];
+    record(m).HIBYTE = record(m).mem[(record(m).address + 1) & mode::kAddressMask];
+    const int32_t target = record(m).LOBYTE + 256 * record(m).HIBYTE;
     if (kernal::isFileEntry(target)) [[unlikely]]
       return m.serveKernalEntry(target, pc);
     return target;
@@ -36,44 +39,55 @@ struct JumpIndirect {
 
 // Pushes the address of its own last byte; RTS adds the one back.
 struct JumpSubroutine {
-  static int32_t apply(Machine& m, int32_t pc) {
-    m.LOBYTE = mode::operandByte(m, pc, 1);
-    m.HIBYTE = mode::operandByte(m, pc, 2);
-    m.address = m.LOBYTE + 256 * m.HIBYTE;
-    m.returnaddress = (pc + 2) & mode::kAddressMask;
-    m.HIBYTE = m.returnaddress / 256 & 255;
-    m.LOBYTE = m.returnaddress & 255;
-    m.push(static_cast<uint8_t>(m.HIBYTE));
-    m.push(static_cast<uint8_t>(m.LOBYTE));
-    return m.address;
+  template <typename State>
+  static int32_t apply(State& m, int32_t pc) {
+    record(m).LOBYTE = mode::operandByte(m, pc, 1);
+    record(m).HIBYTE = mode::operandByte(m, pc, 2);
+    record(m).address = record(m).LOBYTE + 256 * record(m).HIBYTE;
+    record(m).returnaddress = (pc + 2) & mode::kAddressMask;
+    record(m).HIBYTE = record(m).returnaddress / 256 & 255;
+    record(m).LOBYTE = record(m).returnaddress & 255;
+    m.push(static_cast<uint8_t>(record(m).HIBYTE));
+    m.push(static_cast<uint8_t>(record(m).LOBYTE));
+    return record(m).address;
   }
 };
 
 struct ReturnFromSubroutine {
-  static int32_t apply(Machine& m, int32_t) {
-    m.LOBYTE = m.pull();
-    m.HIBYTE = m.pull();
-    return (m.LOBYTE + 256 * m.HIBYTE + 1) & mode::kAddressMask;
+  template <typename State>
+  static int32_t apply(State& m, int32_t) {
+    record(m).LOBYTE = m.pull();
+    record(m).HIBYTE = m.pull();
+    return (record(m).LOBYTE + 256 * record(m).HIBYTE + 1) & mode::kAddressMask;
   }
 };
 
 // Leaves interrupts enabled, whatever the pulled status says.
 struct ReturnFromInterrupt {
-  static int32_t apply(Machine& m, int32_t) {
+  template <typename State>
+  static int32_t apply(State& m, int32_t) {
     const uint8_t status = m.pull();
-    m.LOBYTE = m.pull();
-    m.HIBYTE = m.pull();
+    record(m).LOBYTE = m.pull();
+    record(m).HIBYTE = m.pull();
     m.unpackstatus(status);
     m.Iflag = 0;
-    return m.LOBYTE + 256 * m.HIBYTE;
+    return record(m).LOBYTE + 256 * record(m).HIBYTE;
   }
 };
 
+// Builds its text out of the run loop's body.
+template <typename Record>
+[[gnu::cold, gnu::noinline]] void reportBreak(Record& record, int32_t pc) {
+  record.raiseReport("BRK instruction intercepted at " + hexText(pc), ReportAnswers::kOkOrStop);
+}
+
 // BRK is no interrupt here: it reports its address and steps over the opcode.
 struct Break {
-  static void apply(Machine& m, int32_t pc) {
+  static constexpr bool kRaisesReports = true;
+  template <typename State>
+  static void apply(State& m, int32_t pc) {
     m.Bflag = 1;
-    m.raiseReport("BRK instruction intercepted at " + hexText(pc), ReportAnswers::kOkOrStop);
+    reportBreak(record(m), pc);
   }
 };
 

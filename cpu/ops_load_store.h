@@ -2,30 +2,34 @@
 
 // Loads, stores and register transfers.
 
-#include "core/machine.h"
 #include "cpu/patterns.h"
 
 namespace tamo::op {
 
-template <uint8_t Machine::*Register>
+template <reg::Register Register>
 struct Load {
-  static void apply(Machine& m, uint8_t operand) {
-    m.*Register = operand;
+  template <typename State>
+  static void apply(State& m, uint8_t operand) {
+    reg::field<Register>(m) = operand;
     pattern::setZN(m, operand);
   }
 };
 
-template <uint8_t Machine::*Register>
+template <reg::Register Register>
 struct Store {
-  static uint8_t source(const Machine& m) { return m.*Register; }
+  template <typename State>
+  static uint8_t source(const State& m) {
+    return reg::field<Register>(m);
+  }
 };
 
 // TXS is the one transfer that leaves the flags alone.
-template <uint8_t Machine::*From, uint8_t Machine::*To, bool SetsFlags = true>
+template <reg::Register From, reg::Register To, bool SetsFlags = true>
 struct Transfer {
-  static void apply(Machine& m, int32_t) {
-    m.*To = m.*From;
-    if constexpr (SetsFlags) pattern::setZN(m, m.*To);
+  template <typename State>
+  static void apply(State& m, int32_t) {
+    reg::field<To>(m) = reg::field<From>(m);
+    if constexpr (SetsFlags) pattern::setZN(m, reg::field<To>(m));
   }
 };
 

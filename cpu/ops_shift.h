@@ -2,7 +2,6 @@
 
 // Shifts and rotates by one bit, on the accumulator or a memory cell.
 
-#include "core/machine.h"
 #include "cpu/patterns.h"
 
 namespace tamo::op {
@@ -10,17 +9,20 @@ namespace tamo::op {
 // Left: bit 7 goes to C, `carryIn` enters bit 0. Right: bit 0 goes to C, `carryIn` enters bit 7.
 template <bool Left, bool Rotate>
 struct Shift {
-  static uint8_t apply(Machine& m, uint8_t operand) {
+  template <typename State>
+  static uint8_t apply(State& m, uint8_t operand) {
     const uint8_t carryIn = Rotate ? m.Cflag : 0;
+    uint8_t result;
     if constexpr (Left) {
-      m.adder = static_cast<uint8_t>(operand << 1 | carryIn);
+      result = static_cast<uint8_t>(operand << 1 | carryIn);
       m.Cflag = operand >> 7;
     } else {
-      m.adder = static_cast<uint8_t>(operand >> 1 | carryIn << 7);
+      result = static_cast<uint8_t>(operand >> 1 | carryIn << 7);
       m.Cflag = operand & 1;
     }
-    pattern::setZN(m, m.adder);
-    return m.adder;
+    record(m).adder = result;
+    pattern::setZN(m, result);
+    return result;
   }
 };
 

@@ -3,22 +3,26 @@
 // How an instruction uses its operand. A handler is one of these patterns joined with an
 // addressing mode and an operation. A handler gets the address of its opcode and returns
 // the address of the next instruction, so the program counter stays in a register while a
-// pass runs; each pattern also adds the opcode's fixed cycle count.
+// pass runs; each pattern also adds the opcode's fixed cycle count. Handlers work on any
+// state with the record's field names (`State`): the machine record, or the local copy a
+// pass keeps of its registers.
 
 #include <cstdint>
 #include <type_traits>
 
-#include "core/machine.h"
 #include "cpu/addressing.h"
+#include "cpu/registers.h"
 
 namespace tamo::pattern {
 
-inline void setZN(Machine& m, uint8_t result) {
+template <typename State>
+void setZN(State& m, uint8_t result) {
   m.Zflag = result == 0;
   m.Nflag = result >> 7;
 }
 
-inline int32_t advance(Machine& m, int32_t pc, int32_t bytes, int32_t cycles) {
+template <typename State>
+int32_t advance(State& m, int32_t pc, int32_t bytes, int32_t cycles) {
   m.cycles += cycles;
   return (pc + bytes) & mode::kAddressMask;
 }
@@ -28,7 +32,9 @@ template <typename Mode, typename Operation, int Cycles>
 struct Read {
   using AddressMode = Mode;
   static constexpr int kCycles = Cycles;
-  static int32_t run(Machine& m, int32_t pc) {
+  static constexpr bool kRaisesReports = mode::raisesReports<Mode>();
+  template <typename State>
+  static int32_t run(State& m, int32_t pc) {
     Operation::apply(m, mode::readOperand<Mode>(m, pc));
     return advance(m, pc, Mode::kBytes, Cycles);
   }
@@ -39,7 +45,8 @@ template <typename Mode, typename Operation, int Cycles>
 struct Write {
   using AddressMode = Mode;
   static constexpr int kCycles = Cycles;
-  static int32_t run(Machine& m, int32_t pc) {
+  template <typename State>
+  static int32_t run(State& m, int32_t pc) {
     m.store(mode::effectiveAddress<Mode>(m, pc), Operation::source(m));
     return advance(m, pc, Mode::kBytes, Cycles);
   }
@@ -50,12 +57,13 @@ template <typename Mode, typename Operation, int Cycles>
 struct Modify {
   using AddressMode = Mode;
   static constexpr int kCycles = Cycles;
-  static int32_t run(Machine& m, int32_t pc) {
+  template <typename State>
+  static int32_t run(State& m, int32_t pc) {
     if constexpr (std::is_same_v<Mode, mode::Accumulator>) {
       m.Accumulator = Operation::apply(m, m.Accumulator);
     } else {
       const int32_t address = mode::effectiveAddress<Mode>(m, pc);
-      m.store(address, Operation::apply(m, m.mem[address]));
+      m.store(address, Operation::apply(m, record(m).mem[address]));
     }
     return advance(m, pc, Mode::kBytes, Cycles);
   }
@@ -66,7 +74,9 @@ template <typename Operation, int Cycles>
 struct Implied {
   using AddressMode = mode::Implied;
   static constexpr int kCycles = Cycles;
-  static int32_t run(Machine& m, int32_t pc) {
+  static constexpr bool kRaisesReports = mode::raisesReports<Operation>();
+  template <typename State>
+  static int32_t run(State& m, int32_t pc) {
     Operation::apply(m, pc);
     return advance(m, pc, 1, Cycles);
   }
@@ -77,24 +87,27 @@ template <typename Mode, typename Operation, int Cycles>
 struct Jump {
   using AddressMode = Mode;
   static constexpr int kCycles = Cycles;
-  static int32_t run(Machine& m, int32_t pc) {
+  static constexpr bool kRaisesReports = mode::raisesReports<Operation>();
+  template <typename State>
+  static int32_t run(State& m, int32_t pc) {
     m.cycles += Cycles;
     return Operation::apply(m, pc);
   }
 };
 
 // Taken when the flag equals `Taken`; only a taken branch adds cycles.
-template <uint8_t Machine::*Flag, uint8_t Taken>
+template <reg::Register Flag, uint8_t Taken>
 struct Branch {
   struct AddressMode {
     static constexpr AddressingMode kMode = AddressingMode::kRelative;
     static constexpr int32_t kBytes = 2;
   };
   static constexpr int kCycles = 2;
-  static int32_t run(Machine& m, int32_t pc) {
-    m.offset = mode::operandByte(m, pc, 1);
-    if (m.*Flag != Taken) return (pc + 2) & mode::kAddressMask;
-    const int32_t displacement = m.offset < 128 ? m.offset : m.offset - 256;
+  template <typename State>
+  static int32_t run(State& m, int32_t pc) {
+    record(m).offset = mode::operandByte(m, pc, 1);
+    if (reg::field<Flag>(m) != Taken) return (pc + 2) & mode::kAddressMask;
+    const int32_t displacement = record(m).offset < 128 ? record(m).offset : record(m).offset - 256;
     return advance(m, pc, 2 + displacement, kCycles);
   }
 };
@@ -102,8 +115,9 @@ struct Branch {
 // Counts the opcodes the original table lacked, so tools can tell whether code kept to it.
 template <typename Handler>
 struct OffTable : Handler {
-  static int32_t run(Machine& m, int32_t pc) {
-    ++m.offTableInstructions;
+  template <typename State>
+  static int32_t run(State& m, int32_t pc) {
+    ++record(m).offTableInstructions;
     return Handler::run(m, pc);
   }
 };

@@ -317,6 +317,11 @@ void frmTamo::presentFrame(const int32_t* pixels, int32_t width, int32_t height)
   fastBlit_.Blit32(pixels, *display_.vicDisplay, width, height);
 }
 
+void frmTamo::presentChangedFrame(const int32_t* pixels, int32_t width, int32_t height,
+                                  std::span<const uint8_t> changedRows) {
+  fastBlit_.Blit32(pixels, *display_.vicDisplay, width, height, changedRows);
+}
+
 void frmTamo::closeEvent(QCloseEvent* event) {
   machine_.end();
   event->accept();

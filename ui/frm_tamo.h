@@ -70,6 +70,8 @@ class frmTamo final : public QMainWindow, public Toolkit {
   void setDisplayForeColour(ToolkitColour colour) override;
   void setBorderColour(ToolkitColour colour) override;
   void presentFrame(const int32_t* pixels, int32_t width, int32_t height) override;
+  void presentChangedFrame(const int32_t* pixels, int32_t width, int32_t height,
+                           std::span<const uint8_t> changedRows) override;
   void refreshDebugger() override { Debugger(); }
 
  protected:

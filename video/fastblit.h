@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "video/surface.h"
@@ -16,7 +17,10 @@ class FastBlit {
   using MessageBox = std::function<void(const std::string&)>;
   explicit FastBlit(MessageBox messageBox) : messageBox_(std::move(messageBox)) {}
 
-  void Blit32(const int32_t* pixels, DisplayBox& box, int32_t width, int32_t height);
+  // `changedRows`, one flag per row, names the rows that differ from the frame this blitter
+  // presented last from the same pixels; only those are copied. Empty: every row is copied.
+  void Blit32(const int32_t* pixels, DisplayBox& box, int32_t width, int32_t height,
+              std::span<const uint8_t> changedRows = {});
 
   int32_t dibwidth = 0;
   int32_t dibheight = 0;
@@ -26,6 +30,7 @@ class FastBlit {
 
  private:
   MessageBox messageBox_;
+  const int32_t* lastPixels_ = nullptr;  // what the surface holds a copy of
 };
 
 }  // namespace tamo

@@ -17,6 +17,10 @@ class MemoryToolkit : public NullToolkit {
   void presentFrame(const int32_t* pixels, int32_t width, int32_t height) override {
     blit_.Blit32(pixels, display_, width, height);
   }
+  void presentChangedFrame(const int32_t* pixels, int32_t width, int32_t height,
+                           std::span<const uint8_t> changedRows) override {
+    blit_.Blit32(pixels, display_, width, height, changedRows);
+  }
 
   const MemoryDisplay& display() const { return display_; }
   // The border colour as a pixel value (0x00RRGGBB); the conversion is its own inverse.

@@ -58,22 +58,37 @@ void Machine::updatevic(int32_t line) {
   pencol = VICltblue;
   // Formed without sign and kept to 16 bits: screen pages $80-$FF read where they say, and a
   // screen running past $FFFF continues at $0000.
-  const uint32_t rowAddress = static_cast<uint32_t>(mem[cell::kScreenPage]) * 256 +
-                              static_cast<uint32_t>(yposs * kTextColumns);
-  const uint8_t* glyphRows = &characterImage[datlin];
-  const int32_t background = backcol;
-  const int32_t penDifference = pencol ^ backcol;
-  int32_t* out = &pixels[line * xres];
-  for (uint32_t sx = 0; sx < kTextColumns; ++sx) {
-    const uint8_t screenCode = mem[(rowAddress + sx) & kAddressMask];
-    const auto& masks = kCellMasks[glyphRows[screenCode * kBitmapRows]];
-    for (int32_t k = 0; k < kCellWidth; k += kPixelsPerVector) {
-      PixelVector mask;
-      std::memcpy(&mask, &masks[k], sizeof mask);
-      const PixelVector pixelsOut = background ^ (penDifference & mask);
-      std::memcpy(out + k, &pixelsOut, sizeof pixelsOut);
+  const uint32_t rowAddress = (static_cast<uint32_t>(mem[cell::kScreenPage]) * 256 +
+                               static_cast<uint32_t>(yposs * kTextColumns)) &
+                              kAddressMask;
+  DrawnLine inputs{};
+  if (rowAddress + kTextColumns <= kAddressMask + 1) {
+    std::memcpy(inputs.screenCodes.data(), &mem[rowAddress], kTextColumns);
+  } else {
+    for (uint32_t sx = 0; sx < kTextColumns; ++sx) {
+      inputs.screenCodes[sx] = mem[(rowAddress + sx) & kAddressMask];
     }
-    out += kCellWidth;
+  }
+  inputs.glyphRow = datlin;
+  inputs.drawn = 1;
+  inputs.background = backcol;
+  inputs.pen = pencol;
+  if (inputs != drawnLines_[line]) {
+    drawnLines_[line] = inputs;
+    changedRows_[line] = 1;
+    const uint8_t* glyphRows = &characterImage[datlin];
+    const int32_t penDifference = pencol ^ backcol;
+    int32_t* out = &pixels[line * xres];
+    for (const uint8_t screenCode : inputs.screenCodes) {
+      const auto& masks = kCellMasks[glyphRows[screenCode * kBitmapRows]];
+      for (int32_t k = 0; k < kCellWidth; k += kPixelsPerVector) {
+        PixelVector mask;
+        std::memcpy(&mask, &masks[k], sizeof mask);
+        const PixelVector pixelsOut = inputs.background ^ (penDifference & mask);
+        std::memcpy(out + k, &pixelsOut, sizeof pixelsOut);
+      }
+      out += kCellWidth;
+    }
   }
   // The cell loop's fields end as a cell-by-cell walk leaves them.
   X = kScreenWidth;

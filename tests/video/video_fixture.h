@@ -28,6 +28,7 @@ struct VideoMachine {
 
   void setGlyph(uint8_t code, const std::array<uint8_t, 8>& rows) {
     for (int32_t r = 0; r < 8; ++r) machine->characterImage[code * 8 + r] = rows[r];
+    machine->forgetDrawnLines();
   }
 
   // Draws lines 1 to 199 from the top of the screen, as the run loop does in one frame.
