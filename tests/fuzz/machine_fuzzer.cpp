@@ -1,8 +1,11 @@
 // Fuzzing the machine: runs it on arbitrary memory, a start address and a few keys, through
 // the same passes the program uses, and checks the processor's invariants after every pass.
+// A twin machine runs the same through the straightforward reference pass; the two must
+// agree in every field, and every 64 passes in memory, pixels and presented frame too.
 // Input layout (after the target byte):
 //   byte 0-1  start address (low, high)
-//   byte 2    number of keys k (at most 16), then k key codes, typed one per 64 passes
+//   byte 2    bits 0-6: number of keys k (at most 16); bit 7: frameskip 0 instead of 3;
+//             then k key codes, typed one per 64 passes
 //             (3 is RUN/STOP, 255 RESTORE); the same bytes are also read as typed text
 //   the rest  the memory image, placed from $0000 on (at most 65536 bytes)
 
@@ -10,14 +13,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/key_map.h"
 #include "core/machine.h"
-#include "core/null_toolkit.h"
 #include "tests/fuzz/fuzz_target.h"
+#include "tests/support/twin_machines.h"
 
 namespace {
 
@@ -42,21 +44,23 @@ namespace tamo::fuzz {
 
 int fuzzMachine(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
-  tamo::NullToolkit toolkit;
-  auto machine = std::make_unique<tamo::Machine>(toolkit);
-  tamo::Machine& m = *machine;
-
   const int32_t start = data[0] | data[1] << 8;
-  const size_t keyCount = std::min<size_t>(data[2], kMaxKeys);
+  const size_t keyCount = std::min<size_t>(data[2] & 0x7F, kMaxKeys);
+  const uint8_t skipLevel = (data[2] & 0x80) != 0 ? 0 : 3;
   if (size < 3 + keyCount) return 0;
   const uint8_t* keys = data + 3;
   const uint8_t* image = keys + keyCount;
   const size_t imageSize = std::min<size_t>(size - 3 - keyCount, 0x10000);
 
-  m.load(tamo::RomImages{});
-  std::copy(image, image + imageSize, m.mem.begin());
-  m.start();
-  m.PC = start;
+  tamo::test::TwinMachines twins;
+  twins.forBoth([&](tamo::Machine& m) {
+    m.load(tamo::RomImages{});
+    std::copy(image, image + imageSize, m.mem.begin());
+    m.start();
+    m.PC = start;
+    m.setSkipLevel(skipLevel);
+  });
+  tamo::Machine& m = *twins.fast;
 
   const std::string_view text(reinterpret_cast<const char*>(keys), keyCount);
   for (const auto source : {tamo::TextSource::kPaste, tamo::TextSource::kCommandLine}) {
@@ -65,7 +69,7 @@ int fuzzMachine(const uint8_t* data, size_t size) {
     if (typed.error.empty() && typed.keys.size() + typed.dropped > keyCount) std::abort();
   }
 
-  auto press = [&m](uint8_t code) {
+  auto press = [](tamo::Machine& m, uint8_t code) {
     using Kind = tamo::C64Key::Kind;
     if (code == tamo::kStopCode) {
       m.pressKey({Kind::kStop, code});
@@ -77,11 +81,16 @@ int fuzzMachine(const uint8_t* data, size_t size) {
   };
   size_t nextKey = 0;
   for (int pass = 0; pass < kPasses && m.runState != tamo::RunState::kEnded; ++pass) {
-    if (pass % kPassesPerKey == 0 && nextKey < keyCount) press(keys[nextKey++]);
+    if (pass % kPassesPerKey == 0 && nextKey < keyCount) {
+      const uint8_t code = keys[nextKey++];
+      twins.forBoth([&](tamo::Machine& machine) { press(machine, code); });
+    }
     if (m.runState == tamo::RunState::kHalted) break;
-    m.runPass();
+    twins.runPass();
     checkInvariants(m);
+    if (!twins.difference(pass % kPassesPerKey == 0).empty()) std::abort();
   }
+  if (!twins.difference().empty()) std::abort();
   return 0;
 }
 
