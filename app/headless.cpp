@@ -47,15 +47,8 @@ class HeadlessToolkit : public MemoryToolkit {
   std::optional<Autostart> autostart_;
 };
 
-// In bare mode CYCLES counts every cycle since the start; otherwise those of the line.
 void printState(Machine& machine) {
-  machine.packstatus();
-  const unsigned long long cycles =
-      machine.bare ? machine.totalCycles : static_cast<unsigned long long>(machine.cycles);
-  std::printf("PC=%04X A=%02X X=%02X Y=%02X SP=%02X P=%02X CYCLES=%llu LINE=%d FRAMES=%llu\n",
-              static_cast<unsigned>(machine.PC), machine.Accumulator, machine.Xreg, machine.Yreg,
-              machine.sp, machine.cpustat, cycles, machine.mem[cell::kRasterLine],
-              static_cast<unsigned long long>(machine.frameEnds));
+  std::printf("%s\n", stateText(machine).c_str());
 }
 
 // Bare processor mode: plain RAM, no ROM images; the processor starts as after a reset.

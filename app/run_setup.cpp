@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 #include "core/file_input.h"
 #include "core/hex.h"
@@ -131,6 +132,19 @@ void applyRegisterValues(Machine& machine, const RegisterValues& values) {
       machine.cycles = static_cast<int32_t>(std::min<uint64_t>(*values.cycles, INT32_MAX));
     }
   }
+}
+
+std::string stateText(Machine& machine) {
+  machine.packstatus();
+  const unsigned long long cycles =
+      machine.bare ? machine.totalCycles : static_cast<unsigned long long>(machine.cycles);
+  char text[128];
+  std::snprintf(text, sizeof text,
+                "PC=%04X A=%02X X=%02X Y=%02X SP=%02X P=%02X CYCLES=%llu LINE=%d FRAMES=%llu",
+                static_cast<unsigned>(machine.PC), machine.Accumulator, machine.Xreg, machine.Yreg,
+                machine.sp, machine.cpustat, cycles, machine.mem[cell::kRasterLine],
+                static_cast<unsigned long long>(machine.frameEnds));
+  return text;
 }
 
 }  // namespace tamo

@@ -39,4 +39,9 @@ bool loadIntoMemory(Machine& machine, const LoadRequest& request, std::string& e
 
 void applyRegisterValues(Machine& machine, const RegisterValues& values);
 
+// The state as --dump-state prints it (and --registers takes it):
+// "PC=0400 A=00 X=00 Y=00 SP=FD P=24 CYCLES=0 LINE=0 FRAMES=0". In bare mode CYCLES counts
+// every cycle since the start; otherwise those of the current line.
+std::string stateText(Machine& machine);
+
 }  // namespace tamo

@@ -3,14 +3,44 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/image_format.h"
 #include "app/options.h"
+#include "app/run_setup.h"
+#include "core/machine.h"
+#include "core/null_toolkit.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace tamo::fuzz {
+
+namespace {
+
+// Register values given to a machine show in --dump-state's line, and that line is itself
+// taken by --registers with the same values.
+void checkRegistersRoundTrip(const RegisterValues& given, bool bare) {
+  NullToolkit toolkit;
+  auto machine = std::make_unique<Machine>(toolkit);  // too big for the stack
+  machine->bare = bare;
+  machine->LogicalFlag = 1;
+  applyRegisterValues(*machine, given);
+  std::string error;
+  const auto shown = parseRegisterValues(stateText(*machine), error);
+  if (!shown || !shown->pc || !shown->p || !shown->cycles || !shown->frames) std::abort();
+  auto differs = [](const auto& set, const auto& seen) { return set && *set != *seen; };
+  if (differs(given.pc, shown->pc) || differs(given.a, shown->a) || differs(given.x, shown->x) ||
+      differs(given.y, shown->y) || differs(given.sp, shown->sp) ||
+      differs(given.line, shown->line) || differs(given.frames, shown->frames)) {
+    std::abort();
+  }
+  if (given.p && (*given.p | 0x20) != *shown->p) std::abort();  // bit 5 always shows set
+  const uint64_t cyclesKept = bare ? UINT64_MAX : INT32_MAX;    // a line holds fewer
+  if (given.cycles && std::min(*given.cycles, cyclesKept) != *shown->cycles) std::abort();
+}
+
+}  // namespace
 
 int fuzzCommandLine(const uint8_t* data, size_t size) {
   constexpr size_t kMaxWords = 64;
@@ -47,6 +77,7 @@ int fuzzCommandLine(const uint8_t* data, size_t size) {
   }
   if (options.bare && options.processor == Processor::kTable) std::abort();
   if (options.frames == 0 || (options.skiplevel && *options.skiplevel > 3)) std::abort();
+  if (options.registers) checkRegistersRoundTrip(*options.registers, options.bare);
   return 0;
 }
 
