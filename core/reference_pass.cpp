@@ -58,7 +58,7 @@ void Machine::runReferencePass() {
   const uint8_t line = mem[cell::kRasterLine];
   if (line < kLastLine) {
     mem[cell::kRasterLine] = line + 1;
-    forgetDrawnLines();
+    drawnLines_[line + 1] = {};  // drawn afresh
     updatevic(line + 1);
     return;
   }

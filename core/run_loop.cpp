@@ -34,6 +34,7 @@ namespace tamo {
   // see the record.
   bool debugMode = deb != kFalse;
   bool exactProcessor = processor == Processor::kExact;
+  bool plainPasses = !debugMode && !exactProcessor;
 
 // Leaves the fast path for calls that can see the record, and takes up what they left.
 #define TAMO_WITH_RECORD(calls)                      \
@@ -43,11 +44,13 @@ namespace tamo {
     pc = r.reload();                                 \
     debugMode = deb != kFalse;                       \
     exactProcessor = processor == Processor::kExact; \
+    plainPasses = !debugMode && !exactProcessor;     \
   } while (false)
 
   if (runState != RunState::kRunning || frameEnds >= frameTarget) goto leave;
 passStart:
   if (passLimit-- == 0 || r.instructions >= instructionLimit) goto leave;
+passStartWithinLimits:
   if (debugMode) [[unlikely]] {
     TAMO_WITH_RECORD(refreshBeforePass());
     if (runState != RunState::kRunning) goto leave;
@@ -59,11 +62,28 @@ passStart:
   }
   goto* sites[mem[pc]];
 
+// The pass ends before the instruction at this site, and the next pass begins with it. When
+// nothing is due between the two passes but the timers, execution stays at this site: the
+// pass start's own lookup of the opcode would be one more jump that is hard to foresee.
+#define TAMO_QUIET_PASS_END()                                                \
+  do {                                                                       \
+    if (pendingReport || runState != RunState::kRunning) [[unlikely]]        \
+      goto dispatched;                                                       \
+    ciatick();                                                               \
+    if (r.cycles >= kCyclesPerLine) goto lineEnd;                            \
+    if (passLimit-- == 0 || r.instructions >= instructionLimit) [[unlikely]] \
+      goto leave;                                                            \
+    if (!plainPasses) [[unlikely]]                                           \
+      goto passStartWithinLimits;                                            \
+  } while (false)
+
 #define TAMO_SITE(opcode, mnemonic, ...)                       \
   site_##opcode : {                                            \
     using Handler = opcodes::Entry<opcode>::Handler;           \
     constexpr uint8_t kPosition = opcodes::positionOf(opcode); \
-    if (kPosition <= last) goto dispatched;                    \
+    if (kPosition <= last) {                                   \
+      TAMO_QUIET_PASS_END();                                   \
+    }                                                          \
     last = kPosition;                                          \
     pc = Handler::run(r, pc);                                  \
     ++r.instructions;                                          \
@@ -75,6 +95,7 @@ passStart:
   }
   TAMO_OPCODE_LIST(TAMO_SITE)
 #undef TAMO_SITE
+#undef TAMO_QUIET_PASS_END
 
 unimplemented:
   if (last != 0) goto dispatched;
@@ -96,6 +117,7 @@ dispatched:
     goto leave;
   ciatick();
   if (r.cycles < kCyclesPerLine) goto passStart;
+lineEnd:
   spentCycles += static_cast<uint32_t>(r.cycles);
   r.cycles = 0;  // the surplus over a line is dropped
   if (--linesUntilCheck_ == 0) [[unlikely]]
