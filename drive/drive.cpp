@@ -11,11 +11,12 @@ namespace tamo::drive {
 namespace {
 
 // A D64 image file: SAVE changes the image in memory, then replaces the file; if the file
-// cannot be written the image in memory stays as it was.
+// cannot be written the image in memory stays as it was. `file` is the image's real path (links
+// resolved), `attached` the path the user gave.
 class D64File final : public Medium {
  public:
-  D64File(std::filesystem::path file, D64Image image)
-      : file_(std::move(file)), image_(std::move(image)) {}
+  D64File(std::filesystem::path file, std::filesystem::path attached, D64Image image)
+      : file_(std::move(file)), attached_(std::move(attached)), image_(std::move(image)) {}
 
   DriveStatus catalog(Catalog& out) const override { return image_.catalog(out); }
   DriveStatus readFile(const FileEntry& file, std::vector<uint8_t>& out) const override {
@@ -30,10 +31,11 @@ class D64File final : public Medium {
     image_ = std::move(changed);
     return status::ok();
   }
-  std::string description() const override { return file_.string(); }
+  std::string description() const override { return attached_.string(); }
 
  private:
   std::filesystem::path file_;
+  std::filesystem::path attached_;
   D64Image image_;
 };
 
@@ -92,7 +94,15 @@ std::unique_ptr<Medium> openD64File(const std::filesystem::path& file, std::stri
     error = file.string() + " " + sizeError;
     return nullptr;
   }
-  return std::make_unique<D64File>(file, std::move(*image));
+  // The user chose this image, so a link to it stands for the image it names: a SAVE changes
+  // that file rather than putting a new file in the link's place.
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::canonical(file, ec);
+  if (ec) {
+    error = file.string() + " cannot be read: " + ec.message();
+    return nullptr;
+  }
+  return std::make_unique<D64File>(std::move(real), file, std::move(*image));
 }
 
 bool Drive::attach(const std::filesystem::path& path, std::string& error) {

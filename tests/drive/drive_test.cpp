@@ -87,6 +87,36 @@ TEST(Drive, SaveReplacesTheImageFileOnlyWhenItSucceeds) {
   EXPECT_EQ(drive.load(petscii("SAVED")).bytes, programBytes(0xC000, 10));
 }
 
+// A link the user attached stands for the image it names: a SAVE changes that image, the link
+// stays a link, and messages name what the user attached.
+TEST(Drive, SaveThroughALinkChangesTheImageItNames) {
+  TempFolder folder;
+  fs::create_directory(folder.path() / "disks");
+  const fs::path real = folder.path() / "disks" / "games.d64";
+  test::writeFile(real, standardFixture().bytes);
+  const fs::path link = folder.path() / "current.d64";
+  fs::create_symlink("disks/games.d64", link);  // relative to the link's folder
+  Drive drive;
+  std::string error;
+  ASSERT_TRUE(drive.attach(link, error)) << error;
+  EXPECT_EQ(drive.description(), link.string());
+
+  const auto program = programBytes(0xC000, 300);
+  ASSERT_TRUE(drive.save(petscii("SAVED"), program).ok());
+  EXPECT_TRUE(fs::is_symlink(link));
+  Drive reread;
+  ASSERT_TRUE(reread.attach(real, error)) << error;
+  EXPECT_EQ(reread.load(petscii("SAVED")).bytes, program);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2);
+
+  // The real image's own protection is what counts.
+  fs::permissions(real, fs::perms::owner_read);
+  const DriveStatus refused = drive.save(petscii("@0:SAVED"), programBytes(0x0801, 10));
+  EXPECT_EQ(refused.line(), "26,WRITE PROTECT ON,00,00");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(reread.load(petscii("SAVED")).bytes, program);
+}
+
 TEST(Drive, ReadOnlyImageIsWriteProtectedAndUnchanged) {
   TempFolder folder;
   const fs::path file = folder.path() / "disk.d64";

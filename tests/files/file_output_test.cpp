@@ -88,6 +88,21 @@ TEST(FileWriter, ALinkAtTheTemporaryNameIsNotFollowed) {
             (std::vector<std::string>{"dangling", "out.bin", "taken", "victim"}));
 }
 
+// An output path given on a command line may hold a link someone else put there: the link is
+// replaced by the new file, and the file it named stays as it was.
+TEST(FileWriter, ALinkAtTheTargetIsReplacedNotFollowed) {
+  TempFolder folder;
+  const fs::path victim = folder.path() / "victim";
+  folder.write("victim", {'k', 'e', 'e', 'p'});
+  const fs::path target = folder.path() / "out.png";
+  fs::create_symlink(victim, target);
+  std::string error;
+  ASSERT_TRUE(writeBytesAtomically(target, kBytes, error)) << error;
+  EXPECT_FALSE(fs::is_symlink(target));
+  EXPECT_EQ(readFile(target), kBytes);
+  EXPECT_EQ(readFile(victim), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+}
+
 TEST(FileWriter, TheUsersFolderAtTheTemporaryNameIsLeftAlone) {
   TempFolder folder;
   const fs::path users = folder.path() / "mine";
