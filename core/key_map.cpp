@@ -16,6 +16,9 @@ constexpr C64Key code(uint8_t value) {
 
 constexpr KeyBinding kBindings[] = {
     {"RETURN", code(13), H::kReturn, 0, M::kNone},
+    // Shifted keys whose code differs from the plain key's, as the C64's keyboard gives them.
+    {nullptr, code(141), H::kReturn, 0, M::kShift},
+    {nullptr, code(160), H::kCharacter, ' ', M::kShift},
     {"STOP", {K::Kind::kStop, kStopCode}, H::kEscape, 0, M::kNone},
     {"RESTORE", {K::Kind::kRestore, 0}, H::kPageUp, 0, M::kNone},
     {"CLR", code(147), H::kHome, 0, M::kShift},
@@ -37,6 +40,11 @@ constexpr KeyBinding kBindings[] = {
     {"F6", code(139), H::kF6, 0, M::kNone},
     {"F7", code(136), H::kF7, 0, M::kNone},
     {"F8", code(140), H::kF8, 0, M::kNone},
+    // The C64 has four function keys; Shift gives the even ones.
+    {nullptr, code(137), H::kF1, 0, M::kShift},
+    {nullptr, code(138), H::kF3, 0, M::kShift},
+    {nullptr, code(139), H::kF5, 0, M::kShift},
+    {nullptr, code(140), H::kF7, 0, M::kShift},
     // The colour keys: Ctrl with 1-8, and the Commodore key (Alt here) with 1-8.
     {"BLK", code(144), H::kCharacter, '1', M::kControl},
     {"WHT", code(5), H::kCharacter, '2', M::kControl},
