@@ -38,7 +38,7 @@ constexpr std::string_view kHeadlessOnly[] = {
 };
 
 // Options that only mean something for the window.
-constexpr std::string_view kWindowOnly[] = {"--warp", "--zoom"};
+constexpr std::string_view kWindowOnly[] = {"--debugger", "--warp", "--zoom"};
 
 template <size_t N>
 bool isListed(const std::string_view (&options)[N], std::string_view arg) {
