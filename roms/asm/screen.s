@@ -368,8 +368,11 @@ row_high:
 
 control_keys:
         .byte KEY_RETURN, KEY_CLEAR, KEY_HOME, KEY_DOWN, KEY_UP, KEY_RIGHT, KEY_LEFT, KEY_DELETE
+        .byte KEY_SHIFT_RETURN
 CONTROL_KEY_COUNT = * - control_keys
 control_low:
         .lobytes new_line, clear_screen, home, cursor_down, cursor_up, cursor_right, cursor_left, delete_left
+        .lobytes new_line
 control_high:
         .hibytes new_line, clear_screen, home, cursor_down, cursor_up, cursor_right, cursor_left, delete_left
+        .hibytes new_line

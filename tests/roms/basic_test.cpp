@@ -267,6 +267,16 @@ TEST(BasicDirect, RunWithALineStartsThere) {
   for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(basic.row(int(r)), expected[r]) << r;
 }
 
+// Shift+Return (141) leaves a line unread: the cursor moves on to the next row.
+TEST(BasicDirect, ShiftReturnMovesOnWithoutReadingTheLine) {
+  BootedMachine basic(BootTo::kBasic);
+  ASSERT_TRUE(basic.runUntilWaiting());
+  ASSERT_TRUE(basic.press({kKeyClear}));
+  ASSERT_TRUE(basic.press(keysOf("PRINT 1") + std::vector<uint16_t>{141} + keysOf("PRINT 2\n")));
+  const std::vector<std::string> expected = {"PRINT 1", "PRINT 2", " 2", "READY.", ""};
+  for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(basic.row(int(r)), expected[r]) << r;
+}
+
 TEST(BasicDirect, ListShowsRangesAndReplacedLines) {
   BootedMachine basic(BootTo::kBasic);
   ASSERT_TRUE(basic.runUntilWaiting());
