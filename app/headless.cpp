@@ -39,6 +39,21 @@ class HeadlessToolkit : public MemoryToolkit {
   }
   void messageBox(const std::string& text) override { std::cerr << text << '\n'; }
 
+  // What was asked for and has not been typed when the run ended: a warning, or empty.
+  std::string untypedWarning(bool ranOutOfFrames) const {
+    const std::string hint = ranOutOfFrames ? "; more --frames give it time" : "";
+    if (next_ < typed_.size()) {
+      return "tamo: the run ended with " + std::to_string(typed_.size() - next_) + " of the " +
+             std::to_string(typed_.size()) + " keys of --type not typed" + hint;
+    }
+    if (autostart_ && !autostart_->finished()) {
+      return "tamo: the run ended before the machine showed its prompt, so --autostart typed "
+             "nothing" +
+             hint;
+    }
+    return "";
+  }
+
  private:
   std::vector<C64Key> typed_;
   uint64_t typeAt_;
@@ -137,6 +152,11 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
              machine->instructions >= options.maxInstructions) {
     std::cerr << "instruction limit of " << options.maxInstructions << " reached\n";
     status = kExitInstructionLimit;
+  }
+
+  const bool ranOutOfFrames = status == kExitDone && machine->runState == RunState::kRunning;
+  if (const std::string warning = toolkit.untypedWarning(ranOutOfFrames); !warning.empty()) {
+    std::cerr << warning << '\n';
   }
 
   if (options.printScreen) {

@@ -114,6 +114,34 @@ TEST(Headless, TypesOneKeyPerFrameEndFromTheGivenFrame) {
   EXPECT_EQ(memory[0x0279], 13);
 }
 
+// A run that ends before the text or the autostart is typed says so; the status stays 0.
+TEST(Headless, WarnsWhenTheRunEndsBeforeEverythingIsTyped) {
+  RomFolder roms(kHello);
+  TempFolder files;
+  writeFile(files.path() / "game.prg", {0x01, 0x08, 0x00, 0x00});
+  const std::string program = (files.path() / "game.prg").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--frames", "3", "--type", "ABCDE"},
+       "tamo: the run ended with 2 of the 5 keys of --type not typed; more --frames give it "
+       "time\n"},
+      {{"--frames", "5", "--type", "ABCDE"}, ""},
+      {{"--frames", "5", "--autostart", program},
+       "tamo: the run ended before the machine showed its prompt, so --autostart typed nothing; "
+       "more --frames give it time\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"--headless", "--roms", roms.path()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ProgramRun run = runTamo(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 // The same key map as paste: named keys, letters unshifted, CR LF one Return, UTF-8
 // decoded; what has no C64 key is dropped and reported once.
 TEST(Headless, TypesNamedKeysAndDropsWhatHasNoKey) {
