@@ -1,0 +1,129 @@
+#include "c64/bus.h"
+
+namespace tamo::c64 {
+namespace {
+
+constexpr uint8_t kBasicPage = 0xA0;
+constexpr uint8_t kIoPage = 0xD0;
+constexpr uint8_t kKernalPage = 0xE0;
+constexpr int kRomPages = kRomSize / 256;
+
+uint8_t readNothing(void*, uint16_t) {
+  return 0xFF;
+}
+void writeNothing(void*, uint16_t, uint8_t) {}
+
+constexpr IoDevice kNoDevice{&readNothing, &writeNothing, nullptr};
+
+struct SlotRange {
+  IoSlot slot;
+  uint8_t firstPage;
+  int pages;
+};
+constexpr SlotRange kSlotRanges[] = {
+    {IoSlot::kVic, 0xD0, 4},       {IoSlot::kSid, 0xD4, 4},
+    {IoSlot::kCia1, 0xDC, 1},      {IoSlot::kCia2, 0xDD, 1},
+    {IoSlot::kExpansion, 0xDE, 2},
+};
+
+}  // namespace
+
+Bus::Bus(uint8_t* ram, const uint8_t* basic, const uint8_t* kernal, const uint8_t* characters)
+    : ram_(ram), basic_(basic), kernal_(kernal), characters_(characters) {
+  slots_.fill(kNoDevice);
+  reset();
+}
+
+void Bus::attach(IoSlot slot, IoDevice device) {
+  slots_[static_cast<int>(slot)] = device;
+  mappedLines_ = 0xFF;
+  rebuildPages();
+}
+
+void Bus::reset() {
+  portDirection_ = 0;
+  portData_ = 0;
+  mappedLines_ = 0xFF;
+  updatePortCells();
+  rebuildPages();
+}
+
+void Bus::updatePortCells() {
+  ram_[0] = portDirection_;
+  ram_[1] = (portData_ & portDirection_) | (kPortPullUps & ~portDirection_);
+}
+
+void Bus::mapRange(uint8_t firstPage, int pages, const uint8_t* read, uint8_t* write) {
+  for (int i = 0; i < pages; ++i) {
+    readPage_[firstPage + i] = read + i * 256;
+    writePage_[firstPage + i] = write + i * 256;
+  }
+}
+
+void Bus::mapIo() {
+  for (const SlotRange& range : kSlotRanges) {
+    for (int i = 0; i < range.pages; ++i) {
+      const uint8_t page = range.firstPage + i;
+      readPage_[page] = nullptr;
+      writePage_[page] = nullptr;
+      readDevice_[page] = writeDevice_[page] = slots_[static_cast<int>(range.slot)];
+    }
+  }
+  // Colour RAM: read straight, written through its 4-bit mask.
+  for (int i = 0; i < 4; ++i) {
+    const uint8_t page = (kColourRamStart >> 8) + i;
+    readPage_[page] = colourRam_.data() + i * 256;
+    writePage_[page] = nullptr;
+    writeDevice_[page] = IoDevice{&readNothing, &writeColourRam, this};
+  }
+}
+
+// Stores under a ROM always reach the RAM beneath, so only the read side of a ROM area
+// changes with the banking.
+void Bus::rebuildPages() {
+  const uint8_t lines = bankingLines();
+  if (lines == mappedLines_) return;
+  if (mappedLines_ == 0xFF) {
+    mapRange(0, 256, ram_, ram_);
+    writePage_[0] = nullptr;
+    writeDevice_[0] = IoDevice{&readNothing, &writePageZero, this};
+  }
+  mappedLines_ = lines;
+  const Banking banking = bankingFor(lines);
+  mapRange(kBasicPage, kRomPages, banking.basic ? basic_ : ram_ + kBasicPage * 256,
+           ram_ + kBasicPage * 256);
+  mapRange(kKernalPage, kRomPages, banking.kernal ? kernal_ : ram_ + kKernalPage * 256,
+           ram_ + kKernalPage * 256);
+  switch (banking.d000) {
+    case D000Area::kRam:
+      mapRange(kIoPage, 16, ram_ + kIoPage * 256, ram_ + kIoPage * 256);
+      break;
+    case D000Area::kCharacterRom:
+      mapRange(kIoPage, 16, characters_, ram_ + kIoPage * 256);
+      break;
+    case D000Area::kIo:
+      mapIo();
+      break;
+  }
+}
+
+void Bus::writePageZero(void* context, uint16_t address, uint8_t value) {
+  Bus& bus = *static_cast<Bus*>(context);
+  if (address > 1) {
+    bus.ram_[address] = value;
+    return;
+  }
+  if (address == 0) {
+    bus.portDirection_ = value;
+  } else {
+    bus.portData_ = value;
+  }
+  bus.updatePortCells();
+  bus.rebuildPages();
+}
+
+void Bus::writeColourRam(void* context, uint16_t address, uint8_t value) {
+  static_cast<Bus*>(context)->colourRam_[address - kColourRamStart] = value & 0x0F;
+}
+
+}  // namespace tamo::c64

@@ -1,0 +1,132 @@
+#pragma once
+
+// The address space as the C64's processor sees it: 64 KB of RAM with the BASIC and KERNAL
+// ROMs, the character ROM and the I/O chips banked over it by the processor port.
+//
+// Every access goes through one of 256 read and 256 write pages. A page is either a pointer
+// straight into memory (RAM, ROM, colour RAM reads) or an I/O device; the tables are rebuilt
+// only when the banking lines change, so a RAM access costs one table load and nothing is
+// called through a virtual function.
+
+#include <array>
+#include <cstdint>
+
+namespace tamo::c64 {
+
+constexpr uint32_t kRamSize = 0x10000;
+constexpr uint32_t kRomSize = 0x2000;  // BASIC and KERNAL each
+constexpr uint32_t kCharacterRomSize = 0x1000;
+constexpr uint32_t kColourRamSize = 0x400;
+constexpr uint16_t kColourRamStart = 0xD800;
+
+// An I/O chip as the bus reaches it: two plain functions and the chip they work on. Each
+// gets the full address; a chip mirrors its registers over its slot itself.
+struct IoDevice {
+  uint8_t (*read)(void* chip, uint16_t address) = nullptr;
+  void (*write)(void* chip, uint16_t address, uint8_t value) = nullptr;
+  void* chip = nullptr;
+};
+
+// The I/O area at $D000-$DFFF, colour RAM ($D800-$DBFF) aside, which the bus owns.
+enum class IoSlot : uint8_t {
+  kVic,        // $D000-$D3FF
+  kSid,        // $D400-$D7FF
+  kCia1,       // $DC00-$DCFF
+  kCia2,       // $DD00-$DDFF
+  kExpansion,  // $DE00-$DFFF
+};
+constexpr int kIoSlots = 5;
+
+// What shows at $D000-$DFFF.
+enum class D000Area : uint8_t { kRam, kCharacterRom, kIo };
+
+// What the processor sees for one combination of the port's LORAM (bit 0), HIRAM (bit 1)
+// and CHAREN (bit 2) lines, with no cartridge in the expansion port.
+struct Banking {
+  bool basic;   // BASIC ROM at $A000-$BFFF
+  bool kernal;  // KERNAL ROM at $E000-$FFFF
+  D000Area d000;
+};
+
+constexpr Banking bankingFor(uint8_t lines) {
+  const bool loram = (lines & 1) != 0;
+  const bool hiram = (lines & 2) != 0;
+  const bool charen = (lines & 4) != 0;
+  const D000Area d000 = !loram && !hiram ? D000Area::kRam
+                        : charen         ? D000Area::kIo
+                                         : D000Area::kCharacterRom;
+  return Banking{loram && hiram, hiram, d000};
+}
+
+class Bus {
+ public:
+  // Input lines of the processor port that read high when the port does not drive them:
+  // the three banking lines (pulled up, so an undriven port banks everything in) and the
+  // cassette lines; bits 6 and 7 read 0.
+  static constexpr uint8_t kPortPullUps = 0x1F;
+
+  // `ram` is the 64 KB the bus works on; the ROM images stay the caller's and must live
+  // as long as the bus.
+  Bus(uint8_t* ram, const uint8_t* basic, const uint8_t* kernal, const uint8_t* characters);
+  Bus(const Bus&) = delete;
+  Bus& operator=(const Bus&) = delete;
+
+  void attach(IoSlot slot, IoDevice device);
+  // The port as after a reset: every line an input, so all ROMs and the I/O are in.
+  void reset();
+
+  uint8_t read(uint16_t address) {
+    const uint8_t* page = readPage_[address >> 8];
+    if (page != nullptr) [[likely]]
+      return page[address & 0xFF];
+    const IoDevice& device = readDevice_[address >> 8];
+    return device.read(device.chip, address);
+  }
+  void write(uint16_t address, uint8_t value) {
+    uint8_t* page = writePage_[address >> 8];
+    if (page != nullptr) [[likely]] {
+      page[address & 0xFF] = value;
+      return;
+    }
+    const IoDevice& device = writeDevice_[address >> 8];
+    device.write(device.chip, address, value);
+  }
+
+  // The processor port: $00 is the direction register (1: output), $01 the data register.
+  // RAM cells $00 and $01 hold what the port reads, so page zero is read straight from RAM.
+  uint8_t portDirection() const { return portDirection_; }
+  uint8_t portData() const { return portData_; }
+  // LORAM, HIRAM and CHAREN as the banking logic sees them.
+  uint8_t bankingLines() const { return (portData_ | ~portDirection_) & 7; }
+
+  uint8_t* ram() { return ram_; }
+  // 1024 cells of 4 bits; the processor reads the upper nibble as 0.
+  const uint8_t* colourRam() const { return colourRam_.data(); }
+  uint8_t* colourRam() { return colourRam_.data(); }
+  const uint8_t* characterRom() const { return characters_; }
+
+ private:
+  void rebuildPages();
+  void updatePortCells();
+  void mapRange(uint8_t firstPage, int pages, const uint8_t* read, uint8_t* write);
+  void mapIo();
+  static void writePageZero(void* bus, uint16_t address, uint8_t value);
+  static void writeColourRam(void* bus, uint16_t address, uint8_t value);
+
+  std::array<const uint8_t*, 256> readPage_{};
+  std::array<uint8_t*, 256> writePage_{};
+  std::array<IoDevice, 256> readDevice_{};
+  std::array<IoDevice, 256> writeDevice_{};
+  std::array<IoDevice, kIoSlots> slots_{};
+
+  uint8_t* ram_;
+  const uint8_t* basic_;
+  const uint8_t* kernal_;
+  const uint8_t* characters_;
+  std::array<uint8_t, kColourRamSize> colourRam_{};
+  uint8_t portDirection_ = 0;
+  uint8_t portData_ = 0;
+  uint8_t mappedLines_ = 0xFF;  // none yet
+};
+
+}  // namespace tamo::c64

@@ -1,0 +1,211 @@
+#include "c64/cia.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace tamo::c64 {
+namespace {
+
+constexpr uint8_t kTimerBModeMask = 0x60;
+constexpr uint8_t kTimerBCountsCycles = 0x00;
+constexpr uint8_t kTimerBCountsTimerA = 0x40;
+constexpr uint8_t kTimerACountsCnt = 0x20;
+constexpr uint8_t kInterruptSources = 0x1F;
+
+}  // namespace
+
+uint64_t Cia::Timer::count(uint64_t steps) {
+  if (steps <= counter) {
+    counter = static_cast<uint16_t>(counter - steps);
+    return 0;
+  }
+  steps -= uint64_t{counter} + 1;
+  counter = latch;
+  if ((control & kOneShot) != 0) {
+    control &= ~kStart;
+    return 1;
+  }
+  const uint64_t period = uint64_t{latch} + 1;
+  counter = static_cast<uint16_t>(latch - steps % period);
+  return 1 + steps / period;
+}
+
+uint64_t Cia::Timer::stepsToUnderflow(uint64_t n) const {
+  return uint64_t{counter} + 1 + (n - 1) * (uint64_t{latch} + 1);
+}
+
+void Cia::reset(uint64_t now) {
+  pra_ = prb_ = ddra_ = ddrb_ = 0;
+  timerA_ = Timer();
+  timerB_ = Timer();
+  std::fill(std::begin(tod_), std::end(tod_), 0);
+  tod_[3] = 0x01;
+  sdr_ = 0;
+  icr_ = 0;
+  mask_ = 0;
+  syncedAt_ = now;
+  updateLine();
+}
+
+bool Cia::timerACountsCycles() const {
+  return timerA_.started() && (timerA_.control & kTimerACountsCnt) == 0;
+}
+bool Cia::timerBCountsCycles() const {
+  return timerB_.started() && (timerB_.control & kTimerBModeMask) == kTimerBCountsCycles;
+}
+// With the CNT pin never driven, "timer A underflows while CNT is high" counts every one.
+bool Cia::timerBCountsTimerA() const {
+  return timerB_.started() && (timerB_.control & kTimerBModeMask) >= kTimerBCountsTimerA;
+}
+
+void Cia::advance(uint64_t now) {
+  if (now <= syncedAt_) return;
+  const uint64_t steps = now - syncedAt_;
+  syncedAt_ = now;
+  const uint64_t underflowsA = timerACountsCycles() ? timerA_.count(steps) : 0;
+  uint64_t underflowsB = 0;
+  if (timerBCountsCycles()) {
+    underflowsB = timerB_.count(steps);
+  } else if (timerBCountsTimerA() && underflowsA != 0) {
+    underflowsB = timerB_.count(underflowsA);
+  }
+  if (underflowsA != 0) icr_ |= kTimerAInterrupt;
+  if (underflowsB != 0) icr_ |= kTimerBInterrupt;
+  updateLine();
+}
+
+// Only an underflow whose flag is unmasked and not yet set changes the line; every other
+// effect of the timers is worked out when a register is read.
+uint64_t Cia::nextInterrupt() const {
+  uint64_t next = kNever;
+  const bool wantA = (mask_ & kTimerAInterrupt) != 0 && (icr_ & kTimerAInterrupt) == 0;
+  const bool wantB = (mask_ & kTimerBInterrupt) != 0 && (icr_ & kTimerBInterrupt) == 0;
+  if (wantA && timerACountsCycles()) next = syncedAt_ + timerA_.stepsToUnderflow(1);
+  if (wantB) {
+    if (timerBCountsCycles()) {
+      next = std::min(next, syncedAt_ + timerB_.stepsToUnderflow(1));
+    } else if (timerBCountsTimerA() && timerACountsCycles()) {
+      const uint64_t n = uint64_t{timerB_.counter} + 1;
+      if ((timerA_.control & kOneShot) == 0 || n == 1) {
+        next = std::min(next, syncedAt_ + timerA_.stepsToUnderflow(n));
+      }
+    }
+  }
+  return next;
+}
+
+uint8_t Cia::readPort(int port) const {
+  const uint8_t driven = port == 0 ? portAOutput() : portBOutput();
+  if (inputs_.read == nullptr) return driven;
+  return driven & inputs_.read(inputs_.context, port, portAOutput(), portBOutput());
+}
+
+uint8_t Cia::read(uint8_t reg, uint64_t now) {
+  advance(now);
+  switch (reg & 0x0F) {
+    case kPra:
+      return readPort(0);
+    case kPrb:
+      return readPort(1);
+    case kDdra:
+      return ddra_;
+    case kDdrb:
+      return ddrb_;
+    case kTaLo:
+      return static_cast<uint8_t>(timerA_.counter);
+    case kTaHi:
+      return static_cast<uint8_t>(timerA_.counter >> 8);
+    case kTbLo:
+      return static_cast<uint8_t>(timerB_.counter);
+    case kTbHi:
+      return static_cast<uint8_t>(timerB_.counter >> 8);
+    case kTod10ths:
+    case kTodSec:
+    case kTodMin:
+    case kTodHr:
+      return tod_[(reg & 0x0F) - kTod10ths];
+    case kSdr:
+      return sdr_;
+    case kIcr: {
+      const uint8_t value = icr_ | (interruptHeld() ? kInterruptSet : 0);
+      icr_ = 0;
+      updateLine();
+      return value;
+    }
+    case kCra:
+      return timerA_.control;
+    default:
+      return timerB_.control;
+  }
+}
+
+void Cia::writeControl(Timer& timer, uint8_t value) {
+  if ((value & kForceLoad) != 0) timer.counter = timer.latch;
+  timer.control = value & ~kForceLoad;  // the load bit is a strobe and reads 0
+}
+
+void Cia::write(uint8_t reg, uint8_t value, uint64_t now) {
+  advance(now);
+  switch (reg & 0x0F) {
+    case kPra:
+      pra_ = value;
+      break;
+    case kPrb:
+      prb_ = value;
+      break;
+    case kDdra:
+      ddra_ = value;
+      break;
+    case kDdrb:
+      ddrb_ = value;
+      break;
+    // A timer's writes go to its latch; the high byte also loads a stopped timer.
+    case kTaLo:
+      timerA_.latch = (timerA_.latch & 0xFF00) | value;
+      break;
+    case kTaHi:
+      timerA_.latch = static_cast<uint16_t>((timerA_.latch & 0x00FF) | value << 8);
+      if (!timerA_.started()) timerA_.counter = timerA_.latch;
+      break;
+    case kTbLo:
+      timerB_.latch = (timerB_.latch & 0xFF00) | value;
+      break;
+    case kTbHi:
+      timerB_.latch = static_cast<uint16_t>((timerB_.latch & 0x00FF) | value << 8);
+      if (!timerB_.started()) timerB_.counter = timerB_.latch;
+      break;
+    case kTod10ths:
+    case kTodSec:
+    case kTodMin:
+    case kTodHr:
+      tod_[(reg & 0x0F) - kTod10ths] = value;
+      break;
+    case kSdr:
+      sdr_ = value;
+      break;
+    case kIcr:
+      if ((value & kInterruptSet) != 0) {
+        mask_ |= value & kInterruptSources;
+      } else {
+        mask_ &= ~(value & kInterruptSources);
+      }
+      updateLine();  // a flag already set raises the line as soon as it is unmasked
+      break;
+    case kCra:
+      writeControl(timerA_, value);
+      break;
+    default:
+      writeControl(timerB_, value);
+      break;
+  }
+}
+
+void Cia::updateLine() {
+  if (line_ == Line::kIrq) {
+    lines_.setIrq(source_, interruptHeld());
+  } else {
+    lines_.setNmi(source_, interruptHeld());
+  }
+}
+
+}  // namespace tamo::c64

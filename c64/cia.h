@@ -1,0 +1,116 @@
+#pragma once
+
+// The 6526 Complex Interface Adapter: two 8-bit ports with direction registers, two 16-bit
+// interval timers and the interrupt control register. The C64 has two: CIA 1 drives the
+// processor's IRQ line and reads the keyboard, CIA 2 drives NMI and selects the video bank.
+//
+// The chip is told the time when it is touched: registers are brought up to the given
+// cycle on every access, and the machine asks for the cycle of the next underflow that can
+// raise the interrupt, so nothing ticks the chip cycle by cycle.
+
+#include <cstdint>
+#include <limits>
+
+#include "c64/interrupt_lines.h"
+
+namespace tamo::c64 {
+
+constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+
+class Cia {
+ public:
+  // Register numbers, as the datasheet names them.
+  enum Register : uint8_t {
+    kPra = 0x0,
+    kPrb = 0x1,
+    kDdra = 0x2,
+    kDdrb = 0x3,
+    kTaLo = 0x4,
+    kTaHi = 0x5,
+    kTbLo = 0x6,
+    kTbHi = 0x7,
+    kTod10ths = 0x8,
+    kTodSec = 0x9,
+    kTodMin = 0xA,
+    kTodHr = 0xB,
+    kSdr = 0xC,
+    kIcr = 0xD,
+    kCra = 0xE,
+    kCrb = 0xF,
+  };
+  // Interrupt sources in the interrupt control register.
+  static constexpr uint8_t kTimerAInterrupt = 0x01;
+  static constexpr uint8_t kTimerBInterrupt = 0x02;
+  static constexpr uint8_t kInterruptSet = 0x80;
+  // Control register bits.
+  static constexpr uint8_t kStart = 0x01;
+  static constexpr uint8_t kOneShot = 0x08;
+  static constexpr uint8_t kForceLoad = 0x10;
+
+  // What drives the port pins from outside, given what the ports drive: 0 bits pull a pin
+  // low. Without one, nothing outside pulls.
+  struct PortInputs {
+    uint8_t (*read)(void* context, int port, uint8_t outputA, uint8_t outputB) = nullptr;
+    void* context = nullptr;
+  };
+
+  enum class Line : uint8_t { kIrq, kNmi };
+  Cia(InterruptLines& lines, uint8_t source, Line line)
+      : lines_(lines), source_(source), line_(line) {}
+
+  void setPortInputs(PortInputs inputs) { inputs_ = inputs; }
+  // The state after a reset: ports inputs, timers stopped at $FFFF, interrupts masked.
+  void reset(uint64_t now);
+
+  // `reg` is taken modulo 16: the chip repeats over its slot. Reading the interrupt
+  // control register clears it and releases the interrupt line.
+  uint8_t read(uint8_t reg, uint64_t now);
+  void write(uint8_t reg, uint8_t value, uint64_t now);
+
+  // Counts the timers up to `now`, setting interrupt flags for the underflows on the way.
+  void advance(uint64_t now);
+  // The cycle of the next underflow that would raise the interrupt line, or kNever.
+  uint64_t nextInterrupt() const;
+
+  // The port pins as the chip drives them: an input pin floats high.
+  uint8_t portAOutput() const { return pra_ | static_cast<uint8_t>(~ddra_); }
+  uint8_t portBOutput() const { return prb_ | static_cast<uint8_t>(~ddrb_); }
+  bool interruptHeld() const { return (icr_ & mask_) != 0; }
+  uint8_t interruptMask() const { return mask_; }
+
+ private:
+  struct Timer {
+    uint16_t counter = 0xFFFF;
+    uint16_t latch = 0xFFFF;
+    uint8_t control = 0;
+    bool started() const { return (control & kStart) != 0; }
+    // Runs `steps` counting steps: the count goes latch, ..., 1, 0 and underflows on the
+    // step after 0, reloading the latch, so a period is latch + 1 steps. Returns the number
+    // of underflows; a one-shot timer stops at its first.
+    uint64_t count(uint64_t steps);
+    // Steps until the n-th underflow from now (n >= 1), while running continuously.
+    uint64_t stepsToUnderflow(uint64_t n) const;
+  };
+
+  bool timerACountsCycles() const;
+  bool timerBCountsCycles() const;
+  bool timerBCountsTimerA() const;
+  uint8_t readPort(int port) const;
+  void writeControl(Timer& timer, uint8_t value);
+  void updateLine();
+
+  InterruptLines& lines_;
+  uint8_t source_;
+  Line line_;
+  PortInputs inputs_;
+
+  uint8_t pra_ = 0, prb_ = 0, ddra_ = 0, ddrb_ = 0;
+  Timer timerA_, timerB_;
+  uint8_t tod_[4] = {};  // tenths, seconds, minutes, hours: kept, not counted
+  uint8_t sdr_ = 0;
+  uint8_t icr_ = 0;   // interrupt flags that occurred
+  uint8_t mask_ = 0;  // sources that raise the line
+  uint64_t syncedAt_ = 0;
+};
+
+}  // namespace tamo::c64

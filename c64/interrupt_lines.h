@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tamo::c64 {
+
+// The processor's two interrupt inputs as the chips drive them. IRQ is level-triggered: it
+// stays asserted while any source holds it. NMI is edge-triggered: the processor takes it
+// once each time the line goes from released to held, whoever holds it.
+class InterruptLines {
+ public:
+  // One bit per source.
+  enum Source : uint8_t {
+    kVic = 1 << 0,
+    kCia1 = 1 << 1,
+    kCia2 = 1 << 2,
+    kRestore = 1 << 3,
+  };
+
+  void setIrq(uint8_t source, bool held) {
+    irqSources_ = held ? irqSources_ | source : irqSources_ & ~source;
+  }
+  void setNmi(uint8_t source, bool held) {
+    const bool wasHeld = nmiSources_ != 0;
+    nmiSources_ = held ? nmiSources_ | source : nmiSources_ & ~source;
+    if (!wasHeld && nmiSources_ != 0) nmiPending_ = true;
+  }
+
+  bool irqHeld() const { return irqSources_ != 0; }
+  uint8_t irqSources() const { return irqSources_; }
+  bool nmiPending() const { return nmiPending_; }
+  // The processor has started the NMI sequence; the next one needs a new edge.
+  void acknowledgeNmi() { nmiPending_ = false; }
+  // True when the processor has to look at the lines at all: one test per instruction.
+  bool anyRequest() const { return irqSources_ != 0 || nmiPending_; }
+
+  void reset() { *this = InterruptLines(); }
+
+ private:
+  uint8_t irqSources_ = 0;
+  uint8_t nmiSources_ = 0;
+  bool nmiPending_ = false;
+};
+
+}  // namespace tamo::c64

@@ -1,0 +1,40 @@
+#pragma once
+
+// The hardware model's clock: the cycle count since power-on and the cycle of each chip's
+// next event. The machine runs instructions until the earliest event is due, so a chip is
+// only looked at when something happens to it.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "c64/cia.h"
+
+namespace tamo::c64 {
+
+class Scheduler {
+ public:
+  enum Event : uint8_t { kLineEnd, kCia1, kCia2 };
+  static constexpr int kEvents = 3;
+
+  void reset() {
+    now = 0;
+    at_.fill(kNever);
+    next_ = kNever;
+  }
+  void set(Event event, uint64_t cycle) {
+    at_[event] = cycle;
+    next_ = *std::min_element(at_.begin(), at_.end());
+  }
+  uint64_t at(Event event) const { return at_[event]; }
+  uint64_t next() const { return next_; }
+  bool due() const { return now >= next_; }
+
+  uint64_t now = 0;
+
+ private:
+  std::array<uint64_t, kEvents> at_{kNever, kNever, kNever};
+  uint64_t next_ = kNever;
+};
+
+}  // namespace tamo::c64

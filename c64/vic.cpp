@@ -1,0 +1,231 @@
+#include "c64/vic.h"
+
+#include <algorithm>
+
+namespace tamo::c64 {
+namespace {
+
+constexpr int kColumns = 40;
+constexpr int kCellWidth = 8;
+constexpr int kTextRows = 25;
+constexpr int kFirstBadLine = 0x30;
+constexpr int kLastBadLine = 0xF7;
+constexpr uint8_t kDisplayEnable = 0x10;
+constexpr uint8_t kRowSelect = 0x08;  // 25 rows; 24 when clear
+constexpr uint8_t kColumnSelect = 0x08;  // 40 columns; 38 when clear
+constexpr uint8_t kExtendedColour = 0x40;
+constexpr uint8_t kBitmap = 0x20;
+constexpr uint8_t kMulticolour = 0x10;
+constexpr uint8_t kScrollMask = 0x07;
+constexpr uint8_t kInterruptSources = 0x0F;
+
+void drawCell(uint8_t bits, int32_t pen, int32_t background, int32_t* out) {
+  for (int k = 0; k < kCellWidth; ++k) out[k] = (bits & (0x80 >> k)) != 0 ? pen : background;
+}
+
+}  // namespace
+
+// What one line of text is drawn from.
+struct Vic::LineSource {
+  const uint8_t* codes;    // the row's 40 screen codes
+  const uint8_t* colours;  // its 40 colour RAM cells
+  const uint8_t* glyphs;   // the character image, 8 bytes a character
+  int cellLine;            // 0-7 within the character row
+  std::array<int32_t, 4> background;
+};
+
+// Indexed by extended colour (4), bitmap (2) and multicolour (1). The combinations with
+// extended colour and another mode bit are invalid and show black on the real chip.
+const Vic::LineDrawer Vic::kDrawers[8] = {
+    &drawStandardText, &drawMulticolourText, &drawBlack, &drawBlack,
+    &drawExtendedColourText, &drawBlack, &drawBlack, &drawBlack,
+};
+
+void Vic::reset() {
+  registers_.fill(0);
+  raster_ = 0;
+  compare_ = 0;
+  interruptFlags_ = 0;
+  interruptEnable_ = 0;
+  bankBase_ = 0;
+  picture_.fill(0);
+  borderOfLine_.fill(0);
+  updateLine();
+}
+
+const uint8_t* Vic::view(uint16_t offset) const {
+  offset &= 0x3FFF;
+  if ((bankBase_ & 0x4000) == 0 && (offset & 0x3000) == 0x1000) {
+    return memory_.characterRom + (offset & 0x0FFF);
+  }
+  return memory_.ram + bankBase_ + offset;
+}
+
+uint8_t Vic::read(uint8_t reg) {
+  reg &= 0x3F;
+  switch (reg) {
+    case kControl1:
+      return static_cast<uint8_t>((registers_[reg] & 0x7F) | (raster_ >> 8) << 7);
+    case kRaster:
+      return static_cast<uint8_t>(raster_);
+    case kControl2:
+      return registers_[reg] | 0xC0;
+    case kMemoryPointers:
+      return registers_[reg] | 0x01;
+    case kInterruptFlags: {
+      const bool held = (interruptFlags_ & interruptEnable_) != 0;
+      return interruptFlags_ | 0x70 | (held ? 0x80 : 0);
+    }
+    case kInterruptEnable:
+      return interruptEnable_ | 0xF0;
+    case kSpriteSpriteCollision:
+    case kSpriteBackgroundCollision:
+      return 0;  // no sprites drawn yet, so nothing collides
+    default:
+      if (reg >= kBorderColour && reg <= kLastColour) return registers_[reg] | 0xF0;
+      if (reg > kLastColour) return 0xFF;
+      return registers_[reg];
+  }
+}
+
+void Vic::write(uint8_t reg, uint8_t value) {
+  reg &= 0x3F;
+  const bool wasEqual = compare_ == raster_;
+  switch (reg) {
+    case kControl1:
+      registers_[reg] = value;
+      compare_ = static_cast<uint16_t>((compare_ & 0xFF) | (value & 0x80) << 1);
+      break;
+    case kRaster:
+      compare_ = static_cast<uint16_t>((compare_ & 0x100) | value);
+      break;
+    case kInterruptFlags:
+      interruptFlags_ &= ~(value & kInterruptSources);  // a 1 acknowledges
+      updateLine();
+      return;
+    case kInterruptEnable:
+      interruptEnable_ = value & kInterruptSources;
+      updateLine();
+      return;
+    default:
+      registers_[reg] = value;
+      return;
+  }
+  // Setting the compare to the line being drawn raises the interrupt on that line.
+  if (!wasEqual) compareRaster();
+}
+
+void Vic::compareRaster() {
+  if (raster_ != compare_) return;
+  interruptFlags_ |= kRasterInterrupt;
+  updateLine();
+}
+
+void Vic::updateLine() {
+  lines_.setIrq(InterruptLines::kVic, (interruptFlags_ & interruptEnable_) != 0);
+}
+
+bool Vic::endLine(bool draw) {
+  borderOfLine_[raster_] = registers_[kBorderColour] & 0x0F;
+  if (draw) drawLine(raster_);
+  bool wrapped = false;
+  if (++raster_ == kLinesPerFrame) {
+    raster_ = 0;
+    wrapped = true;
+  }
+  compareRaster();
+  return wrapped;
+}
+
+int Vic::stolenCycles() const {
+  const uint8_t control = registers_[kControl1];
+  const bool badLine = raster_ >= kFirstBadLine && raster_ <= kLastBadLine &&
+                       (raster_ & kScrollMask) == (control & kScrollMask) &&
+                       (control & kDisplayEnable) != 0;
+  return badLine ? kBadLineCycles : 0;
+}
+
+void Vic::drawLine(int line) {
+  const int y = line - kFirstPictureLine;
+  if (y < 0 || y >= kPictureHeight) return;
+  int32_t* row = &picture_[y * kPictureWidth];
+  const uint8_t control1 = registers_[kControl1];
+  const uint8_t control2 = registers_[kControl2];
+  const int32_t border = colour(registers_[kBorderColour]);
+  const bool rowsCovered = (control1 & kRowSelect) == 0 && (y < 4 || y >= kPictureHeight - 4);
+  if ((control1 & kDisplayEnable) == 0 || rowsCovered) {
+    std::fill(row, row + kPictureWidth, border);
+    return;
+  }
+
+  LineSource source;
+  for (int i = 0; i < 4; ++i) source.background[i] = colour(registers_[kBackgroundColour0 + i]);
+  // The text starts YSCROLL lines below the first bad line; above and below it the chip
+  // idles and shows the background.
+  const int textLine = line - kFirstBadLine - (control1 & kScrollMask);
+  if (textLine < 0 || textLine >= kTextRows * 8) {
+    std::fill(row, row + kPictureWidth, source.background[0]);
+  } else {
+    const uint8_t pointers = registers_[kMemoryPointers];
+    const int cells = (textLine >> 3) * kColumns;
+    source.codes = view(static_cast<uint16_t>((pointers >> 4) * 0x400 + cells));
+    source.colours = memory_.colourRam + cells;
+    source.glyphs = view(static_cast<uint16_t>(((pointers >> 1) & 7) * 0x800));
+    source.cellLine = textLine & 7;
+    // XSCROLL moves the picture right; the cells pushed past the edge are cut off.
+    std::array<int32_t, kPictureWidth + kCellWidth> shifted;
+    const int scroll = control2 & kScrollMask;
+    std::fill(shifted.begin(), shifted.begin() + scroll, source.background[0]);
+    const int mode = ((control1 & (kExtendedColour | kBitmap)) >> 4) |
+                     ((control2 & kMulticolour) >> 4);
+    kDrawers[mode](*this, source, shifted.data() + scroll);
+    std::copy_n(shifted.begin(), kPictureWidth, row);
+  }
+  if ((control2 & kColumnSelect) == 0) {
+    std::fill(row, row + 7, border);
+    std::fill(row + kPictureWidth - 9, row + kPictureWidth, border);
+  }
+}
+
+void Vic::drawStandardText(const Vic& vic, const LineSource& source, int32_t* out) {
+  for (int column = 0; column < kColumns; ++column, out += kCellWidth) {
+    const uint8_t bits = source.glyphs[source.codes[column] * 8 + source.cellLine];
+    drawCell(bits, vic.colour(source.colours[column]), source.background[0], out);
+  }
+}
+
+// A cell whose colour has bit 3 set is drawn in pixel pairs: %00 background 0, %01
+// background 1, %10 background 2, %11 the cell's colour 0-7. Other cells are as in
+// standard text with colours 0-7.
+void Vic::drawMulticolourText(const Vic& vic, const LineSource& source, int32_t* out) {
+  for (int column = 0; column < kColumns; ++column, out += kCellWidth) {
+    const uint8_t bits = source.glyphs[source.codes[column] * 8 + source.cellLine];
+    const uint8_t cellColour = source.colours[column] & 0x0F;
+    const int32_t pen = vic.colour(cellColour & 7);
+    if ((cellColour & 8) == 0) {
+      drawCell(bits, pen, source.background[0], out);
+      continue;
+    }
+    for (int pair = 0; pair < 4; ++pair) {
+      const int value = (bits >> (6 - 2 * pair)) & 3;
+      const int32_t pixel = value == 3 ? pen : source.background[value];
+      out[2 * pair] = out[2 * pair + 1] = pixel;
+    }
+  }
+}
+
+// The top two bits of the screen code pick one of four backgrounds; the other six pick
+// one of the first 64 characters.
+void Vic::drawExtendedColourText(const Vic& vic, const LineSource& source, int32_t* out) {
+  for (int column = 0; column < kColumns; ++column, out += kCellWidth) {
+    const uint8_t code = source.codes[column];
+    const uint8_t bits = source.glyphs[(code & 0x3F) * 8 + source.cellLine];
+    drawCell(bits, vic.colour(source.colours[column]), source.background[code >> 6], out);
+  }
+}
+
+void Vic::drawBlack(const Vic& vic, const LineSource&, int32_t* out) {
+  std::fill(out, out + kColumns * kCellWidth, vic.colour(0));
+}
+
+}  // namespace tamo::c64
