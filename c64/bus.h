@@ -92,6 +92,13 @@ class Bus {
     device.write(device.chip, address, value);
   }
 
+  // What a read would give, without touching a chip: an I/O cell reads as the RAM beneath.
+  // For the debugger, the disassembler and memory dumps.
+  uint8_t peek(uint16_t address) const {
+    const uint8_t* page = readPage_[address >> 8];
+    return page != nullptr ? page[address & 0xFF] : ram_[address];
+  }
+
   // The processor port: $00 is the direction register (1: output), $01 the data register.
   // RAM cells $00 and $01 hold what the port reads, so page zero is read straight from RAM.
   uint8_t portDirection() const { return portDirection_; }

@@ -57,6 +57,7 @@ class Vic {
       : lines_(lines), memory_(memory), palette_(palette) {}
 
   void reset();
+  void setPalette(const Palette& palette) { palette_ = palette; }
   // `reg` is taken modulo 64: the registers repeat over $D000-$D3FF.
   uint8_t read(uint8_t reg);
   void write(uint8_t reg, uint8_t value);

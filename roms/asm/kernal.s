@@ -5,6 +5,7 @@
         .import clear_screen, print_char, read_key, take_keys, flip_cursor_cell
         .import monitor_cold, init_file_vectors
         .import basic_cold, frame_clock, irq_entry, cia_timer_setup, clall, getin
+        .import hardware_init, hardware_interrupt
         .export reset, frame_interrupt, interrupt_body
 
         .segment "KERNAL_ID"
@@ -47,6 +48,7 @@ reset:
         sta BORDER_COLOUR
         lda #6                  ; blue
         sta BACKGROUND_COLOUR
+        jsr hardware_init
         jsr clear_screen
         jsr init_file_vectors
         jsr clall
@@ -95,4 +97,4 @@ interrupt_body:
         .segment "VECTORS"
         .word frame_interrupt           ; NMI
         .word reset                     ; RESET
-        .word irq_entry                 ; IRQ
+        .word hardware_interrupt        ; IRQ: CIA 1's timer in the hardware model

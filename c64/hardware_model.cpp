@@ -1,0 +1,250 @@
+#include "c64/hardware_model.h"
+
+#include <algorithm>
+
+#include "core/toolkit.h"
+
+namespace tamo::c64 {
+namespace {
+
+constexpr uint16_t kKeyCount = 0x00C6;
+constexpr uint16_t kKeyBufferSize = 0x0289;
+constexpr uint8_t kDefaultKeyBufferSize = 10;
+
+template <typename Image>
+void copyImage(const std::vector<uint8_t>& from, Image& to) {
+  std::fill(to.begin(), to.end(), 0);
+  std::copy_n(from.begin(), std::min(from.size(), to.size()), to.begin());
+}
+
+}  // namespace
+
+HardwareModel::HardwareModel(Machine& machine)
+    : machine_(machine),
+      bus_(machine.mem.data(), basic_.data(), kernal_.data(), characters_.data()),
+      cia1_(lines_, InterruptLines::kCia1, Cia::Line::kIrq),
+      cia2_(lines_, InterruptLines::kCia2, Cia::Line::kNmi),
+      vic_(lines_, VideoMemory{machine.mem.data(), characters_.data(), bus_.colourRam()}, {}),
+      typer_(matrix_),
+      cpu_(machine, BusHandle{&bus_}) {
+  bus_.attach(IoSlot::kVic, IoDevice{&readVic, &writeVic, this});
+  bus_.attach(IoSlot::kSid, IoDevice{&readSid, &writeSid, this});
+  bus_.attach(IoSlot::kCia1, IoDevice{&readCia1, &writeCia1, this});
+  bus_.attach(IoSlot::kCia2, IoDevice{&readCia2, &writeCia2, this});
+  cia1_.setPortInputs(Cia::PortInputs{&keyboardLines, this});
+}
+
+void HardwareModel::load(const RomImages& roms) {
+  machine_.load(roms);  // palette, caption and the toolkit's colours, as in the designed model
+  copyImage(roms.basic, basic_);
+  copyImage(roms.kernal, kernal_);
+  copyImage(roms.chargen, characters_);
+  Palette palette;
+  for (uint8_t i = 0; i < palette.size(); ++i) palette[i] = machine_.colourOf(i);
+  vic_.setPalette(palette);
+  powerOn();
+}
+
+void HardwareModel::powerOn() {
+  std::fill(machine_.mem.begin(), machine_.mem.end(), 0);
+  std::fill(bus_.colourRam(), bus_.colourRam() + kColourRamSize, 0);
+  lines_.reset();
+  scheduler_.reset();
+  bus_.reset();
+  cia1_.reset(0);
+  cia2_.reset(0);
+  vic_.reset();
+  vic_.selectBank(cia2_.portAOutput());
+  matrix_.releaseAll();
+  typer_.clear();
+  scheduler_.set(Scheduler::kLineEnd, Vic::kCyclesPerLine);
+  machine_.Accumulator = machine_.Xreg = machine_.Yreg = 0;
+  machine_.Nflag = machine_.Vflag = machine_.Bflag = machine_.Dflag = machine_.Zflag = 0;
+  machine_.Cflag = 0;
+  machine_.sp = 0;
+  machine_.cycles = 0;
+  machine_.runState = RunState::kRunning;
+  scheduler_.now += static_cast<uint64_t>(cpu_.reset());
+}
+
+// --- running ---
+
+void HardwareModel::runFrames(uint64_t count, uint64_t instructionLimit) {
+  const uint64_t target = machine_.frameEnds + count;
+  while (machine_.frameEnds < target && machine_.runState == RunState::kRunning) {
+    uint64_t left = ~uint64_t{0};
+    if (instructionLimit != 0) {
+      if (machine_.instructions >= instructionLimit) return;
+      left = instructionLimit - machine_.instructions;
+    }
+    runToNextEvent(left);
+    if (left == 0) return;
+    handleEvents();
+  }
+}
+
+void HardwareModel::cpuloop() {
+  while (machine_.runState != RunState::kEnded) {
+    if (machine_.runState == RunState::kHalted) {
+      machine_.toolkit().waitForEvents();
+    } else {
+      runFrames(1);
+    }
+  }
+}
+
+// Instructions until the next event is due. An I/O store may bring an event forward, so
+// the due cycle is read again after every instruction.
+void HardwareModel::runToNextEvent(uint64_t& instructionsLeft) {
+  uint64_t count = 0;
+  while (scheduler_.now < scheduler_.next() && count < instructionsLeft) {
+    if (lines_.anyRequest()) [[unlikely]] {
+      const int cycles = serviceInterrupts();
+      if (cycles != 0) {
+        scheduler_.now += static_cast<uint64_t>(cycles);
+        continue;
+      }
+    }
+    const int cycles = cpu_.step();
+    if (cycles == 0) [[unlikely]]
+      break;  // jammed: the processor reported it and the run halts
+    scheduler_.now += static_cast<uint64_t>(cycles);
+    ++count;
+  }
+  machine_.instructions += count;
+  instructionsLeft -= count;
+}
+
+// NMI first: it is taken on its edge, whatever I says. An IRQ waits while I is set.
+int HardwareModel::serviceInterrupts() {
+  if (lines_.nmiPending()) {
+    lines_.acknowledgeNmi();
+    return cpu_.nmi();
+  }
+  if (lines_.irqHeld() && !cpu_.irqMasked()) {
+    typer_.onInterrupt(keyboardBufferHasRoom());
+    return cpu_.irq();
+  }
+  return 0;
+}
+
+void HardwareModel::handleEvents() {
+  while (scheduler_.due() && machine_.runState == RunState::kRunning) {
+    const uint64_t now = scheduler_.now;
+    if (now >= scheduler_.at(Scheduler::kLineEnd)) endLine();
+    if (now >= scheduler_.at(Scheduler::kCia1)) {
+      cia1_.advance(now);
+      scheduleCia(Scheduler::kCia1, cia1_);
+    }
+    if (now >= scheduler_.at(Scheduler::kCia2)) {
+      cia2_.advance(now);
+      scheduleCia(Scheduler::kCia2, cia2_);
+    }
+  }
+}
+
+void HardwareModel::scheduleCia(Scheduler::Event event, const Cia& cia) {
+  scheduler_.set(event, cia.nextInterrupt());
+}
+
+// Lines follow each other every 63 cycles, however late the instruction that crossed the
+// boundary ended. A bad line holds the processor for the chip's character fetches.
+void HardwareModel::endLine() {
+  scheduler_.set(Scheduler::kLineEnd, scheduler_.at(Scheduler::kLineEnd) + Vic::kCyclesPerLine);
+  const bool wrapped = vic_.endLine(machine_.frameskip == 0);
+  if (wrapped) endFrame();
+  scheduler_.now += static_cast<uint64_t>(vic_.stolenCycles());
+}
+
+void HardwareModel::endFrame() {
+  Toolkit& toolkit = machine_.toolkit();
+  toolkit.pumpEvents();
+  if (machine_.frameskip != 0) {
+    --machine_.frameskip;
+  } else {
+    toolkit.setBorderColour(toToolkitColour(machine_.colourOf(vic_.borderColourOfLine(0))));
+    toolkit.presentFrame(vic_.picture(), Vic::kPictureWidth, Vic::kPictureHeight);
+    machine_.frameskip = machine_.skiplevel;
+  }
+  ++machine_.frameEnds;
+}
+
+// --- keys ---
+
+void HardwareModel::typeText(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n' && i > 0 && text[i - 1] == '\r') continue;  // CR LF is one Return
+    if (c == '\n' || c == '\r') c = 13;
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    typer_.type(c);
+  }
+}
+
+// The KERNAL's buffer at $0277, $C6 keys in it, room for the number at $0289.
+bool HardwareModel::keyboardBufferHasRoom() const {
+  uint8_t size = machine_.mem[kKeyBufferSize];
+  if (size == 0 || size > kDefaultKeyBufferSize) size = kDefaultKeyBufferSize;
+  return machine_.mem[kKeyCount] < size;
+}
+
+std::array<uint8_t, kRamSize> HardwareModel::processorView() const {
+  std::array<uint8_t, kRamSize> view;
+  for (uint32_t address = 0; address < kRamSize; ++address) {
+    view[address] = bus_.peek(static_cast<uint16_t>(address));
+  }
+  return view;
+}
+
+// --- the chips on the bus ---
+
+uint8_t HardwareModel::readVic(void* model, uint16_t address) {
+  return static_cast<HardwareModel*>(model)->vic_.read(static_cast<uint8_t>(address));
+}
+
+void HardwareModel::writeVic(void* model, uint16_t address, uint8_t value) {
+  static_cast<HardwareModel*>(model)->vic_.write(static_cast<uint8_t>(address), value);
+}
+
+// No sound chip yet: its registers read 0 and take any store.
+uint8_t HardwareModel::readSid(void*, uint16_t) {
+  return 0;
+}
+
+void HardwareModel::writeSid(void*, uint16_t, uint8_t) {}
+
+uint8_t HardwareModel::readCia1(void* model, uint16_t address) {
+  auto& self = *static_cast<HardwareModel*>(model);
+  const uint8_t value = self.cia1_.read(static_cast<uint8_t>(address), self.scheduler_.now);
+  self.scheduleCia(Scheduler::kCia1, self.cia1_);
+  return value;
+}
+
+void HardwareModel::writeCia1(void* model, uint16_t address, uint8_t value) {
+  auto& self = *static_cast<HardwareModel*>(model);
+  self.cia1_.write(static_cast<uint8_t>(address), value, self.scheduler_.now);
+  self.scheduleCia(Scheduler::kCia1, self.cia1_);
+}
+
+uint8_t HardwareModel::readCia2(void* model, uint16_t address) {
+  auto& self = *static_cast<HardwareModel*>(model);
+  const uint8_t value = self.cia2_.read(static_cast<uint8_t>(address), self.scheduler_.now);
+  self.scheduleCia(Scheduler::kCia2, self.cia2_);
+  return value;
+}
+
+void HardwareModel::writeCia2(void* model, uint16_t address, uint8_t value) {
+  auto& self = *static_cast<HardwareModel*>(model);
+  self.cia2_.write(static_cast<uint8_t>(address), value, self.scheduler_.now);
+  self.scheduleCia(Scheduler::kCia2, self.cia2_);
+  self.vic_.selectBank(self.cia2_.portAOutput());
+}
+
+// CIA 1's ports meet the keyboard: port A's driven columns pull rows on port B, and port
+// B's driven rows pull columns on port A.
+uint8_t HardwareModel::keyboardLines(void* model, int port, uint8_t outputA, uint8_t outputB) {
+  const auto& matrix = static_cast<HardwareModel*>(model)->matrix_;
+  return port == 1 ? matrix.rowsPulled(outputA) : matrix.columnsPulled(outputB);
+}
+
+}  // namespace tamo::c64

@@ -1,0 +1,109 @@
+#pragma once
+
+// The C64 hardware model: the exact 6510 on the paged bus, CIA 1 and 2, the VIC-II, colour
+// RAM and the keyboard matrix, run by a cycle scheduler. It works on the machine record's
+// registers, its 64 KB as RAM, its frame counters and its toolkit; the designed machine's
+// run loop never calls into it, so that model pays nothing for this one.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "c64/bus.h"
+#include "c64/cia.h"
+#include "c64/interrupt_lines.h"
+#include "c64/key_typer.h"
+#include "c64/keyboard_matrix.h"
+#include "c64/scheduler.h"
+#include "c64/vic.h"
+#include "core/machine.h"
+#include "core/rom_images.h"
+#include "cpu/exact_6510.h"
+
+namespace tamo::c64 {
+
+// PAL: 312 lines of 63 cycles at 985,248 cycles a second.
+constexpr double kFramesPerSecond = 985248.0 / Vic::kCyclesPerFrame;
+
+// The bus as the processor holds it: a pointer, so the processor's copy stays small.
+struct BusHandle {
+  static constexpr bool kSeesUnchangedWrites = true;
+  Bus* bus;
+  uint8_t read(uint16_t address) const { return bus->read(address); }
+  void write(uint16_t address, uint8_t value) const { bus->write(address, value); }
+};
+
+class HardwareModel {
+ public:
+  explicit HardwareModel(Machine& machine);
+  HardwareModel(const HardwareModel&) = delete;
+  HardwareModel& operator=(const HardwareModel&) = delete;
+
+  // Takes the ROM images (and, through the machine, the palette and the caption), then
+  // switches the machine on.
+  void load(const RomImages& roms);
+  // Power on: RAM and colour RAM cleared, every chip reset, the processor started at the
+  // KERNAL's reset vector.
+  void powerOn();
+
+  // Runs until `count` more frames have ended, the run ended or halted, or
+  // `instructionLimit` instructions in all have run (0: no limit).
+  void runFrames(uint64_t count, uint64_t instructionLimit = 0);
+  // Runs until the run ends; while the processor is halted, waits for window events.
+  void cpuloop();
+
+  // --- keys ---
+  // Queues text to be typed into the matrix: letters in either case become unshifted keys,
+  // newlines Return; characters no key gives are skipped.
+  void typeText(const std::string& text);
+  // Queues one PETSCII code; false when no key gives it.
+  bool typeCode(uint8_t petscii) { return typer_.type(petscii); }
+  size_t keysWaiting() const { return typer_.waiting(); }
+  KeyboardMatrix& keyboard() { return matrix_; }
+  void setRestore(bool held) { lines_.setNmi(InterruptLines::kRestore, held); }
+
+  // --- state, for the front ends and tests ---
+  Bus& bus() { return bus_; }
+  Vic& vic() { return vic_; }
+  Cia& cia1() { return cia1_; }
+  Cia& cia2() { return cia2_; }
+  InterruptLines& interruptLines() { return lines_; }
+  uint64_t cycle() const { return scheduler_.now; }
+  // The processor's view of the 64 KB, I/O cells as the RAM beneath.
+  std::array<uint8_t, kRamSize> processorView() const;
+
+ private:
+  void runToNextEvent(uint64_t& instructionsLeft);
+  int serviceInterrupts();
+  void handleEvents();
+  void endLine();
+  void endFrame();
+  void scheduleCia(Scheduler::Event event, const Cia& cia);
+  bool keyboardBufferHasRoom() const;
+
+  static uint8_t readVic(void* model, uint16_t address);
+  static void writeVic(void* model, uint16_t address, uint8_t value);
+  static uint8_t readSid(void* model, uint16_t address);
+  static void writeSid(void* model, uint16_t address, uint8_t value);
+  static uint8_t readCia1(void* model, uint16_t address);
+  static void writeCia1(void* model, uint16_t address, uint8_t value);
+  static uint8_t readCia2(void* model, uint16_t address);
+  static void writeCia2(void* model, uint16_t address, uint8_t value);
+  static uint8_t keyboardLines(void* model, int port, uint8_t outputA, uint8_t outputB);
+
+  Machine& machine_;
+  std::array<uint8_t, kRomSize> basic_{};
+  std::array<uint8_t, kRomSize> kernal_{};
+  std::array<uint8_t, kCharacterRomSize> characters_{};
+  InterruptLines lines_;
+  Bus bus_;
+  Cia cia1_;
+  Cia cia2_;
+  Vic vic_;
+  KeyboardMatrix matrix_;
+  KeyTyper typer_;
+  Scheduler scheduler_;
+  Exact6510<BusHandle> cpu_;
+};
+
+}  // namespace tamo::c64

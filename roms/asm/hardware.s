@@ -1,0 +1,209 @@
+; Tamo Emu kernal: what the C64 hardware model needs of it. There the machine writes no
+; keys into KEY_BUFFER and raises no frame interrupt: CIA 1's timer A interrupts through
+; $FFFE (set up by cia_timer_setup), and the service scans the keyboard matrix itself, as
+; the stock KERNAL does. In the designed machine nothing here runs but hardware_init, whose
+; stores land in plain cells no one reads there, and a BRK, which scans nothing.
+        .setcpu "6502"
+        .include "memory_map.inc"
+
+        .import irq_entry
+        .export hardware_init, hardware_interrupt, scan_keyboard
+
+VIC_CONTROL_1   = $D011
+VIC_CONTROL_2   = $D016
+VIC_POINTERS    = $D018
+COLOUR_RAM      = $D800
+CIA1_PORT_A     = $DC00         ; drives the keyboard's columns
+CIA1_PORT_B     = $DC01         ; reads its rows
+CIA1_DIRECTION_A = $DC02
+CIA1_DIRECTION_B = $DC03
+STACK           = $0100
+BREAK_FLAG      = $10
+
+; The stock KERNAL's cells for the same purposes.
+LAST_KEY        = $C5           ; matrix index of the key the last scan saw, NO_KEY if none
+SCANNED_KEY     = $CB           ; the same for the scan under way
+MODIFIERS       = $028D         ; 1 Shift, 2 Commodore, 4 Ctrl held in this scan
+NO_KEY          = 64
+
+; Matrix index (column * 8 + row) of the modifier keys.
+LEFT_SHIFT_KEY  = 15
+RIGHT_SHIFT_KEY = 52
+CONTROL_KEY     = 58
+COMMODORE_KEY   = 61
+
+        .segment "KERNAL_CODE"
+
+; The chips as the stock KERNAL leaves them: text on, screen $0400 and characters from the
+; ROM, colour RAM light blue, CIA 1 driving the keyboard columns and interrupting with
+; timer A.
+hardware_init:
+        lda #$1B                ; display on, 25 rows, YSCROLL 3
+        sta VIC_CONTROL_1
+        lda #$C8                ; 40 columns
+        sta VIC_CONTROL_2
+        lda #$14
+        sta VIC_POINTERS
+        ldx #0
+        lda #14                 ; light blue
+@colour:
+        sta COLOUR_RAM,x
+        sta COLOUR_RAM+$100,x
+        sta COLOUR_RAM+$200,x
+        sta COLOUR_RAM+$300,x
+        inx
+        bne @colour
+        lda #$FF
+        sta CIA1_DIRECTION_A
+        sta CIA1_PORT_A
+        lda #0
+        sta CIA1_DIRECTION_B
+        lda #NO_KEY
+        sta LAST_KEY
+        rts
+
+; The IRQ service: puts a newly pressed key into KEY_BUFFER, then goes on as irq_entry
+; does (the timer acknowledged, the clock, keys into the queue, the cursor's blink). A BRK
+; comes here too, and scans nothing.
+hardware_interrupt:
+        pha
+        txa
+        pha
+        tya
+        pha
+        tsx
+        lda STACK+4,x           ; the status the interrupt pushed
+        and #BREAK_FLAG
+        bne @break
+        jsr scan_keyboard
+@break: pla
+        tay
+        pla
+        tax
+        pla
+        jmp irq_entry
+
+; Drives each column low in turn and reads which rows are pulled low. A key that is held
+; now but was not at the last scan goes into KEY_BUFFER, translated with the modifiers
+; held with it; a held key gives one code however long it stays down.
+scan_keyboard:
+        lda #0
+        sta MODIFIERS
+        lda #NO_KEY
+        sta SCANNED_KEY
+        ldy #0                  ; matrix index
+        lda #$FE                ; column 0 driven low
+@column:
+        sta CIA1_PORT_A
+        pha
+        lda CIA1_PORT_B
+        ldx #8
+@row:   lsr a
+        bcs @next               ; a 1: not held
+        pha
+        jsr note_key
+        pla
+@next:  iny
+        dex
+        bne @row
+        pla
+        sec
+        rol a                   ; the next column; the carry clears after column 7
+        bcs @column
+        lda #$FF
+        sta CIA1_PORT_A
+
+        ldy SCANNED_KEY
+        cpy LAST_KEY
+        beq @done               ; still held, or still none
+        sty LAST_KEY
+        cpy #NO_KEY
+        beq @done
+        lda MODIFIERS
+        cmp #4
+        bcs @control
+        cmp #2
+        bcs @commodore
+        cmp #1
+        beq @shifted
+        lda plain_codes,y
+        jmp @store
+@shifted:
+        lda shifted_codes,y
+        jmp @store
+@commodore:
+        lda commodore_codes,y
+        jmp @store
+@control:
+        lda control_codes,y
+@store: cmp #0
+        beq @done               ; no code for this key
+        ldx KEY_COUNT
+        cpx KEY_BUFFER_SIZE
+        bcs @done               ; buffer full: the key is dropped, as the stock KERNAL does
+        sta KEY_BUFFER,x
+        inc KEY_COUNT
+@done:  rts
+
+; Key Y is held: a modifier is noted, any other key becomes the scanned key.
+note_key:
+        cpy #LEFT_SHIFT_KEY
+        beq @shift
+        cpy #RIGHT_SHIFT_KEY
+        beq @shift
+        cpy #COMMODORE_KEY
+        beq @commodore
+        cpy #CONTROL_KEY
+        beq @control
+        sty SCANNED_KEY
+        rts
+@shift: lda #1
+        jmp @add
+@commodore:
+        lda #2
+        jmp @add
+@control:
+        lda #4
+@add:   ora MODIFIERS
+        sta MODIFIERS
+        rts
+
+        .segment "KERNAL_DATA"
+
+; The code of each key by matrix index, alone and with each modifier; 0: none.
+plain_codes:
+        .byte 20, 13, 29, 136, 133, 134, 135, 17               ; DEL RETURN RIGHT F7 F1 F3 F5 DOWN
+        .byte "3WA4ZSE", 0
+        .byte "5RD6CFTX"
+        .byte "7YG8BHUV"
+        .byte "9IJ0MKON"
+        .byte "+PL-.:@,"
+        .byte 92, "*;", 19, 0, "=", 94, "/"                    ; pound ... HOME, up arrow
+        .byte "1", 95, 0, "2 ", 0, "Q", 3                      ; left arrow ... RUN/STOP
+shifted_codes:
+        .byte 148, 141, 157, 140, 137, 138, 139, 145           ; INST, LEFT, F8, F2 ... UP
+        .byte "#", 215, 193, "$", 218, 211, 197, 0
+        .byte "%", 210, 196, "&", 195, 198, 212, 216
+        .byte "'", 217, 199, "(", 194, 200, 213, 214
+        .byte ")", 201, 202, 0, 205, 203, 207, 206
+        .byte 219, 208, 204, 221, ">[", 186, "<"
+        .byte 169, 192, "]", 147, 0, 0, 222, "?"               ; ... CLR
+        .byte "!", 0, 0, 34, 160, 0, 209, 131
+commodore_codes:                                                ; colours 9-16 on 1-8
+        .byte 0, 0, 0, 0, 0, 0, 0, 0
+        .byte 151, 0, 0, 152, 0, 0, 0, 0
+        .byte 153, 0, 0, 154, 0, 0, 0, 0
+        .byte 155, 0, 0, 0, 0, 0, 0, 0
+        .byte 0, 0, 0, 0, 0, 0, 0, 0
+        .byte 0, 0, 0, 0, 0, 0, 0, 0
+        .byte 0, 0, 0, 0, 0, 0, 0, 0
+        .byte 129, 0, 0, 149, 0, 0, 0, 0
+control_codes:                                                  ; colours 1-8, reverse on/off
+        .byte 0, 0, 0, 0, 0, 0, 0, 0
+        .byte 28, 0, 0, 159, 0, 0, 0, 0
+        .byte 156, 0, 0, 30, 0, 0, 0, 0
+        .byte 31, 0, 0, 158, 0, 0, 0, 0
+        .byte 18, 0, 0, 146, 0, 0, 0, 0
+        .byte 0, 0, 0, 0, 0, 0, 0, 0
+        .byte 0, 0, 0, 0, 0, 0, 0, 0
+        .byte 144, 0, 0, 5, 0, 0, 0, 0

@@ -1,0 +1,192 @@
+// The hardware model end to end on tiny KERNAL images: the processor, the bus, the chips
+// and the scheduler together.
+#include "c64/hardware_model.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "tests/support/recording_toolkit.h"
+
+namespace tamo::c64 {
+namespace {
+
+constexpr uint16_t kResetCode = 0xE000;
+constexpr uint16_t kIrqCode = 0xE100;
+constexpr uint16_t kNmiCode = 0xE200;
+constexpr uint8_t kRti = 0x40;
+
+// A KERNAL image holding the given pieces of code, with the reset, IRQ and NMI vectors
+// pointing at kResetCode, kIrqCode and kNmiCode. Everything else is RTI.
+RomImages romsWith(const std::vector<uint8_t>& reset, const std::vector<uint8_t>& irq = {kRti},
+                   const std::vector<uint8_t>& nmi = {kRti}) {
+  RomImages roms{std::vector<uint8_t>(kKernalSize, kRti), std::vector<uint8_t>(kBasicSize, 0xBA),
+                 std::vector<uint8_t>(kChargenSize, 0)};
+  auto place = [&](uint16_t at, const std::vector<uint8_t>& bytes) {
+    std::copy(bytes.begin(), bytes.end(), roms.kernal.begin() + (at - 0xE000));
+  };
+  place(kResetCode, reset);
+  place(kIrqCode, irq);
+  place(kNmiCode, nmi);
+  place(0xFFFA, {kNmiCode & 0xFF, kNmiCode >> 8, kResetCode & 0xFF, kResetCode >> 8,
+                 kIrqCode & 0xFF, kIrqCode >> 8});
+  return roms;
+}
+
+class HardwareModelTest : public ::testing::Test {
+ protected:
+  HardwareModelTest()
+      : machine(std::make_unique<Machine>(toolkit)), model(std::make_unique<HardwareModel>(*machine)) {}
+
+  void boot(const RomImages& roms) {
+    model->load(roms);
+    machine->skiplevel = 0;
+  }
+
+  test::RecordingToolkit toolkit;
+  std::unique_ptr<Machine> machine;
+  std::unique_ptr<HardwareModel> model;
+};
+
+// The raster interrupt at line 100 turns the border red, the one it then sets at line 200
+// turns it blue again: two border colours in every frame.
+TEST_F(HardwareModelTest, ARasterInterruptChangesTheBorderAtLineOneHundred) {
+  boot(romsWith(
+      {
+          0x78,                    // SEI
+          0xA9, 0x1B, 0x8D, 0x11, 0xD0,  // LDA #$1B, STA $D011: compare bit 8 clear
+          0xA9, 100, 0x8D, 0x12, 0xD0,   // LDA #100, STA $D012
+          0xA9, 0x01, 0x8D, 0x1A, 0xD0,  // LDA #1, STA $D01A: raster interrupt on
+          0xA9, 0x06, 0x8D, 0x20, 0xD0,  // LDA #6, STA $D020
+          0x58,                          // CLI
+          0x4C, 0x16, 0xE0,              // JMP *
+      },
+      {
+          0x48,                          // PHA
+          0xA9, 0x01, 0x8D, 0x19, 0xD0,  // LDA #1, STA $D019: acknowledge
+          0xAD, 0x12, 0xD0,              // LDA $D012
+          0xC9, 150, 0xB0, 0x0C,         // CMP #150, BCS late
+          0xA9, 0x02, 0x8D, 0x20, 0xD0,  // LDA #2, STA $D020
+          0xA9, 200, 0x8D, 0x12, 0xD0,   // LDA #200, STA $D012
+          0x68, 0x40,                    // PLA, RTI
+          0xA9, 0x06, 0x8D, 0x20, 0xD0,  // late: LDA #6, STA $D020
+          0xA9, 100, 0x8D, 0x12, 0xD0,   // LDA #100, STA $D012
+          0x68, 0x40,                    // PLA, RTI
+      }));
+  model->runFrames(3);
+  ASSERT_EQ(machine->runState, RunState::kRunning);
+  const Vic& vic = model->vic();
+  EXPECT_EQ(vic.borderColourOfLine(50), 6);
+  EXPECT_EQ(vic.borderColourOfLine(99), 6);
+  EXPECT_EQ(vic.borderColourOfLine(100), 2);
+  EXPECT_EQ(vic.borderColourOfLine(199), 2);
+  EXPECT_EQ(vic.borderColourOfLine(200), 6);
+  EXPECT_EQ(vic.borderColourOfLine(311), 6);
+  EXPECT_EQ(toolkit.presentedFrames, 3);
+  EXPECT_EQ(toolkit.lastWidth, Vic::kPictureWidth);
+}
+
+// Drives one column after another and stores what the rows read: column 1 (A on row 2),
+// column 7 (RUN/STOP on row 7), then all columns at once.
+TEST_F(HardwareModelTest, AMatrixScanReadsTheHeldKeysThroughCiaOne) {
+  boot(romsWith({
+      0xA9, 0xFF, 0x8D, 0x02, 0xDC,  // LDA #$FF, STA $DC02: port A drives
+      0xA9, 0x00, 0x8D, 0x03, 0xDC,  // LDA #0, STA $DC03: port B reads
+      0xA9, 0xFD, 0x8D, 0x00, 0xDC,  // LDA #$FD, STA $DC00
+      0xAD, 0x01, 0xDC, 0x8D, 0x00, 0x04,  // LDA $DC01, STA $0400
+      0xA9, 0x7F, 0x8D, 0x00, 0xDC,        // LDA #$7F, STA $DC00
+      0xAD, 0x01, 0xDC, 0x8D, 0x01, 0x04,  // LDA $DC01, STA $0401
+      0xA9, 0x00, 0x8D, 0x00, 0xDC,        // LDA #0, STA $DC00
+      0xAD, 0x01, 0xDC, 0x8D, 0x02, 0x04,  // LDA $DC01, STA $0402
+      0x4C, 0x00, 0xE0,                    // JMP to the start
+  }));
+  model->keyboard().press(MatrixKey{1, 2});
+  model->keyboard().press(key::kRunStop);
+  model->runFrames(1);
+  EXPECT_EQ(machine->mem[0x0400], 0xFB);
+  EXPECT_EQ(machine->mem[0x0401], 0x7F);
+  EXPECT_EQ(machine->mem[0x0402], 0x7B);
+  model->keyboard().releaseAll();
+  model->runFrames(1);
+  EXPECT_EQ(machine->mem[0x0400], 0xFF);
+  EXPECT_EQ(machine->mem[0x0402], 0xFF);
+}
+
+// Timer A of CIA 1 with a period of 1000 cycles interrupts about 19.7 times a frame of
+// 19,656 cycles; the service counts in $0400 and acknowledges by reading $DC0D.
+TEST_F(HardwareModelTest, CiaOneTimerAInterruptsAtItsPeriod) {
+  boot(romsWith(
+      {
+          0xA9, 0xE7, 0x8D, 0x04, 0xDC,  // LDA #<999, STA $DC04
+          0xA9, 0x03, 0x8D, 0x05, 0xDC,  // LDA #>999, STA $DC05
+          0xA9, 0x81, 0x8D, 0x0D, 0xDC,  // LDA #$81, STA $DC0D
+          0xA9, 0x11, 0x8D, 0x0E, 0xDC,  // LDA #$11, STA $DC0E: load and start
+          0x58,                          // CLI
+          0x4C, 0x15, 0xE0,              // JMP *
+      },
+      {
+          0xEE, 0x00, 0x04,  // INC $0400
+          0xAD, 0x0D, 0xDC,  // LDA $DC0D
+          0x40,              // RTI
+      }));
+  model->runFrames(10);
+  // 10 frames of 19,656 cycles from power-on: 196,560 cycles, 196 underflows.
+  EXPECT_EQ(machine->mem[0x0400], 196);
+  EXPECT_EQ(machine->runState, RunState::kRunning);
+}
+
+TEST_F(HardwareModelTest, BankingBasicOutShowsTheRamBeneathToTheProcessor) {
+  boot(romsWith({
+      0xA9, 0x55, 0x8D, 0x00, 0xA0,  // LDA #$55, STA $A000: under the ROM
+      0xAD, 0x00, 0xA0, 0x8D, 0x00, 0x04,  // LDA $A000, STA $0400: BASIC's byte
+      0xA9, 0x36, 0x85, 0x01,              // LDA #$36, STA $01: data first,
+      0xA9, 0x2F, 0x85, 0x00,              // LDA #$2F, STA $00: then BASIC out
+      0xAD, 0x00, 0xA0, 0x8D, 0x01, 0x04,  // LDA $A000, STA $0401
+      0xA5, 0x01, 0x8D, 0x02, 0x04,        // LDA $01, STA $0402
+      0x4C, 0x1E, 0xE0,                    // JMP *
+  }));
+  model->runFrames(1);
+  EXPECT_EQ(machine->mem[0x0400], 0xBA);
+  EXPECT_EQ(machine->mem[0x0401], 0x55);
+  EXPECT_EQ(machine->mem[0x0402], 0x36);
+  EXPECT_EQ(model->bus().bankingLines(), 6);
+}
+
+TEST_F(HardwareModelTest, RestoreRaisesOneNmiPerPressWhateverTheIFlag) {
+  boot(romsWith({0x78, 0x4C, 0x01, 0xE0},  // SEI, JMP *
+                {kRti},
+                {0xEE, 0x00, 0x04, 0x40}));  // INC $0400, RTI
+  model->runFrames(1);
+  model->setRestore(true);
+  model->runFrames(1);
+  EXPECT_EQ(machine->mem[0x0400], 1);
+  model->runFrames(1);  // still held: no second edge
+  EXPECT_EQ(machine->mem[0x0400], 1);
+  model->setRestore(false);
+  model->setRestore(true);
+  model->runFrames(1);
+  EXPECT_EQ(machine->mem[0x0400], 2);
+}
+
+TEST_F(HardwareModelTest, CiaTwoPortASelectsTheVideoBank) {
+  boot(romsWith({
+      0xA9, 0x03, 0x8D, 0x02, 0xDD,  // LDA #3, STA $DD02
+      0xA9, 0x01, 0x8D, 0x00, 0xDD,  // LDA #1, STA $DD00: bank 2
+      0x4C, 0x0A, 0xE0,              // JMP *
+  }));
+  EXPECT_EQ(model->vic().bankBase(), 0x0000);
+  model->runFrames(1);
+  EXPECT_EQ(model->vic().bankBase(), 0x8000);
+}
+
+TEST_F(HardwareModelTest, AJammedProcessorHaltsTheRunWithAMessage) {
+  boot(romsWith({0xEA, 0x02}));  // NOP, then a jamming opcode
+  model->runFrames(5);
+  EXPECT_EQ(machine->runState, RunState::kHalted);
+  ASSERT_EQ(toolkit.messages.size(), 1u);
+  EXPECT_EQ(toolkit.messages[0], "Processor jammed by $02 at $E001");
+}
+
+}  // namespace
+}  // namespace tamo::c64
