@@ -7,6 +7,7 @@
 
 #include "app/run_setup.h"
 #include "app/screenshot.h"
+#include "c64/hardware_model.h"
 #include "core/autostart.h"
 #include "core/file_output.h"
 #include "core/machine.h"
@@ -19,13 +20,17 @@ namespace tamo {
 namespace {
 
 // The toolkit without a window: messages go to standard error, frames to memory, and the
-// typed text goes in one key per frame end.
+// typed text goes in one key per frame end (the hardware model takes it all at once and
+// types it into the keyboard matrix at the pace of the KERNAL's scan).
 class HeadlessToolkit : public MemoryToolkit {
  public:
   HeadlessToolkit(const std::vector<C64Key>& typed, uint64_t typeAt)
       : typed_(typed), typeAt_(typeAt) {}
 
-  void attach(Machine& machine) { machine_ = &machine; }
+  void attach(Machine& machine, c64::HardwareModel* model) {
+    machine_ = &machine;
+    model_ = model;
+  }
   void startAtPrompt(const drive::AutostartPlan& plan) {
     autostart_.emplace(plan.atBasic, plan.atMonitor, plan.monitorRefusal);
   }
@@ -33,6 +38,13 @@ class HeadlessToolkit : public MemoryToolkit {
   // Frame ends are counted from 1; the machine counts a frame end after its event pump.
   void pumpEvents() override {
     if (autostart_) autostart_->onFrameEnd(*machine_);
+    if (model_ != nullptr) {
+      if (next_ == 0 && !typed_.empty() && machine_->frameEnds + 1 >= typeAt_) {
+        model_->typeText(typed_);
+        next_ = typed_.size();
+      }
+      return;
+    }
     if (next_ < typed_.size() && machine_->frameEnds + 1 >= typeAt_) {
       machine_->pressKey(typed_[next_++]);
     }
@@ -60,10 +72,11 @@ class HeadlessToolkit : public MemoryToolkit {
   size_t next_ = 0;
   Machine* machine_ = nullptr;
   std::optional<Autostart> autostart_;
+  c64::HardwareModel* model_ = nullptr;
 };
 
-void printState(Machine& machine) {
-  std::printf("%s\n", stateText(machine).c_str());
+void printState(Machine& machine, int line) {
+  std::printf("%s\n", stateText(machine, line).c_str());
 }
 
 // Bare processor mode: plain RAM, no ROM images; the processor starts as after a reset.
@@ -122,11 +135,18 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
   HeadlessToolkit toolkit(options.typeKeys, options.typeAt);
   // The record holds the whole address space and frame: too big for the stack.
   auto machine = std::make_unique<Machine>(toolkit);
-  toolkit.attach(*machine);
   machine->drive8 = &drive8;
+  std::unique_ptr<c64::HardwareModel> model;
   if (options.bare) {
+    toolkit.attach(*machine, nullptr);
     setUpBare(*machine);
+  } else if (options.machine == MachineModel::kC64) {
+    model = std::make_unique<c64::HardwareModel>(*machine);
+    toolkit.attach(*machine, model.get());
+    model->load(roms);
+    machine->skiplevel = 3;
   } else {
+    toolkit.attach(*machine, nullptr);
     if (autostart) toolkit.startAtPrompt(*autostart);
     machine->load(roms);
     machine->start();
@@ -139,6 +159,8 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
 
   if (options.bare) {
     machine->runBare(options.maxInstructions);
+  } else if (model) {
+    model->runFrames(options.frames, options.maxInstructions);
   } else {
     machine->runFrames(options.frames, options.maxInstructions);
   }
@@ -162,10 +184,17 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
   if (options.printScreen) {
     for (int row = 0; row < kTextRows; ++row) std::printf("%s\n", screenRow(*machine, row).c_str());
   }
-  if (options.dumpState) printState(*machine);
+  if (options.dumpState) {
+    printState(*machine, model ? model->vic().rasterLine() : machine->mem[cell::kRasterLine]);
+  }
   if (options.disassembleCount != 0) {
     const auto count = static_cast<int>(std::min<uint64_t>(options.disassembleCount, 0x10000));
-    for (const std::string& line : disassemble(machine->mem, machine->PC, count)) {
+    std::array<uint8_t, kMemorySize> memory = machine->mem;
+    if (model) {
+      const auto view = model->processorView();
+      std::copy(view.begin(), view.end(), memory.begin());
+    }
+    for (const std::string& line : disassemble(memory, machine->PC, count)) {
       std::printf("%s\n", line.c_str());
     }
   }

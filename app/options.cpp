@@ -85,6 +85,9 @@ Starts the emulator window, or runs the machine without one (--headless).
   --warp                window: start at warp speed, as fast as the host allows (the
                         window runs at the real machine's pace by default)
   --zoom N              window: picture and border box N times their size, 1 to 3
+  --machine NAME        c64: the C64 hardware model (banked memory, CIA 1 and 2, VIC-II,
+                        colour RAM, keyboard matrix) on the exact processor; designed
+                        (default): the machine as designed
   --export-roms DIR     write the built-in ROM set into DIR (made if missing) and exit
   --help                show this text and exit
 
@@ -101,7 +104,8 @@ Headless run (--headless; the options below need it):
   --print-screen        on exit print the 25 rows of the text screen
   --dump-state          on exit print the registers, flags and counters in one line
   --disassemble N       on exit print the next N instructions from PC
-  --dump-memory FILE    on exit write the 65536 cells $0000-$FFFF to FILE
+  --dump-memory FILE    on exit write the 65536 cells $0000-$FFFF to FILE (--machine c64:
+                        the RAM, beneath any ROM or I/O)
   --screenshot FILE     on exit write the display area (border and picture) as a picture
                         in the format FILE's suffix names: .png, .jpg, .jpeg or .bmp
   --frame FILE          on exit write the last presented 320 x 200 frame, as above
@@ -196,6 +200,17 @@ ParseResult parseOptions(int argc, char** argv) {
       }
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--machine") {
+      const auto text = needValue("c64 or designed");
+      ok = text.has_value();
+      if (ok && *text == "c64") {
+        options.machine = MachineModel::kC64;
+      } else if (ok && *text == "designed") {
+        options.machine = MachineModel::kDesigned;
+      } else if (ok) {
+        result.error = "--machine needs c64 or designed, got '" + std::string(*text) + "'";
+        ok = false;
+      }
     } else if (arg == "--roms") {
       ok = needName(options.romFolder, "a folder");
     } else if (arg == "--drive8") {

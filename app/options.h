@@ -8,6 +8,7 @@
 #include "app/run_setup.h"
 #include "core/key_map.h"
 #include "core/machine.h"
+#include "core/machine_model.h"
 
 namespace tamo {
 
@@ -40,6 +41,7 @@ struct Options {
   bool framesGiven = false;
   std::vector<LoadRequest> loads;
   std::optional<RegisterValues> registers;
+  MachineModel machine = MachineModel::kDesigned;
 };
 
 struct ParseResult {

@@ -135,6 +135,10 @@ void applyRegisterValues(Machine& machine, const RegisterValues& values) {
 }
 
 std::string stateText(Machine& machine) {
+  return stateText(machine, machine.mem[cell::kRasterLine]);
+}
+
+std::string stateText(Machine& machine, int rasterLine) {
   machine.packstatus();
   const unsigned long long cycles =
       machine.bare ? machine.totalCycles : static_cast<unsigned long long>(machine.cycles);
@@ -142,7 +146,7 @@ std::string stateText(Machine& machine) {
   std::snprintf(text, sizeof text,
                 "PC=%04X A=%02X X=%02X Y=%02X SP=%02X P=%02X CYCLES=%llu LINE=%d FRAMES=%llu",
                 static_cast<unsigned>(machine.PC), machine.Accumulator, machine.Xreg, machine.Yreg,
-                machine.sp, machine.cpustat, cycles, machine.mem[cell::kRasterLine],
+                machine.sp, machine.cpustat, cycles, rasterLine,
                 static_cast<unsigned long long>(machine.frameEnds));
   return text;
 }

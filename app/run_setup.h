@@ -43,5 +43,7 @@ void applyRegisterValues(Machine& machine, const RegisterValues& values);
 // "PC=0400 A=00 X=00 Y=00 SP=FD P=24 CYCLES=0 LINE=0 FRAMES=0". In bare mode CYCLES counts
 // every cycle since the start; otherwise those of the current line.
 std::string stateText(Machine& machine);
+// The same with the raster line of a model that keeps it in its video chip.
+std::string stateText(Machine& machine, int rasterLine);
 
 }  // namespace tamo

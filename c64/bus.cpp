@@ -21,9 +21,8 @@ struct SlotRange {
   int pages;
 };
 constexpr SlotRange kSlotRanges[] = {
-    {IoSlot::kVic, 0xD0, 4},       {IoSlot::kSid, 0xD4, 4},
-    {IoSlot::kCia1, 0xDC, 1},      {IoSlot::kCia2, 0xDD, 1},
-    {IoSlot::kExpansion, 0xDE, 2},
+    {IoSlot::kVic, 0xD0, 4},  {IoSlot::kSid, 0xD4, 4},       {IoSlot::kCia1, 0xDC, 1},
+    {IoSlot::kCia2, 0xDD, 1}, {IoSlot::kExpansion, 0xDE, 2},
 };
 
 }  // namespace

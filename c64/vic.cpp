@@ -11,7 +11,7 @@ constexpr int kTextRows = 25;
 constexpr int kFirstBadLine = 0x30;
 constexpr int kLastBadLine = 0xF7;
 constexpr uint8_t kDisplayEnable = 0x10;
-constexpr uint8_t kRowSelect = 0x08;  // 25 rows; 24 when clear
+constexpr uint8_t kRowSelect = 0x08;     // 25 rows; 24 when clear
 constexpr uint8_t kColumnSelect = 0x08;  // 40 columns; 38 when clear
 constexpr uint8_t kExtendedColour = 0x40;
 constexpr uint8_t kBitmap = 0x20;
@@ -37,8 +37,8 @@ struct Vic::LineSource {
 // Indexed by extended colour (4), bitmap (2) and multicolour (1). The combinations with
 // extended colour and another mode bit are invalid and show black on the real chip.
 const Vic::LineDrawer Vic::kDrawers[8] = {
-    &drawStandardText, &drawMulticolourText, &drawBlack, &drawBlack,
-    &drawExtendedColourText, &drawBlack, &drawBlack, &drawBlack,
+    &drawStandardText,       &drawMulticolourText, &drawBlack, &drawBlack,
+    &drawExtendedColourText, &drawBlack,           &drawBlack, &drawBlack,
 };
 
 void Vic::reset() {
@@ -176,8 +176,8 @@ void Vic::drawLine(int line) {
     std::array<int32_t, kPictureWidth + kCellWidth> shifted;
     const int scroll = control2 & kScrollMask;
     std::fill(shifted.begin(), shifted.begin() + scroll, source.background[0]);
-    const int mode = ((control1 & (kExtendedColour | kBitmap)) >> 4) |
-                     ((control2 & kMulticolour) >> 4);
+    const int mode =
+        ((control1 & (kExtendedColour | kBitmap)) >> 4) | ((control2 & kMulticolour) >> 4);
     kDrawers[mode](*this, source, shifted.data() + scroll);
     std::copy_n(shifted.begin(), kPictureWidth, row);
   }

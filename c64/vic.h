@@ -18,9 +18,9 @@ namespace tamo::c64 {
 // What the video chip reads: its own view of RAM, with the character ROM at $1000-$1FFF of
 // banks 0 and 2, and colour RAM on its own 4-bit bus.
 struct VideoMemory {
-  const uint8_t* ram = nullptr;            // 64 KB
-  const uint8_t* characterRom = nullptr;   // 4 KB
-  const uint8_t* colourRam = nullptr;      // 1 K cells
+  const uint8_t* ram = nullptr;           // 64 KB
+  const uint8_t* characterRom = nullptr;  // 4 KB
+  const uint8_t* colourRam = nullptr;     // 1 K cells
 };
 
 using Palette = std::array<int32_t, 16>;  // 0x00RRGGBB per colour number
@@ -62,7 +62,9 @@ class Vic {
   uint8_t read(uint8_t reg);
   void write(uint8_t reg, uint8_t value);
   // CIA 2's port A bits 0-1 select the bank, inverted: %11 is bank 0 at $0000.
-  void selectBank(uint8_t ciaPortA) { bankBase_ = static_cast<uint16_t>((3 - (ciaPortA & 3)) << 14); }
+  void selectBank(uint8_t ciaPortA) {
+    bankBase_ = static_cast<uint16_t>((3 - (ciaPortA & 3)) << 14);
+  }
   uint16_t bankBase() const { return bankBase_; }
 
   uint16_t rasterLine() const { return raster_; }

@@ -68,14 +68,10 @@ struct BankingCase {
   uint8_t atE000;
 };
 constexpr BankingCase kBankingCases[] = {
-    {0, kRamByte, kRamByte, kRamByte},
-    {1, kRamByte, kCharacterByte, kRamByte},
-    {2, kRamByte, kCharacterByte, kKernalByte},
-    {3, kBasicByte, kCharacterByte, kKernalByte},
-    {4, kRamByte, kRamByte, kRamByte},
-    {5, kRamByte, kVicByte, kRamByte},
-    {6, kRamByte, kVicByte, kKernalByte},
-    {7, kBasicByte, kVicByte, kKernalByte},
+    {0, kRamByte, kRamByte, kRamByte},          {1, kRamByte, kCharacterByte, kRamByte},
+    {2, kRamByte, kCharacterByte, kKernalByte}, {3, kBasicByte, kCharacterByte, kKernalByte},
+    {4, kRamByte, kRamByte, kRamByte},          {5, kRamByte, kVicByte, kRamByte},
+    {6, kRamByte, kVicByte, kKernalByte},       {7, kBasicByte, kVicByte, kKernalByte},
 };
 
 TEST_F(BusTest, EachCombinationOfThePortLinesBanksTheRegionsAsTheMachineDoes) {
@@ -148,7 +144,7 @@ TEST_F(BusTest, ColourRamKeepsFourBitsAndReadsTheUpperNibbleAsZero) {
   EXPECT_EQ(bus.read(0xDBFF), 0x0E);
   EXPECT_EQ(bus.colourRam()[0], 0x07);
   EXPECT_EQ(ram[0xD800], kRamByte);  // not the RAM beneath
-  setLines(3);  // character ROM in: colour RAM hidden, stores reach RAM
+  setLines(3);                       // character ROM in: colour RAM hidden, stores reach RAM
   bus.write(0xD800, 0x05);
   EXPECT_EQ(bus.read(0xD800), kCharacterByte);
   EXPECT_EQ(ram[0xD800], 0x05);

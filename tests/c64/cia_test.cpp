@@ -38,8 +38,8 @@ TEST_F(CiaTest, AContinuousTimerCountsEveryCycleAndReloadsAfterZero) {
     uint64_t at;
     uint16_t counter;
   };
-  for (const Sample s : {Sample{5, 5}, Sample{10, 0}, Sample{11, 10}, Sample{21, 0},
-                         Sample{22, 10}, Sample{1099, 0}, Sample{1100, 10}}) {
+  for (const Sample s : {Sample{5, 5}, Sample{10, 0}, Sample{11, 10}, Sample{21, 0}, Sample{22, 10},
+                         Sample{1099, 0}, Sample{1100, 10}}) {
     EXPECT_EQ(timerA(s.at), s.counter) << "at cycle " << s.at;
   }
   EXPECT_EQ(cia.read(Cia::kCra, 1101) & Cia::kStart, Cia::kStart);
@@ -65,7 +65,7 @@ TEST_F(CiaTest, LatchWritesLoadOnlyAStoppedTimerUnlessForced) {
   cia.write(Cia::kCra, kStartContinuous | Cia::kForceLoad, 6);
   EXPECT_EQ(timerA(6), 0x0100);
   EXPECT_EQ(cia.read(Cia::kCra, 6), kStartContinuous);  // the load bit is a strobe
-  cia.write(Cia::kCra, 0, 16);  // stop: the count holds
+  cia.write(Cia::kCra, 0, 16);                          // stop: the count holds
   EXPECT_EQ(timerA(1000), 0x00F6);
 }
 
@@ -90,7 +90,7 @@ TEST_F(CiaTest, TheMaskDecidesWhichFlagsRaiseTheLineAndAReadClearsThem) {
 }
 
 TEST_F(CiaTest, TimerBCountsCyclesOrTimerAUnderflows) {
-  setLatch(Cia::kTaLo, 9, 0);   // underflows at 10, 20, 30 ...
+  setLatch(Cia::kTaLo, 9, 0);  // underflows at 10, 20, 30 ...
   setLatch(Cia::kTbLo, 2, 0);
   cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kTimerBInterrupt, 0);
   cia.write(Cia::kCra, kStartContinuous, 0);
@@ -101,7 +101,8 @@ TEST_F(CiaTest, TimerBCountsCyclesOrTimerAUnderflows) {
   cia.advance(30);
   EXPECT_TRUE(lines.irqHeld());
   EXPECT_EQ(timerB(30), 2);
-  EXPECT_EQ(cia.read(Cia::kIcr, 30), Cia::kInterruptSet | Cia::kTimerAInterrupt | Cia::kTimerBInterrupt);
+  EXPECT_EQ(cia.read(Cia::kIcr, 30),
+            Cia::kInterruptSet | Cia::kTimerAInterrupt | Cia::kTimerBInterrupt);
 
   cia.write(Cia::kCrb, kStartContinuous | Cia::kForceLoad, 30);  // now counting cycles
   EXPECT_EQ(cia.nextInterrupt(), 33u);

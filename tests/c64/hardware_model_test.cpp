@@ -37,7 +37,8 @@ RomImages romsWith(const std::vector<uint8_t>& reset, const std::vector<uint8_t>
 class HardwareModelTest : public ::testing::Test {
  protected:
   HardwareModelTest()
-      : machine(std::make_unique<Machine>(toolkit)), model(std::make_unique<HardwareModel>(*machine)) {}
+      : machine(std::make_unique<Machine>(toolkit)),
+        model(std::make_unique<HardwareModel>(*machine)) {}
 
   void boot(const RomImages& roms) {
     model->load(roms);
@@ -54,9 +55,9 @@ class HardwareModelTest : public ::testing::Test {
 TEST_F(HardwareModelTest, ARasterInterruptChangesTheBorderAtLineOneHundred) {
   boot(romsWith(
       {
-          0x78,                    // SEI
+          0x78,                          // SEI
           0xA9, 0x1B, 0x8D, 0x11, 0xD0,  // LDA #$1B, STA $D011: compare bit 8 clear
-          0xA9, 100, 0x8D, 0x12, 0xD0,   // LDA #100, STA $D012
+          0xA9, 100,  0x8D, 0x12, 0xD0,  // LDA #100, STA $D012
           0xA9, 0x01, 0x8D, 0x1A, 0xD0,  // LDA #1, STA $D01A: raster interrupt on
           0xA9, 0x06, 0x8D, 0x20, 0xD0,  // LDA #6, STA $D020
           0x58,                          // CLI
@@ -66,12 +67,12 @@ TEST_F(HardwareModelTest, ARasterInterruptChangesTheBorderAtLineOneHundred) {
           0x48,                          // PHA
           0xA9, 0x01, 0x8D, 0x19, 0xD0,  // LDA #1, STA $D019: acknowledge
           0xAD, 0x12, 0xD0,              // LDA $D012
-          0xC9, 150, 0xB0, 0x0C,         // CMP #150, BCS late
+          0xC9, 150,  0xB0, 0x0C,        // CMP #150, BCS late
           0xA9, 0x02, 0x8D, 0x20, 0xD0,  // LDA #2, STA $D020
-          0xA9, 200, 0x8D, 0x12, 0xD0,   // LDA #200, STA $D012
+          0xA9, 200,  0x8D, 0x12, 0xD0,  // LDA #200, STA $D012
           0x68, 0x40,                    // PLA, RTI
           0xA9, 0x06, 0x8D, 0x20, 0xD0,  // late: LDA #6, STA $D020
-          0xA9, 100, 0x8D, 0x12, 0xD0,   // LDA #100, STA $D012
+          0xA9, 100,  0x8D, 0x12, 0xD0,  // LDA #100, STA $D012
           0x68, 0x40,                    // PLA, RTI
       }));
   model->runFrames(3);
@@ -91,9 +92,9 @@ TEST_F(HardwareModelTest, ARasterInterruptChangesTheBorderAtLineOneHundred) {
 // column 7 (RUN/STOP on row 7), then all columns at once.
 TEST_F(HardwareModelTest, AMatrixScanReadsTheHeldKeysThroughCiaOne) {
   boot(romsWith({
-      0xA9, 0xFF, 0x8D, 0x02, 0xDC,  // LDA #$FF, STA $DC02: port A drives
-      0xA9, 0x00, 0x8D, 0x03, 0xDC,  // LDA #0, STA $DC03: port B reads
-      0xA9, 0xFD, 0x8D, 0x00, 0xDC,  // LDA #$FD, STA $DC00
+      0xA9, 0xFF, 0x8D, 0x02, 0xDC,        // LDA #$FF, STA $DC02: port A drives
+      0xA9, 0x00, 0x8D, 0x03, 0xDC,        // LDA #0, STA $DC03: port B reads
+      0xA9, 0xFD, 0x8D, 0x00, 0xDC,        // LDA #$FD, STA $DC00
       0xAD, 0x01, 0xDC, 0x8D, 0x00, 0x04,  // LDA $DC01, STA $0400
       0xA9, 0x7F, 0x8D, 0x00, 0xDC,        // LDA #$7F, STA $DC00
       0xAD, 0x01, 0xDC, 0x8D, 0x01, 0x04,  // LDA $DC01, STA $0401
@@ -138,7 +139,7 @@ TEST_F(HardwareModelTest, CiaOneTimerAInterruptsAtItsPeriod) {
 
 TEST_F(HardwareModelTest, BankingBasicOutShowsTheRamBeneathToTheProcessor) {
   boot(romsWith({
-      0xA9, 0x55, 0x8D, 0x00, 0xA0,  // LDA #$55, STA $A000: under the ROM
+      0xA9, 0x55, 0x8D, 0x00, 0xA0,        // LDA #$55, STA $A000: under the ROM
       0xAD, 0x00, 0xA0, 0x8D, 0x00, 0x04,  // LDA $A000, STA $0400: BASIC's byte
       0xA9, 0x36, 0x85, 0x01,              // LDA #$36, STA $01: data first,
       0xA9, 0x2F, 0x85, 0x00,              // LDA #$2F, STA $00: then BASIC out
@@ -154,9 +155,8 @@ TEST_F(HardwareModelTest, BankingBasicOutShowsTheRamBeneathToTheProcessor) {
 }
 
 TEST_F(HardwareModelTest, RestoreRaisesOneNmiPerPressWhateverTheIFlag) {
-  boot(romsWith({0x78, 0x4C, 0x01, 0xE0},  // SEI, JMP *
-                {kRti},
-                {0xEE, 0x00, 0x04, 0x40}));  // INC $0400, RTI
+  boot(romsWith({0x78, 0x4C, 0x01, 0xE0},            // SEI, JMP *
+                {kRti}, {0xEE, 0x00, 0x04, 0x40}));  // INC $0400, RTI
   model->runFrames(1);
   model->setRestore(true);
   model->runFrames(1);

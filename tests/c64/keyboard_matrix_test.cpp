@@ -16,20 +16,33 @@ struct CombinationCase {
   Modifier modifier;
 };
 const CombinationCase kCombinationCases[] = {
-    {'A', {1, 2}, Modifier::kNone},      {193, {1, 2}, Modifier::kShift},  // shifted A
-    {'"', {7, 3}, Modifier::kShift},     {'2', {7, 3}, Modifier::kNone},
-    {'!', {7, 0}, Modifier::kShift},     {':', {5, 5}, Modifier::kNone},
-    {'[', {5, 5}, Modifier::kShift},     {'?', {6, 7}, Modifier::kShift},
-    {' ', key::kSpace, Modifier::kNone}, {13, key::kReturn, Modifier::kNone},
-    {20, key::kDelete, Modifier::kNone}, {148, key::kDelete, Modifier::kShift},  // INST
-    {19, key::kHome, Modifier::kNone},   {147, key::kHome, Modifier::kShift},    // CLR
-    {17, key::kCursorDown, Modifier::kNone}, {145, key::kCursorDown, Modifier::kShift},
-    {29, key::kCursorRight, Modifier::kNone}, {157, key::kCursorRight, Modifier::kShift},
-    {133, key::kF1, Modifier::kNone},    {137, key::kF1, Modifier::kShift},  // F2
-    {3, key::kRunStop, Modifier::kNone}, {28, {1, 0}, Modifier::kControl},  // red: Ctrl+3
-    {18, {4, 0}, Modifier::kControl},    {146, {4, 3}, Modifier::kControl},  // RVS on, off
-    {129, {7, 0}, Modifier::kCommodore},                                     // orange: C=+1
-    {92, {6, 0}, Modifier::kNone},       {94, {6, 6}, Modifier::kNone},      // pound, up arrow
+    {'A', {1, 2}, Modifier::kNone},
+    {193, {1, 2}, Modifier::kShift},  // shifted A
+    {'"', {7, 3}, Modifier::kShift},
+    {'2', {7, 3}, Modifier::kNone},
+    {'!', {7, 0}, Modifier::kShift},
+    {':', {5, 5}, Modifier::kNone},
+    {'[', {5, 5}, Modifier::kShift},
+    {'?', {6, 7}, Modifier::kShift},
+    {' ', key::kSpace, Modifier::kNone},
+    {13, key::kReturn, Modifier::kNone},
+    {20, key::kDelete, Modifier::kNone},
+    {148, key::kDelete, Modifier::kShift},  // INST
+    {19, key::kHome, Modifier::kNone},
+    {147, key::kHome, Modifier::kShift},  // CLR
+    {17, key::kCursorDown, Modifier::kNone},
+    {145, key::kCursorDown, Modifier::kShift},
+    {29, key::kCursorRight, Modifier::kNone},
+    {157, key::kCursorRight, Modifier::kShift},
+    {133, key::kF1, Modifier::kNone},
+    {137, key::kF1, Modifier::kShift},  // F2
+    {3, key::kRunStop, Modifier::kNone},
+    {28, {1, 0}, Modifier::kControl},  // red: Ctrl+3
+    {18, {4, 0}, Modifier::kControl},
+    {146, {4, 3}, Modifier::kControl},    // RVS on, off
+    {129, {7, 0}, Modifier::kCommodore},  // orange: C=+1
+    {92, {6, 0}, Modifier::kNone},
+    {94, {6, 6}, Modifier::kNone},  // pound, up arrow
 };
 
 TEST(KeyCombinationTest, EachCodeIsTypedWithItsKeyAndModifier) {
@@ -57,11 +70,11 @@ TEST(KeyboardMatrixTest, ADrivenColumnPullsTheRowsOfItsHeldKeys) {
     uint8_t rows;
   };
   const Case cases[] = {
-      {0xFF, 0xFF},                     // nothing driven
-      {0xFD, 0xFB},                     // column 1: row 2
-      {0x7F, 0x7F},                     // column 7: row 7
-      {0x00, 0x7B},                     // every column: both rows
-      {0xFE, 0xFF},                     // column 0: nothing held there
+      {0xFF, 0xFF},  // nothing driven
+      {0xFD, 0xFB},  // column 1: row 2
+      {0x7F, 0x7F},  // column 7: row 7
+      {0x00, 0x7B},  // every column: both rows
+      {0xFE, 0xFF},  // column 0: nothing held there
   };
   for (const Case& c : cases) EXPECT_EQ(matrix.rowsPulled(c.columns), c.rows) << int{c.columns};
   EXPECT_EQ(matrix.columnsPulled(0xFB), 0xFD);

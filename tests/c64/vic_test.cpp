@@ -18,14 +18,14 @@ class VicTest : public ::testing::Test {
  protected:
   VicTest() {
     vic.reset();
-    vic.selectBank(0x03);  // bank 0
-    vic.write(0x11, 0x1B);                // display on, 25 rows, YSCROLL 3
-    vic.write(0x16, 0x08);                // 40 columns, XSCROLL 0
-    vic.write(0x18, 0x14);                // screen $0400, characters $1000 (the ROM)
+    vic.selectBank(0x03);   // bank 0
+    vic.write(0x11, 0x1B);  // display on, 25 rows, YSCROLL 3
+    vic.write(0x16, 0x08);  // 40 columns, XSCROLL 0
+    vic.write(0x18, 0x14);  // screen $0400, characters $1000 (the ROM)
     vic.write(Vic::kBackgroundColour0, 6);
     vic.write(Vic::kBorderColour, 14);
-    characterRom[1 * 8 + 0] = 0x81;       // character 1, first line: both edge pixels
-    characterRom[2 * 8 + 0] = 0xE4;       // character 2: %11 10 01 00
+    characterRom[1 * 8 + 0] = 0x81;  // character 1, first line: both edge pixels
+    characterRom[2 * 8 + 0] = 0xE4;  // character 2: %11 10 01 00
   }
 
   void runToLine(int line) {
@@ -138,7 +138,7 @@ TEST_F(VicTest, StandardTextTakesEachCellsColourFromColourRam) {
 }
 
 TEST_F(VicTest, ScreenAndCharacterBaseComeFromTheMemoryPointersInTheBank) {
-  vic.selectBank(0x01);  // bank 2, $8000
+  vic.selectBank(0x01);   // bank 2, $8000
   vic.write(0x18, 0x26);  // screen +$0800, characters +$1800 (ROM, second half)
   ram[0x8800] = 3;
   characterRom[0x800 + 3 * 8] = 0xF0;
@@ -176,8 +176,8 @@ TEST_F(VicTest, MulticolourTextDrawsPairsInCellsWithColourBitThree) {
   colourRam[0] = 8 + 5;  // multicolour, pen 5
   colourRam[1] = 5;      // below 8: standard pixels in colour 5
   const int32_t* row = drawFirstTextLine();
-  const int32_t multicolour[8] = {pixel(5),  pixel(5),  pixel(10), pixel(10),
-                                  pixel(9),  pixel(9),  pixel(6),  pixel(6)};
+  const int32_t multicolour[8] = {pixel(5), pixel(5), pixel(10), pixel(10),
+                                  pixel(9), pixel(9), pixel(6),  pixel(6)};
   const int32_t standard[8] = {pixel(5), pixel(5), pixel(5), pixel(6),
                                pixel(6), pixel(5), pixel(6), pixel(6)};
   for (int x = 0; x < 8; ++x) {
