@@ -40,7 +40,7 @@ class HeadlessToolkit : public MemoryToolkit {
     if (autostart_) autostart_->onFrameEnd(*machine_);
     if (model_ != nullptr) {
       if (next_ == 0 && !typed_.empty() && machine_->frameEnds + 1 >= typeAt_) {
-        model_->typeText(typed_);
+        for (const C64Key& key : typed_) model_->typeKey(key);
         next_ = typed_.size();
       }
       return;

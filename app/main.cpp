@@ -62,6 +62,6 @@ int main(int argc, char** argv) {
   }
   return runWindow(argc, argv, roms,
                    WindowOptions{options.debugger, options.warp, options.zoom,
-                                 options.processor.value_or(Processor::kTable)},
+                                 options.processor.value_or(Processor::kTable), options.machine},
                    kExitBadInput, drive8, autostart);
 }

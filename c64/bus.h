@@ -107,6 +107,11 @@ class Bus {
   uint8_t bankingLines() const { return (portData_ | ~portDirection_) & 7; }
 
   uint8_t* ram() { return ram_; }
+
+  // The cycle of the access under way: set at the start of each instruction, one more for
+  // each access the processor makes.
+  uint64_t clock = 0;
+
   // 1024 cells of 4 bits; the processor reads the upper nibble as 0.
   const uint8_t* colourRam() const { return colourRam_.data(); }
   uint8_t* colourRam() { return colourRam_.data(); }

@@ -48,6 +48,16 @@ void HardwareModel::load(const RomImages& roms) {
 void HardwareModel::powerOn() {
   std::fill(machine_.mem.begin(), machine_.mem.end(), 0);
   std::fill(bus_.colourRam(), bus_.colourRam() + kColourRamSize, 0);
+  reset();
+}
+
+void HardwareModel::reset() {
+  typer_.clear();
+  releaseHeldKeys();
+  resetChips();
+}
+
+void HardwareModel::resetChips() {
   lines_.reset();
   scheduler_.reset();
   bus_.reset();
@@ -55,8 +65,6 @@ void HardwareModel::powerOn() {
   cia2_.reset(0);
   vic_.reset();
   vic_.selectBank(cia2_.portAOutput());
-  matrix_.releaseAll();
-  typer_.clear();
   scheduler_.set(Scheduler::kLineEnd, Vic::kCyclesPerLine);
   machine_.Accumulator = machine_.Xreg = machine_.Yreg = 0;
   machine_.Nflag = machine_.Vflag = machine_.Bflag = machine_.Dflag = machine_.Zflag = 0;
@@ -105,9 +113,12 @@ void HardwareModel::runToNextEvent(uint64_t& instructionsLeft) {
         continue;
       }
     }
+    bus_.clock = scheduler_.now;
     const int cycles = cpu_.step();
-    if (cycles == 0) [[unlikely]]
-      break;  // jammed: the processor reported it and the run halts
+    if (cycles == 0) [[unlikely]] {
+      showPendingReport();  // jammed: the run halts
+      break;
+    }
     scheduler_.now += static_cast<uint64_t>(cycles);
     ++count;
   }
@@ -115,14 +126,34 @@ void HardwareModel::runToNextEvent(uint64_t& instructionsLeft) {
   instructionsLeft -= count;
 }
 
+void HardwareModel::showPendingReport() {
+  if (!machine_.pendingReport) return;
+  const std::string text = std::move(*machine_.pendingReport);
+  machine_.pendingReport.reset();
+  machine_.toolkit().messageBox(text);
+}
+
 // NMI first: it is taken on its edge, whatever I says. An IRQ waits while I is set.
 int HardwareModel::serviceInterrupts() {
+  bus_.clock = scheduler_.now;
   if (lines_.nmiPending()) {
     lines_.acknowledgeNmi();
     return cpu_.nmi();
   }
   if (lines_.irqHeld() && !cpu_.irqMasked()) {
-    typer_.onInterrupt(keyboardBufferHasRoom());
+    switch (typer_.onInterrupt(keyboardBufferHasRoom())) {
+      case KeyTyper::Action::kRestore:
+        // The key goes down and up again: one edge on the NMI line, taken next.
+        setRestore(true);
+        setRestore(false);
+        break;
+      case KeyTyper::Action::kReset:
+        typer_.letGo();
+        resetChips();
+        return 7;
+      case KeyTyper::Action::kNone:
+        break;
+    }
     return cpu_.irq();
   }
   return 0;
@@ -171,14 +202,53 @@ void HardwareModel::endFrame() {
 
 // --- keys ---
 
-void HardwareModel::typeText(const std::string& text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\n' && i > 0 && text[i - 1] == '\r') continue;  // CR LF is one Return
-    if (c == '\n' || c == '\r') c = 13;
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-    typer_.type(c);
+size_t HardwareModel::typeText(const std::string& text) {
+  const TypedKeys typed = keysOfText(text, TextSource::kPaste);
+  size_t dropped = typed.dropped;
+  for (const C64Key& key : typed.keys) {
+    if (!typer_.type(key)) ++dropped;
   }
+  return dropped;
+}
+
+void HardwareModel::holdKey(uint32_t host, const C64Key& key) {
+  for (const HeldKey& held : held_) {
+    if (held.host == host) return;  // the host repeats a held key: the KERNAL repeats itself
+  }
+  switch (key.kind) {
+    case C64Key::Kind::kReset:
+      reset();
+      return;
+    case C64Key::Kind::kRestore:
+      setRestore(true);
+      break;
+    case C64Key::Kind::kStop:
+    case C64Key::Kind::kCode: {
+      const auto combination = combinationFor(key.code);
+      if (!combination) return;
+      matrix_.press(*combination);
+      break;
+    }
+  }
+  held_.push_back({host, key});
+}
+
+void HardwareModel::releaseKey(uint32_t host) {
+  for (auto it = held_.begin(); it != held_.end(); ++it) {
+    if (it->host != host) continue;
+    if (it->key.kind == C64Key::Kind::kRestore) {
+      setRestore(false);
+    } else if (const auto combination = combinationFor(it->key.code)) {
+      matrix_.release(*combination);
+    }
+    held_.erase(it);
+    return;
+  }
+}
+
+void HardwareModel::releaseHeldKeys() {
+  while (!held_.empty()) releaseKey(held_.back().host);
+  matrix_.releaseAll();
 }
 
 // The KERNAL's buffer at $0277, $C6 keys in it, room for the number at $0289.
@@ -215,27 +285,27 @@ void HardwareModel::writeSid(void*, uint16_t, uint8_t) {}
 
 uint8_t HardwareModel::readCia1(void* model, uint16_t address) {
   auto& self = *static_cast<HardwareModel*>(model);
-  const uint8_t value = self.cia1_.read(static_cast<uint8_t>(address), self.scheduler_.now);
+  const uint8_t value = self.cia1_.read(static_cast<uint8_t>(address), self.bus_.clock);
   self.scheduleCia(Scheduler::kCia1, self.cia1_);
   return value;
 }
 
 void HardwareModel::writeCia1(void* model, uint16_t address, uint8_t value) {
   auto& self = *static_cast<HardwareModel*>(model);
-  self.cia1_.write(static_cast<uint8_t>(address), value, self.scheduler_.now);
+  self.cia1_.write(static_cast<uint8_t>(address), value, self.bus_.clock);
   self.scheduleCia(Scheduler::kCia1, self.cia1_);
 }
 
 uint8_t HardwareModel::readCia2(void* model, uint16_t address) {
   auto& self = *static_cast<HardwareModel*>(model);
-  const uint8_t value = self.cia2_.read(static_cast<uint8_t>(address), self.scheduler_.now);
+  const uint8_t value = self.cia2_.read(static_cast<uint8_t>(address), self.bus_.clock);
   self.scheduleCia(Scheduler::kCia2, self.cia2_);
   return value;
 }
 
 void HardwareModel::writeCia2(void* model, uint16_t address, uint8_t value) {
   auto& self = *static_cast<HardwareModel*>(model);
-  self.cia2_.write(static_cast<uint8_t>(address), value, self.scheduler_.now);
+  self.cia2_.write(static_cast<uint8_t>(address), value, self.bus_.clock);
   self.scheduleCia(Scheduler::kCia2, self.cia2_);
   self.vic_.selectBank(self.cia2_.portAOutput());
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "c64/bus.h"
 #include "c64/cia.h"
@@ -25,12 +26,22 @@ namespace tamo::c64 {
 // PAL: 312 lines of 63 cycles at 985,248 cycles a second.
 constexpr double kFramesPerSecond = 985248.0 / Vic::kCyclesPerFrame;
 
-// The bus as the processor holds it: a pointer, so the processor's copy stays small.
+// The bus as the processor holds it: a pointer, so the processor's copy stays small. Each
+// access takes one cycle of the bus clock, so a chip sees the cycle it is reached in.
 struct BusHandle {
-  static constexpr bool kSeesUnchangedWrites = true;
   Bus* bus;
-  uint8_t read(uint16_t address) const { return bus->read(address); }
-  void write(uint16_t address, uint8_t value) const { bus->write(address, value); }
+  uint8_t read(uint16_t address) const {
+    const uint8_t value = bus->read(address);
+    ++bus->clock;
+    return value;
+  }
+  void write(uint16_t address, uint8_t value) const {
+    bus->write(address, value);
+    ++bus->clock;
+  }
+  // The read-modify-write instructions store the unchanged byte first: a chip register
+  // (an interrupt flag being acknowledged) sees both stores.
+  void writeUnchanged(uint16_t address, uint8_t value) const { write(address, value); }
 };
 
 class HardwareModel {
@@ -42,9 +53,11 @@ class HardwareModel {
   // Takes the ROM images (and, through the machine, the palette and the caption), then
   // switches the machine on.
   void load(const RomImages& roms);
-  // Power on: RAM and colour RAM cleared, every chip reset, the processor started at the
-  // KERNAL's reset vector.
+  // Power on: RAM and colour RAM cleared, then a reset.
   void powerOn();
+  // The reset line: every chip reset, keys let go, the processor started at the KERNAL's
+  // reset vector; RAM keeps what it holds.
+  void reset();
 
   // Runs until `count` more frames have ended, the run ended or halted, or
   // `instructionLimit` instructions in all have run (0: no limit).
@@ -53,12 +66,18 @@ class HardwareModel {
   void cpuloop();
 
   // --- keys ---
-  // Queues text to be typed into the matrix: letters in either case become unshifted keys,
-  // newlines Return; characters no key gives are skipped.
-  void typeText(const std::string& text);
-  // Queues one PETSCII code; false when no key gives it.
-  bool typeCode(uint8_t petscii) { return typer_.type(petscii); }
+  // A key typed (paste, --type): pressed and let go in the matrix at the pace of the
+  // KERNAL's scan, after the keys typed before it. False for a code no key gives.
+  bool typeKey(const C64Key& key) { return typer_.type(key); }
+  // Types text as a paste does (see keysOfText); returns the characters dropped.
+  size_t typeText(const std::string& text);
   size_t keysWaiting() const { return typer_.waiting(); }
+  // A host key held down, and let go: `host` names the host key, so its release lets go of
+  // what its press held, whatever the modifiers then. RESTORE holds the NMI line, the reset
+  // key resets.
+  void holdKey(uint32_t host, const C64Key& key);
+  void releaseKey(uint32_t host);
+  void releaseHeldKeys();
   KeyboardMatrix& keyboard() { return matrix_; }
   void setRestore(bool held) { lines_.setNmi(InterruptLines::kRestore, held); }
 
@@ -73,7 +92,9 @@ class HardwareModel {
   std::array<uint8_t, kRamSize> processorView() const;
 
  private:
+  void resetChips();
   void runToNextEvent(uint64_t& instructionsLeft);
+  void showPendingReport();
   int serviceInterrupts();
   void handleEvents();
   void endLine();
@@ -102,6 +123,12 @@ class HardwareModel {
   Vic vic_;
   KeyboardMatrix matrix_;
   KeyTyper typer_;
+  // The host keys held now and what each holds; a few at a time.
+  struct HeldKey {
+    uint32_t host;
+    C64Key key;
+  };
+  std::vector<HeldKey> held_;
   Scheduler scheduler_;
   Exact6510<BusHandle> cpu_;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-// Types text into the keyboard matrix the way fingers would: each key is held for a few
+// Types keys into the keyboard matrix the way fingers would: each key is held for a few
 // keyboard scans and let go for a few more, so the KERNAL's scan, which runs in the timer
 // interrupt, sees every press and every release. A key waits while the KERNAL's keyboard
 // buffer is full, so none is lost.
@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "c64/keyboard_matrix.h"
+#include "core/key_map.h"
 
 namespace tamo::c64 {
 
@@ -19,21 +20,30 @@ class KeyTyper {
   static constexpr int kHoldInterrupts = 2;
   static constexpr int kReleaseInterrupts = 2;
 
+  // What the machine has to do itself when a key comes up that is not in the matrix.
+  enum class Action : uint8_t { kNone, kRestore, kReset };
+
   explicit KeyTyper(KeyboardMatrix& matrix) : matrix_(matrix) {}
 
-  // Queues a PETSCII code; false (and nothing queued) when no key gives it.
-  bool type(uint8_t petscii);
+  // Queues a key of the key map; false (and nothing queued) for a code no key gives.
+  bool type(const C64Key& key);
   // Called each time the processor takes an interrupt request, before its service runs.
-  void onInterrupt(bool bufferHasRoom);
+  Action onInterrupt(bool bufferHasRoom);
   // Lets go of the key being typed and forgets the queue.
   void clear();
+  // Lets go of the key being typed; the queue stays (a reset typed in the text).
+  void letGo();
   size_t waiting() const { return queue_.size() + (phase_ == Phase::kHolding ? 1 : 0); }
 
  private:
   enum class Phase : uint8_t { kIdle, kHolding, kReleased };
+  struct Typed {
+    Action action;
+    KeyCombination combination;  // for Action::kNone
+  };
 
   KeyboardMatrix& matrix_;
-  std::deque<KeyCombination> queue_;
+  std::deque<Typed> queue_;
   KeyCombination current_{};
   Phase phase_ = Phase::kIdle;
   int interrupts_ = 0;

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -45,6 +46,12 @@ constexpr Qt::WindowFlags kWindowFlags =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
+// The host key a press or release is of: its scan code where the platform gives one, so a
+// release finds its press whatever the modifiers did to the key code meanwhile.
+uint32_t hostKeyId(const QKeyEvent& event) {
+  return event.nativeScanCode() != 0 ? event.nativeScanCode() : 0x80000000u | event.key();
+}
+
 }  // namespace
 
 frmTamo::frmTamo(const WindowOptions& options)
@@ -71,6 +78,7 @@ frmTamo::frmTamo(const WindowOptions& options)
   menu_ = buildMainMenu(*menuBar(), options_.debugger);
   machine_.processor = options_.processor;
   menu_.exactProcessor->setChecked(options_.processor == Processor::kExact);
+  menu_.c64Hardware->setChecked(options_.machine == MachineModel::kC64);
   connectMenu();
   machine_.drive8 = &drive8_;
   setAcceptDrops(true);
@@ -125,6 +133,10 @@ void frmTamo::connectMenu() {
   // Takes effect from the next pass; registers, memory and settings stay as they are.
   connect(menu_.exactProcessor, &QAction::toggled, this, [this](bool exact) {
     machine_.processor = exact ? Processor::kExact : Processor::kTable;
+  });
+  // The machine starts again in the other model, from power-on.
+  connect(menu_.c64Hardware, &QAction::triggered, this, [this](bool c64) {
+    models_.switchTo(c64 ? MachineModel::kC64 : MachineModel::kDesigned);
   });
 }
 
@@ -216,7 +228,7 @@ void frmTamo::placeControls() {
 }
 
 void frmTamo::Form_Load(const RomImages& roms) {
-  machine_.load(roms);
+  models_.load(roms, options_.machine);
 }
 
 void frmTamo::showCentred() {
@@ -233,12 +245,12 @@ void frmTamo::startTimer1() {
 }
 
 void frmTamo::Timer1_Timer() {
-  machine_.start();
+  models_.start();
   // With the panel in view, debug mode is on from the first pass, so the panel is live.
   if (options_.debugger) machine_.deb = kTrue;
   Timer1_->stop();
   Timer1_->setInterval(0);
-  machine_.cpuloop();
+  models_.run();
   QCoreApplication::quit();
 }
 
@@ -323,7 +335,7 @@ void frmTamo::presentChangedFrame(const int32_t* pixels, int32_t width, int32_t 
 }
 
 void frmTamo::closeEvent(QCloseEvent* event) {
-  machine_.end();
+  models_.close();
   event->accept();
 }
 
@@ -332,25 +344,40 @@ bool frmTamo::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     KeyPress(static_cast<const QKeyEvent&>(*event));
   } else if (event->type() == QEvent::KeyRelease) {
-    const auto& key = static_cast<const QKeyEvent&>(*event);
-    if (key.key() == Qt::Key_Escape && !key.isAutoRepeat()) stopKeyDown_ = false;
+    KeyRelease(static_cast<const QKeyEvent&>(*event));
+  } else if (event->type() == QEvent::FocusOut) {
+    models_.releaseHeldKeys();  // the releases go to another window
+    stopKeyDown_ = false;
   }
   return false;  // the control with the focus still gets the key
 }
 
 void frmTamo::KeyPress(const QKeyEvent& event) {
   if (isPasteKey(event)) {
-    machine_.typeText(QGuiApplication::clipboard()->text().toStdString());
+    models_.typeText(QGuiApplication::clipboard()->text().toStdString());
     return;
   }
-  for (const C64Key& key : keysOf(event)) {
+  const std::vector<C64Key> keys = keysOf(event);
+  // The hardware model holds the key in its matrix until the host lets go of it; the
+  // KERNAL repeats a held key itself.
+  if (models_.model() == MachineModel::kC64) {
+    if (!event.isAutoRepeat() && !keys.empty()) models_.holdKey(hostKeyId(event), keys.front());
+    return;
+  }
+  for (const C64Key& key : keys) {
     // RESTORE while RUN/STOP is still down: the STOP test must find it held.
     if (key.kind == C64Key::Kind::kRestore && stopKeyDown_) {
-      machine_.pressKey({C64Key::Kind::kStop, kStopCode});
+      models_.pressKey({C64Key::Kind::kStop, kStopCode});
     }
     if (key.kind == C64Key::Kind::kStop) stopKeyDown_ = true;
-    machine_.pressKey(key);
+    models_.pressKey(key);
   }
+}
+
+void frmTamo::KeyRelease(const QKeyEvent& event) {
+  if (event.isAutoRepeat()) return;
+  if (event.key() == Qt::Key_Escape) stopKeyDown_ = false;
+  models_.releaseKey(hostKeyId(event));
 }
 
 }  // namespace tamo

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "c64/model_runner.h"
 #include "core/autostart.h"
 #include "core/machine.h"
 #include "core/toolkit.h"
@@ -52,6 +53,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   bool autostartPending() const { return autostart_ && !autostart_->finished(); }
   // Attaches a .d64 or .prg file as drive 8 and starts its first program; errors are shown.
   void startFile(const QString& path);
+  c64::ModelRunner& models() { return models_; }
   bool programEnded() const { return programEnded_; }
   uint64_t eventWaits() const { return eventWaits_; }
   uint64_t paceWaits() const { return paceWaits_; }
@@ -83,6 +85,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
  private:
   void Timer1_Timer();
   void KeyPress(const QKeyEvent& event);
+  void KeyRelease(const QKeyEvent& event);
   void connectMenu();
   void placeControls();
   bool showMessage(const std::string& text, bool offerStop);
@@ -94,6 +97,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   Machine machine_;
   drive::Drive drive8_;
   std::optional<Autostart> autostart_;
+  c64::ModelRunner models_{machine_};
   FastBlit fastBlit_;
   static constexpr size_t kWindowSizes = 3;
   QWidget* inner_ = nullptr;

@@ -68,6 +68,8 @@ MenuActions buildMainMenu(QMenuBar& bar, bool debugItemsEnabled) {
   actions.machine->addSeparator();
   actions.exactProcessor = addItem(*actions.machine, "exact6510", "Exact 6510 Processor");
   actions.exactProcessor->setCheckable(true);
+  actions.c64Hardware = addItem(*actions.machine, "c64Hardware", "C64 Hardware");
+  actions.c64Hardware->setCheckable(true);
   bar.addMenu(actions.machine);
   return actions;
 }

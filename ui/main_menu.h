@@ -23,6 +23,7 @@ struct MenuActions {
   QAction* reset = nullptr;                   // what the back-quote does
   QAction* warpSpeed = nullptr;               // checkable, Alt+W
   QAction* exactProcessor = nullptr;          // checkable: the exact 6510 runs the machine
+  QAction* c64Hardware = nullptr;             // checkable: the C64 hardware model runs
 };
 
 // "File", "Debug", "Video Emulation" and "Machine" with their items. The debug items are

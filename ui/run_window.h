@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/machine.h"
+#include "core/machine_model.h"
 #include "core/rom_images.h"
 #include "drive/autostart.h"
 #include "drive/drive.h"
@@ -15,6 +16,7 @@ struct WindowOptions {
   bool warp = false;  // start at warp speed instead of real time
   int zoom = 1;       // the window's size factor, 1 to 3
   Processor processor = Processor::kTable;
+  MachineModel machine = MachineModel::kDesigned;
 };
 
 // Empty when a window can be tried; otherwise why not (no display named at all). Checked

@@ -116,9 +116,9 @@ std::string typedStates(KeyTyper& typer, const KeyboardMatrix& matrix, int inter
 TEST(KeyTyperTest, EachKeyIsHeldForTwoInterruptsAndLetGoForTwo) {
   KeyboardMatrix matrix;
   KeyTyper typer(matrix);
-  ASSERT_TRUE(typer.type('A'));
-  ASSERT_TRUE(typer.type('"'));
-  ASSERT_TRUE(typer.type('A'));
+  ASSERT_TRUE(typer.type(C64Key::typing('A')));
+  ASSERT_TRUE(typer.type(C64Key::typing('"')));
+  ASSERT_TRUE(typer.type(C64Key::typing('A')));
   EXPECT_EQ(typedStates(typer, matrix, 13), "A A - - S2 S2 - - A A - - - ");
   EXPECT_EQ(typer.waiting(), 0u);
 }
@@ -126,8 +126,8 @@ TEST(KeyTyperTest, EachKeyIsHeldForTwoInterruptsAndLetGoForTwo) {
 TEST(KeyTyperTest, KeysWaitWhileTheBufferIsFullAndUnknownCodesAreRefused) {
   KeyboardMatrix matrix;
   KeyTyper typer(matrix);
-  EXPECT_FALSE(typer.type('a'));
-  ASSERT_TRUE(typer.type('A'));
+  EXPECT_FALSE(typer.type(C64Key::typing('a')));
+  ASSERT_TRUE(typer.type(C64Key::typing('A')));
   EXPECT_EQ(typedStates(typer, matrix, 3, false), "- - - ");
   EXPECT_EQ(typer.waiting(), 1u);
   EXPECT_EQ(typedStates(typer, matrix, 2), "A A ");

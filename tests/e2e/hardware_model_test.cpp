@@ -31,7 +31,8 @@ TEST(HardwareModel, OurRomSetBootsToTheMonitor) {
 // Shift with its key, and every key of a long text, none lost.
 TEST(HardwareModel, TypedTextReachesTheMonitorThroughTheMatrix) {
   std::string commands;
-  for (int i = 0; i < 6; ++i) commands += "m c00" + std::to_string(i) + " c00" + std::to_string(i) + "\\n";
+  for (int i = 0; i < 6; ++i)
+    commands += "m c00" + std::to_string(i) + " c00" + std::to_string(i) + "\\n";
   const ProgramRun run = runTamo({"--headless", "--machine", "c64", "--frames", "800", "--type",
                                   commands + "\"!#$%&'()<>?[]", "--print-screen"});
   ASSERT_EQ(run.status, 0) << run.err;

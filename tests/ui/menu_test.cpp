@@ -61,6 +61,7 @@ std::vector<MenuLine> expectedTree(bool debugItemsEnabled) {
       {1, "warpSpeed", "Warp Speed", true},
       {1, "", "", true},  // separator
       {1, "exact6510", "Exact 6510 Processor", true},
+      {1, "c64Hardware", "C64 Hardware", true},
   };
 }
 
@@ -146,6 +147,21 @@ TEST(MenuWithExactProcessor, StartsCheckedWhenChosenOnTheCommandLine) {
   frmTamo window(WindowOptions{.processor = Processor::kExact});
   EXPECT_TRUE(window.findChild<QAction*>("exact6510")->isChecked());
   EXPECT_EQ(window.machine().processor, Processor::kExact);
+}
+
+// The item shows the model the window started in; choosing it ends the running loop so
+// that the other model starts from power-on.
+TEST_F(MenuTest, TheC64HardwareItemAsksForTheOtherModel) {
+  auto* item = control<QAction>("c64Hardware");
+  EXPECT_TRUE(item->isCheckable());
+  EXPECT_FALSE(item->isChecked());
+  EXPECT_EQ(window.models().model(), MachineModel::kDesigned);
+  item->trigger();
+  EXPECT_TRUE(item->isChecked());
+  EXPECT_EQ(m.runState, RunState::kEnded);
+
+  frmTamo c64Window(WindowOptions{.machine = MachineModel::kC64});
+  EXPECT_TRUE(c64Window.findChild<QAction*>("c64Hardware")->isChecked());
 }
 
 TEST(MenuWithDebugger, DebugItemsSwitchDebugMode) {
