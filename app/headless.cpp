@@ -114,9 +114,9 @@ bool writeOutputs(const Options& options, Machine& machine, const HeadlessToolki
     report(writeBytesAtomically(options.dumpMemoryTo, machine.mem.data(), 0x10000, error), error);
   }
   if (!options.screenshotTo.empty()) {
-    report(
-        writeScreenshotImage(options.screenshotTo, toolkit.display(), toolkit.borderPixel(), error),
-        error);
+    report(writeScreenshotImage(options.screenshotTo, toolkit.display(), toolkit.borderPixel(),
+                                error, toolkit.borderLines()),
+           error);
   }
   if (!options.frameTo.empty()) {
     report(writeFrameImage(options.frameTo, toolkit.display(), error), error);

@@ -68,10 +68,14 @@ bool writeFrameImage(const std::filesystem::path& path, const MemoryDisplay& dis
 }
 
 bool writeScreenshotImage(const std::filesystem::path& path, const MemoryDisplay& display,
-                          int32_t borderPixel, std::string& error) {
+                          int32_t borderPixel, std::string& error, const BorderLines& borderLines) {
   if (!requireFrame(path, display, error)) return false;
   QImage window(kBorderBoxWidth, kBorderBoxHeight, QImage::Format_RGB32);
-  window.fill(kOpaque | static_cast<uint32_t>(borderPixel));
+  for (int32_t y = 0; y < kBorderBoxHeight; ++y) {
+    const int32_t pixel = borderLines.pixelOfRow(y, kPictureTop, kPictureHeight, borderPixel);
+    auto* row = reinterpret_cast<uint32_t*>(window.scanLine(y));
+    std::fill(row, row + kBorderBoxWidth, kOpaque | static_cast<uint32_t>(pixel));
+  }
   const QImage picture = stretchedFrame(display, kPictureWidth, kPictureHeight);
   for (int32_t y = 0; y < kPictureHeight; ++y) {
     const auto* from = reinterpret_cast<const uint32_t*>(picture.constScanLine(y));

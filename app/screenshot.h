@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "video/border_lines.h"
 #include "video/memory_display.h"
 
 namespace tamo {
@@ -23,9 +24,11 @@ bool writeFrameImage(const std::filesystem::path& path, const MemoryDisplay& dis
                      std::string& error);
 
 // Writes what the display part of the window shows: the border box filled with
-// `borderPixel` (0x00RRGGBB) and the last frame stretched onto the picture box in it; format
-// and failures as for writeFrameImage.
+// `borderPixel` (0x00RRGGBB), or line by line from `borderLines` when it is not empty, and
+// the last frame stretched onto the picture box in it; format and failures as for
+// writeFrameImage.
 bool writeScreenshotImage(const std::filesystem::path& path, const MemoryDisplay& display,
-                          int32_t borderPixel, std::string& error);
+                          int32_t borderPixel, std::string& error,
+                          const BorderLines& borderLines = {});
 
 }  // namespace tamo

@@ -193,7 +193,11 @@ void HardwareModel::endFrame() {
   if (machine_.frameskip != 0) {
     --machine_.frameskip;
   } else {
-    toolkit.setBorderColour(toToolkitColour(machine_.colourOf(vic_.borderColourOfLine(0))));
+    for (int line = 0; line < Vic::kLinesPerFrame; ++line) {
+      borderPixels_[line] = machine_.colourOf(vic_.borderColourOfLine(line));
+    }
+    toolkit.setBorderLines(borderPixels_.data(), Vic::kLinesPerFrame, Vic::kFirstPictureLine,
+                           Vic::kPictureHeight);
     toolkit.presentFrame(vic_.picture(), Vic::kPictureWidth, Vic::kPictureHeight);
     machine_.frameskip = machine_.skiplevel;
   }
@@ -276,12 +280,18 @@ void HardwareModel::writeVic(void* model, uint16_t address, uint8_t value) {
   static_cast<HardwareModel*>(model)->vic_.write(static_cast<uint8_t>(address), value);
 }
 
-// No sound chip yet: its registers read 0 and take any store.
+// No sound chip yet: its registers read 0 and take any store. The test exit, a cell of
+// its slot, works as in the designed machine.
 uint8_t HardwareModel::readSid(void*, uint16_t) {
   return 0;
 }
 
-void HardwareModel::writeSid(void*, uint16_t, uint8_t) {}
+void HardwareModel::writeSid(void* model, uint16_t address, uint8_t value) {
+  if (address != cell::kTestExit) return;
+  auto& self = *static_cast<HardwareModel*>(model);
+  self.machine_.testExit(value);
+  if (self.machine_.runState != RunState::kRunning) self.scheduler_.stopNow();
+}
 
 uint8_t HardwareModel::readCia1(void* model, uint16_t address) {
   auto& self = *static_cast<HardwareModel*>(model);

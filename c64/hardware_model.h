@@ -129,6 +129,7 @@ class HardwareModel {
     C64Key key;
   };
   std::vector<HeldKey> held_;
+  std::array<int32_t, Vic::kLinesPerFrame> borderPixels_{};
   Scheduler scheduler_;
   Exact6510<BusHandle> cpu_;
 };

@@ -26,6 +26,9 @@ class Scheduler {
     at_[event] = cycle;
     next_ = *std::min_element(at_.begin(), at_.end());
   }
+  // The run has ended inside an instruction: the machine stops running instructions after
+  // it. Only for a run that goes no further; the next set() or reset() undoes it.
+  void stopNow() { next_ = 0; }
   uint64_t at(Event event) const { return at_[event]; }
   uint64_t next() const { return next_; }
   bool due() const { return now >= next_; }

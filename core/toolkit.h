@@ -38,6 +38,16 @@ class Toolkit {
   virtual void setCaption(const std::string& caption) = 0;
   virtual void setDisplayForeColour(ToolkitColour colour) = 0;
   virtual void setBorderColour(ToolkitColour colour) = 0;
+  // The border colour of each raster line of the frame about to be presented (0x00RRGGBB),
+  // for a machine whose border can change within a frame: `lines` colours, the picture
+  // showing `pictureLines` lines from `firstPictureLine` on. By default the border takes
+  // the colour of the picture's first line.
+  virtual void setBorderLines(const int32_t* pixels, int32_t lines, int32_t firstPictureLine,
+                              int32_t pictureLines) {
+    (void)lines;
+    (void)pictureLines;
+    setBorderColour(toToolkitColour(pixels[firstPictureLine]));
+  }
   // Shows a finished frame of width x height 0x00RRGGBB pixels, top row first.
   virtual void presentFrame(const int32_t* pixels, int32_t width, int32_t height) = 0;
   // The same, told which rows (one flag per row) differ from the frame presented before it:

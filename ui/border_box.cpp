@@ -18,15 +18,43 @@ BorderBox::BorderBox(QWidget* parent) : QWidget(parent), colour_(fromToolkitColo
 
 void BorderBox::setBackColour(ToolkitColour colour) {
   const QColor newColour = fromToolkitColour(colour);
-  if (newColour == colour_) return;
+  if (newColour == colour_ && lines_.empty()) return;
   colour_ = newColour;
+  lines_.clear();
+  ++repaintRequests_;
+  update();
+}
+
+void BorderBox::setBackLines(const int32_t* pixels, int32_t lines, int32_t firstPictureLine,
+                             int32_t pictureLines, const QWidget& picture) {
+  colour_ = fromToolkitColour(toToolkitColour(pixels[firstPictureLine]));
+  const bool moved = picture.geometry() != picture_;
+  picture_ = picture.geometry();
+  if (!lines_.set(pixels, lines, firstPictureLine, pictureLines) && !moved) return;
   ++repaintRequests_;
   update();
 }
 
 void BorderBox::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.fillRect(event->rect(), colour_);
+  const QRect area = event->rect();
+  if (lines_.empty()) {
+    painter.fillRect(area, colour_);
+    return;
+  }
+  // Runs of rows of one colour, each filled once.
+  const int32_t fallback = static_cast<int32_t>(colour_.rgb() & 0xFFFFFF);
+  int top = area.top();
+  int32_t pixel = lines_.pixelOfRow(top, picture_.top(), picture_.height(), fallback);
+  for (int row = area.top() + 1; row <= area.bottom() + 1; ++row) {
+    const int32_t next = row <= area.bottom()
+                             ? lines_.pixelOfRow(row, picture_.top(), picture_.height(), fallback)
+                             : ~pixel;
+    if (next == pixel) continue;
+    painter.fillRect(QRect(area.left(), top, area.width(), row - top), QColor::fromRgb(pixel));
+    top = row;
+    pixel = next;
+  }
 }
 
 }  // namespace tamo

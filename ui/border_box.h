@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "core/toolkit.h"
+#include "video/border_lines.h"
 
 namespace tamo {
 
@@ -14,6 +15,10 @@ class BorderBox final : public QWidget {
 
   // Takes a colour in the toolkit's order; repaints only when the colour changes.
   void setBackColour(ToolkitColour colour);
+  // The colour line by line instead (see BorderLines), around `picture`, a child of the
+  // box; repaints only when a line changes. setBackColour goes back to one colour.
+  void setBackLines(const int32_t* pixels, int32_t lines, int32_t firstPictureLine,
+                    int32_t pictureLines, const QWidget& picture);
   QColor backColour() const { return colour_; }
   uint64_t repaintRequests() const { return repaintRequests_; }
 
@@ -22,6 +27,8 @@ class BorderBox final : public QWidget {
 
  private:
   QColor colour_;
+  BorderLines lines_;
+  QRect picture_;
   uint64_t repaintRequests_ = 0;
 };
 

@@ -325,6 +325,11 @@ void frmTamo::setBorderColour(ToolkitColour colour) {
   display_.Boder->setBackColour(colour);
 }
 
+void frmTamo::setBorderLines(const int32_t* pixels, int32_t lines, int32_t firstPictureLine,
+                             int32_t pictureLines) {
+  display_.Boder->setBackLines(pixels, lines, firstPictureLine, pictureLines, *display_.vicDisplay);
+}
+
 void frmTamo::presentFrame(const int32_t* pixels, int32_t width, int32_t height) {
   fastBlit_.Blit32(pixels, *display_.vicDisplay, width, height);
 }

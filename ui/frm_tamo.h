@@ -71,6 +71,8 @@ class frmTamo final : public QMainWindow, public Toolkit {
   void setCaption(const std::string& caption) override;
   void setDisplayForeColour(ToolkitColour colour) override;
   void setBorderColour(ToolkitColour colour) override;
+  void setBorderLines(const int32_t* pixels, int32_t lines, int32_t firstPictureLine,
+                      int32_t pictureLines) override;
   void presentFrame(const int32_t* pixels, int32_t width, int32_t height) override;
   void presentChangedFrame(const int32_t* pixels, int32_t width, int32_t height,
                            std::span<const uint8_t> changedRows) override;

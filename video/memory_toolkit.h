@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/null_toolkit.h"
+#include "video/border_lines.h"
 #include "video/fastblit.h"
 #include "video/memory_display.h"
 
@@ -13,7 +14,15 @@ namespace tamo {
 // goes through FastBlit into memory, and the border box's colour is remembered.
 class MemoryToolkit : public NullToolkit {
  public:
-  void setBorderColour(ToolkitColour colour) override { border_ = colour; }
+  void setBorderColour(ToolkitColour colour) override {
+    border_ = colour;
+    borderLines_.clear();
+  }
+  void setBorderLines(const int32_t* pixels, int32_t lines, int32_t firstPictureLine,
+                      int32_t pictureLines) override {
+    border_ = toToolkitColour(pixels[firstPictureLine]);
+    borderLines_.set(pixels, lines, firstPictureLine, pictureLines);
+  }
   void presentFrame(const int32_t* pixels, int32_t width, int32_t height) override {
     blit_.Blit32(pixels, display_, width, height);
   }
@@ -25,9 +34,12 @@ class MemoryToolkit : public NullToolkit {
   const MemoryDisplay& display() const { return display_; }
   // The border colour as a pixel value (0x00RRGGBB); the conversion is its own inverse.
   int32_t borderPixel() const { return toToolkitColour(border_); }
+  // The border line by line, when the machine gave it so; empty otherwise.
+  const BorderLines& borderLines() const { return borderLines_; }
 
  private:
   ToolkitColour border_ = 0;
+  BorderLines borderLines_;
   MemoryDisplay display_;
   FastBlit blit_{[this](const std::string& text) { messageBox(text); }};
 };

@@ -9,6 +9,8 @@
         .import irq_entry
         .export hardware_init, hardware_interrupt, scan_keyboard
 
+PORT_DIRECTION  = $00
+PORT_DATA       = $01
 VIC_CONTROL_1   = $D011
 VIC_CONTROL_2   = $D016
 VIC_POINTERS    = $D018
@@ -34,10 +36,14 @@ COMMODORE_KEY   = 61
 
         .segment "KERNAL_CODE"
 
-; The chips as the stock KERNAL leaves them: text on, screen $0400 and characters from the
-; ROM, colour RAM light blue, CIA 1 driving the keyboard columns and interrupting with
-; timer A.
+; The chips as the stock KERNAL leaves them: the processor port driving the banking lines
+; with BASIC, KERNAL and I/O in, text on, screen $0400 and characters from the ROM, colour
+; RAM light blue, CIA 1 driving the keyboard columns and interrupting with timer A.
 hardware_init:
+        lda #$37                ; the data first: the banking lines go out high
+        sta PORT_DATA
+        lda #$2F                ; LORAM, HIRAM, CHAREN and the cassette lines driven
+        sta PORT_DIRECTION
         lda #$1B                ; display on, 25 rows, YSCROLL 3
         sta VIC_CONTROL_1
         lda #$C8                ; 40 columns
