@@ -54,6 +54,7 @@ void HardwareModel::powerOn() {
 void HardwareModel::reset() {
   typer_.clear();
   releaseHeldKeys();
+  matrix_.releaseAll();
   resetChips();
 }
 
@@ -189,6 +190,7 @@ void HardwareModel::endLine() {
 
 void HardwareModel::endFrame() {
   Toolkit& toolkit = machine_.toolkit();
+  if (!held_.empty()) releaseLateKeys();
   toolkit.pumpEvents();
   if (machine_.frameskip != 0) {
     --machine_.frameskip;
@@ -240,19 +242,40 @@ void HardwareModel::holdKey(uint32_t host, const C64Key& key) {
 void HardwareModel::releaseKey(uint32_t host) {
   for (auto it = held_.begin(); it != held_.end(); ++it) {
     if (it->host != host) continue;
-    if (it->key.kind == C64Key::Kind::kRestore) {
-      setRestore(false);
-    } else if (const auto combination = combinationFor(it->key.code)) {
-      matrix_.release(*combination);
+    if (it->frames < kShortestHoldFrames) {
+      it->letGo = true;
+      return;
     }
+    letGoOf(*it);
     held_.erase(it);
     return;
   }
 }
 
+void HardwareModel::letGoOf(const HeldKey& held) {
+  if (held.key.kind == C64Key::Kind::kRestore) {
+    setRestore(false);
+  } else if (const auto combination = combinationFor(held.key.code)) {
+    matrix_.release(*combination);
+  }
+}
+
+// At each frame end: keys let go too soon go up once they have been down long enough.
+void HardwareModel::releaseLateKeys() {
+  for (auto it = held_.begin(); it != held_.end();) {
+    if (it->frames < kShortestHoldFrames) ++it->frames;
+    if (it->letGo && it->frames >= kShortestHoldFrames) {
+      letGoOf(*it);
+      it = held_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void HardwareModel::releaseHeldKeys() {
-  while (!held_.empty()) releaseKey(held_.back().host);
-  matrix_.releaseAll();
+  for (const HeldKey& held : held_) letGoOf(held);
+  held_.clear();
 }
 
 // The KERNAL's buffer at $0277, $C6 keys in it, room for the number at $0289.

@@ -123,12 +123,19 @@ class HardwareModel {
   Vic vic_;
   KeyboardMatrix matrix_;
   KeyTyper typer_;
-  // The host keys held now and what each holds; a few at a time.
+  // The host keys held now and what each holds; a few at a time. A key let go sooner than
+  // kShortestHoldFrames after its press stays down until then, so the KERNAL's scan sees
+  // it however quickly the host sent press and release.
+  static constexpr uint8_t kShortestHoldFrames = 2;
   struct HeldKey {
     uint32_t host;
     C64Key key;
+    uint8_t frames = 0;  // frame ends since the press
+    bool letGo = false;
   };
   std::vector<HeldKey> held_;
+  void letGoOf(const HeldKey& held);
+  void releaseLateKeys();
   std::array<int32_t, Vic::kLinesPerFrame> borderPixels_{};
   Scheduler scheduler_;
   Exact6510<BusHandle> cpu_;

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -79,6 +80,7 @@ frmTamo::frmTamo(const WindowOptions& options)
   machine_.processor = options_.processor;
   menu_.exactProcessor->setChecked(options_.processor == Processor::kExact);
   menu_.c64Hardware->setChecked(options_.machine == MachineModel::kC64);
+  showProcessorOf(options_.machine);
   connectMenu();
   machine_.drive8 = &drive8_;
   setAcceptDrops(true);
@@ -136,7 +138,9 @@ void frmTamo::connectMenu() {
   });
   // The machine starts again in the other model, from power-on.
   connect(menu_.c64Hardware, &QAction::triggered, this, [this](bool c64) {
-    models_.switchTo(c64 ? MachineModel::kC64 : MachineModel::kDesigned);
+    const MachineModel model = c64 ? MachineModel::kC64 : MachineModel::kDesigned;
+    showProcessorOf(model);
+    models_.switchTo(model);
   });
 }
 
@@ -225,6 +229,15 @@ void frmTamo::placeControls() {
     inner_->setFixedSize(innerSizeFor(windowSize_, options_.debugger));
     placeAtSize(display_, *debuggerPanel_, windowSize_);
   }
+}
+
+// The hardware model always runs on the exact processor: its item shows so and cannot be
+// changed meanwhile; the designed machine's choice comes back with it.
+void frmTamo::showProcessorOf(MachineModel model) {
+  const QSignalBlocker quiet(menu_.exactProcessor);
+  const bool c64 = model == MachineModel::kC64;
+  menu_.exactProcessor->setEnabled(!c64);
+  menu_.exactProcessor->setChecked(c64 || machine_.processor == Processor::kExact);
 }
 
 void frmTamo::Form_Load(const RomImages& roms) {

@@ -185,5 +185,59 @@ TEST_F(KeyHandlerTest, ResetKeyAtAFrameEndIsFollowedByTheFrameInterrupt) {
   EXPECT_EQ(m.mem[0x01FE], 0xE2);
 }
 
+// In the hardware model a host key holds its C64 key in the matrix until the host lets go:
+// nothing goes into the KERNAL's buffer. A shifted host character is the C64 key that gives
+// it (Shift+2 on a US layout is @, a key of its own), and the release finds its press by the
+// scan code though the modifiers changed the key code meanwhile.
+class HardwareKeyTest : public WindowTest {
+ protected:
+  HardwareKeyTest() : WindowTest(idleCode(), WindowOptions{.machine = MachineModel::kC64}) {}
+
+  void postKeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                    const QString& text, quint32 scanCode, bool autoRepeat = false) {
+    QCoreApplication::postEvent(window.windowHandle(), new QKeyEvent(type, key, modifiers, scanCode,
+                                                                     0, 0, text, autoRepeat));
+  }
+  const c64::KeyboardMatrix& matrix() { return window.models().hardware()->keyboard(); }
+};
+
+TEST_F(HardwareKeyTest, HostKeysAreHeldInTheMatrixUntilLetGo) {
+  const c64::MatrixKey at{5, 6}, a{1, 2};
+  postKeyEvent(QEvent::KeyPress, Qt::Key_At, Qt::ShiftModifier, "@", 11);
+  postKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, "A", 38);
+  window.pumpEvents();
+  EXPECT_TRUE(matrix().held(at));
+  EXPECT_TRUE(matrix().held(a));
+  EXPECT_TRUE(matrix().held(c64::key::kLeftShift));  // for the shifted A only
+  EXPECT_EQ(m.mem[cell::kKeyCount], 0);
+
+  postKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::ShiftModifier, "A", 38, true);  // a repeat
+  postKeyEvent(QEvent::KeyRelease, Qt::Key_2, Qt::NoModifier, "2", 11);
+  window.pumpEvents();
+  EXPECT_TRUE(matrix().held(at)) << "let go before the KERNAL's scan could see it";
+  window.models().runFrames(2);
+  EXPECT_FALSE(matrix().held(at));
+  EXPECT_TRUE(matrix().held(a));
+  postKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a", 38);
+  window.pumpEvents();
+  EXPECT_FALSE(matrix().held(a));  // down for two frames already
+  EXPECT_FALSE(matrix().held(c64::key::kLeftShift));
+}
+
+TEST_F(HardwareKeyTest, RestoreHoldsTheNmiLineAndPasteTypesIntoTheMatrix) {
+  c64::HardwareModel& model = *window.models().hardware();
+  postKeyEvent(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier, "", 112);
+  window.pumpEvents();
+  EXPECT_TRUE(model.interruptLines().nmiPending());
+  postKeyEvent(QEvent::KeyRelease, Qt::Key_PageUp, Qt::NoModifier, "", 112);
+  window.pumpEvents();
+
+  QGuiApplication::clipboard()->setText("ab\n");
+  postKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, "", 55);
+  window.pumpEvents();
+  EXPECT_EQ(model.keysWaiting(), 3u);
+  EXPECT_EQ(m.mem[cell::kKeyCount], 0);
+}
+
 }  // namespace
 }  // namespace tamo::test

@@ -156,12 +156,21 @@ TEST_F(MenuTest, TheC64HardwareItemAsksForTheOtherModel) {
   EXPECT_TRUE(item->isCheckable());
   EXPECT_FALSE(item->isChecked());
   EXPECT_EQ(window.models().model(), MachineModel::kDesigned);
+  auto* exact = control<QAction>("exact6510");
   item->trigger();
   EXPECT_TRUE(item->isChecked());
   EXPECT_EQ(m.runState, RunState::kEnded);
+  // The exact processor is part of the model: shown chosen, not to be changed.
+  EXPECT_TRUE(exact->isChecked());
+  EXPECT_FALSE(exact->isEnabled());
+  EXPECT_EQ(m.processor, Processor::kTable);  // the designed machine's choice is kept
+  item->trigger();
+  EXPECT_FALSE(exact->isChecked());
+  EXPECT_TRUE(exact->isEnabled());
 
   frmTamo c64Window(WindowOptions{.machine = MachineModel::kC64});
   EXPECT_TRUE(c64Window.findChild<QAction*>("c64Hardware")->isChecked());
+  EXPECT_FALSE(c64Window.findChild<QAction*>("exact6510")->isEnabled());
 }
 
 TEST(MenuWithDebugger, DebugItemsSwitchDebugMode) {

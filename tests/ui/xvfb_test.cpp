@@ -379,5 +379,51 @@ TEST_F(XvfbTest, DebuggerPanelCaptionsAreShownWhole) {
   closeAndExpectExit(mainWindow);
 }
 
+// The C64 hardware model in the window, on the built-in ROM set: the KERNAL scans the keys
+// the user holds from the matrix. Typing H and Return lists the monitor's commands below
+// its prompt.
+TEST_F(XvfbTest, TheHardwareModelTakesKeysFromTheMatrix) {
+  launchProgram({"--machine", "c64"});
+  const auto found = x.findWindow("^Tamo Emu, Rom Revision", true, 20s);
+  ASSERT_TRUE(found) << "no main window";
+  mainWindow = *found;
+  // The picture is the rectangle of the background colour; the listing's rows lie in its
+  // lower half, text row r on raster lines 51 + 8r on.
+  auto penPixelsBelowPrompt = [&](const QImage& image, QRect& picture) {
+    picture = QRect();
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (rgbAt(image, {x, y}) == kBackgroundBlue) picture |= QRect(x, y, 1, 1);
+      }
+    }
+    int pen = 0;
+    for (int y = picture.top() + 4 * 8 * kPictureHeight / 200; y < picture.bottom(); ++y) {
+      for (int x = picture.left(); x <= picture.right(); ++x) pen += rgbAt(image, {x, y}) == kPen;
+    }
+    return pen;
+  };
+  QRect picture;
+  QImage shot;
+  for (int attempt = 0; attempt < 50 && picture.width() != kPictureWidth; ++attempt) {
+    std::this_thread::sleep_for(200ms);
+    shot = screenshot("booted");
+    penPixelsBelowPrompt(shot, picture);
+  }
+  ASSERT_EQ(picture.size(), QSize(kPictureWidth, kPictureHeight)) << "no picture shown";
+  EXPECT_EQ(penPixelsBelowPrompt(shot, picture), 0);
+
+  x.run("xdotool windowfocus --sync " + mainWindow);
+  x.run("xdotool type --delay 120 h");
+  x.run("xdotool key Return");
+  int pen = 0;
+  for (int attempt = 0; attempt < 50 && pen < 2000; ++attempt) {
+    std::this_thread::sleep_for(200ms);
+    shot = screenshot("listing");
+    pen = penPixelsBelowPrompt(shot, picture);
+  }
+  EXPECT_GE(pen, 2000) << "the listing did not appear";
+  closeAndExpectExit(mainWindow);
+}
+
 }  // namespace
 }  // namespace tamo::test
