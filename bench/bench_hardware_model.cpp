@@ -79,6 +79,7 @@ void hardware(benchmark::State& state, const std::vector<uint8_t>& program) {
   auto machine = std::make_unique<tamo::Machine>(toolkit);
   auto model = std::make_unique<tamo::c64::HardwareModel>(*machine);
   model->load(jumpToProgram());
+  machine->setSkipLevel(3);  // as the designed machine's start-up sets it
   std::copy(program.begin(), program.end(), &machine->mem[kProgramAt]);
   measure(state, *machine, [&] { model->runFrames(kFramesPerIteration); });
 }

@@ -82,11 +82,7 @@ void Bus::mapIo() {
 void Bus::rebuildPages() {
   const uint8_t lines = bankingLines();
   if (lines == mappedLines_) return;
-  if (mappedLines_ == 0xFF) {
-    mapRange(0, 256, ram_, ram_);
-    writePage_[0] = nullptr;
-    writeDevice_[0] = IoDevice{&readNothing, &writePageZero, this};
-  }
+  if (mappedLines_ == 0xFF) mapRange(0, 256, ram_, ram_);
   mappedLines_ = lines;
   const Banking banking = bankingFor(lines);
   mapRange(kBasicPage, kRomPages, banking.basic ? basic_ : ram_ + kBasicPage * 256,
@@ -106,19 +102,23 @@ void Bus::rebuildPages() {
   }
 }
 
-void Bus::writePageZero(void* context, uint16_t address, uint8_t value) {
-  Bus& bus = *static_cast<Bus*>(context);
-  if (address > 1) {
-    bus.ram_[address] = value;
+void Bus::writeElsewhere(uint16_t address, uint8_t value) {
+  if (address <= 1) {
+    writePort(address, value);
     return;
   }
+  const IoDevice& device = writeDevice_[address >> 8];
+  device.write(device.chip, address, value);
+}
+
+void Bus::writePort(uint16_t address, uint8_t value) {
   if (address == 0) {
-    bus.portDirection_ = value;
+    portDirection_ = value;
   } else {
-    bus.portData_ = value;
+    portData_ = value;
   }
-  bus.updatePortCells();
-  bus.rebuildPages();
+  updatePortCells();
+  rebuildPages();
 }
 
 void Bus::writeColourRam(void* context, uint16_t address, uint8_t value) {

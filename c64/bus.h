@@ -82,14 +82,15 @@ class Bus {
     const IoDevice& device = readDevice_[address >> 8];
     return device.read(device.chip, address);
   }
+  // The processor port's two cells are the one exception in a RAM page; a compare costs
+  // less than a call for every store to page zero.
   void write(uint16_t address, uint8_t value) {
     uint8_t* page = writePage_[address >> 8];
-    if (page != nullptr) [[likely]] {
+    if (page != nullptr && address > 1) [[likely]] {
       page[address & 0xFF] = value;
       return;
     }
-    const IoDevice& device = writeDevice_[address >> 8];
-    device.write(device.chip, address, value);
+    writeElsewhere(address, value);
   }
 
   // What a read would give, without touching a chip: an I/O cell reads as the RAM beneath.
@@ -122,7 +123,8 @@ class Bus {
   void updatePortCells();
   void mapRange(uint8_t firstPage, int pages, const uint8_t* read, uint8_t* write);
   void mapIo();
-  static void writePageZero(void* bus, uint16_t address, uint8_t value);
+  void writeElsewhere(uint16_t address, uint8_t value);
+  void writePort(uint16_t address, uint8_t value);
   static void writeColourRam(void* bus, uint16_t address, uint8_t value);
 
   std::array<const uint8_t*, 256> readPage_{};

@@ -103,26 +103,29 @@ void HardwareModel::cpuloop() {
 }
 
 // Instructions until the next event is due. An I/O store may bring an event forward, so
-// the due cycle is read again after every instruction.
+// the due cycle is read again after every instruction. The clock stays in a local; what
+// reads it between instructions finds it in the scheduler.
 void HardwareModel::runToNextEvent(uint64_t& instructionsLeft) {
   uint64_t count = 0;
-  while (scheduler_.now < scheduler_.next() && count < instructionsLeft) {
+  uint64_t now = scheduler_.now;
+  while (now < scheduler_.next() && count < instructionsLeft) {
     if (lines_.anyRequest()) [[unlikely]] {
-      const int cycles = serviceInterrupts();
-      if (cycles != 0) {
-        scheduler_.now += static_cast<uint64_t>(cycles);
+      scheduler_.now = now;
+      if (serviceInterrupts()) {
+        now = scheduler_.now;
         continue;
       }
     }
-    bus_.clock = scheduler_.now;
+    bus_.clock = now;
     const int cycles = cpu_.step();
     if (cycles == 0) [[unlikely]] {
       showPendingReport();  // jammed: the run halts
       break;
     }
-    scheduler_.now += static_cast<uint64_t>(cycles);
+    now += static_cast<uint64_t>(cycles);
     ++count;
   }
+  scheduler_.now = now;
   machine_.instructions += count;
   instructionsLeft -= count;
 }
@@ -135,29 +138,31 @@ void HardwareModel::showPendingReport() {
 }
 
 // NMI first: it is taken on its edge, whatever I says. An IRQ waits while I is set.
-int HardwareModel::serviceInterrupts() {
+// Returns whether the processor entered one (or a typed reset restarted it); the clock then
+// has moved on by its cycles.
+bool HardwareModel::serviceInterrupts() {
   bus_.clock = scheduler_.now;
   if (lines_.nmiPending()) {
     lines_.acknowledgeNmi();
-    return cpu_.nmi();
+    scheduler_.now += static_cast<uint64_t>(cpu_.nmi());
+    return true;
   }
-  if (lines_.irqHeld() && !cpu_.irqMasked()) {
-    switch (typer_.onInterrupt(keyboardBufferHasRoom())) {
-      case KeyTyper::Action::kRestore:
-        // The key goes down and up again: one edge on the NMI line, taken next.
-        setRestore(true);
-        setRestore(false);
-        break;
-      case KeyTyper::Action::kReset:
-        typer_.letGo();
-        resetChips();
-        return 7;
-      case KeyTyper::Action::kNone:
-        break;
-    }
-    return cpu_.irq();
+  if (!lines_.irqHeld() || cpu_.irqMasked()) return false;
+  switch (typer_.onInterrupt(keyboardBufferHasRoom())) {
+    case KeyTyper::Action::kRestore:
+      // The key goes down and up again: one edge on the NMI line, taken next.
+      setRestore(true);
+      setRestore(false);
+      break;
+    case KeyTyper::Action::kReset:
+      typer_.letGo();
+      resetChips();
+      return true;
+    case KeyTyper::Action::kNone:
+      break;
   }
-  return 0;
+  scheduler_.now += static_cast<uint64_t>(cpu_.irq());
+  return true;
 }
 
 void HardwareModel::handleEvents() {

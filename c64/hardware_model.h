@@ -95,7 +95,7 @@ class HardwareModel {
   void resetChips();
   void runToNextEvent(uint64_t& instructionsLeft);
   void showPendingReport();
-  int serviceInterrupts();
+  bool serviceInterrupts();
   void handleEvents();
   void endLine();
   void endFrame();
