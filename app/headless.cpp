@@ -37,7 +37,12 @@ class HeadlessToolkit : public MemoryToolkit {
 
   // Frame ends are counted from 1; the machine counts a frame end after its event pump.
   void pumpEvents() override {
-    if (autostart_) autostart_->onFrameEnd(*machine_);
+    if (autostart_ && model_ != nullptr) {
+      autostart_->onFrameEnd(*machine_,
+                             [this](const std::string& text) { model_->typeText(text); });
+    } else if (autostart_) {
+      autostart_->onFrameEnd(*machine_);
+    }
     if (model_ != nullptr) {
       if (next_ == 0 && !typed_.empty() && machine_->frameEnds + 1 >= typeAt_) {
         for (const C64Key& key : typed_) model_->typeKey(key);
@@ -143,6 +148,7 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
   } else if (options.machine == MachineModel::kC64) {
     model = std::make_unique<c64::HardwareModel>(*machine);
     toolkit.attach(*machine, model.get());
+    if (autostart) toolkit.startAtPrompt(*autostart);
     model->load(roms);
     machine->skiplevel = 3;
   } else {

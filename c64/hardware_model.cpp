@@ -59,6 +59,7 @@ void HardwareModel::reset() {
 }
 
 void HardwareModel::resetChips() {
+  machine_.pacer.restart();  // the clock starts again from 0
   lines_.reset();
   scheduler_.reset();
   bus_.reset();
@@ -209,6 +210,20 @@ void HardwareModel::endFrame() {
     machine_.frameskip = machine_.skiplevel;
   }
   ++machine_.frameEnds;
+  // Waiting last lets the window paint the frame just presented while it waits.
+  if (machine_.realTime()) paceToHostTime();
+}
+
+// Real time: 985,248 cycles a second, 50.12 frames. Waits, taking window events, until host
+// time has caught up with the cycles run since the last reset.
+void HardwareModel::paceToHostTime() {
+  Toolkit& toolkit = machine_.toolkit();
+  while (machine_.runState == RunState::kRunning) {
+    const int64_t ahead =
+        machine_.pacer.nanosecondsAhead(scheduler_.now, toolkit.hostNanoseconds());
+    if (ahead <= 0) return;
+    toolkit.waitForEventsFor(ahead);
+  }
 }
 
 // --- keys ---

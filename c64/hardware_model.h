@@ -23,8 +23,9 @@
 
 namespace tamo::c64 {
 
-// PAL: 312 lines of 63 cycles at 985,248 cycles a second.
-constexpr double kFramesPerSecond = 985248.0 / Vic::kCyclesPerFrame;
+// PAL: 312 lines of 63 cycles at 985,248 cycles a second, the pacer's rate.
+constexpr double kFramesPerSecond =
+    static_cast<double>(Pacer::kPalCyclesPerSecond) / Vic::kCyclesPerFrame;
 
 // The bus as the processor holds it: a pointer, so the processor's copy stays small. Each
 // access takes one cycle of the bus clock, so a chip sees the cycle it is reached in.
@@ -99,6 +100,7 @@ class HardwareModel {
   void handleEvents();
   void endLine();
   void endFrame();
+  void paceToHostTime();
   void scheduleCia(Scheduler::Event event, const Cia& cia);
   bool keyboardBufferHasRoom() const;
 

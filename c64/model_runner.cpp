@@ -93,6 +93,14 @@ void ModelRunner::releaseKey(uint32_t host) {
   if (model_ == MachineModel::kC64) hardware_->releaseKey(host);
 }
 
+void ModelRunner::reset() {
+  if (model_ == MachineModel::kC64) {
+    hardware_->reset();
+  } else {
+    machine_.pressKey({C64Key::Kind::kReset, kResetKey});
+  }
+}
+
 void ModelRunner::releaseHeldKeys() {
   if (model_ == MachineModel::kC64) hardware_->releaseHeldKeys();
 }

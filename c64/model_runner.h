@@ -46,6 +46,9 @@ class ModelRunner {
   void holdKey(uint32_t host, const C64Key& key);
   void releaseKey(uint32_t host);
   void releaseHeldKeys();
+  // The reset key of the running model: the designed machine resets its processor, the
+  // hardware model its chips and processor.
+  void reset();
 
  private:
   void restart(MachineModel model);

@@ -19,6 +19,10 @@ std::string trimmed(std::string text) {
 }  // namespace
 
 void Autostart::onFrameEnd(Machine& machine) {
+  onFrameEnd(machine, [&machine](const std::string& text) { machine.typeText(text); });
+}
+
+void Autostart::onFrameEnd(Machine& machine, const std::function<void(const std::string&)>& type) {
   if (finished_ || machine.frameEnds == lastFrameEnd_) return;
   lastFrameEnd_ = machine.frameEnds;
   ++frames_;
@@ -30,12 +34,12 @@ void Autostart::onFrameEnd(Machine& machine) {
   const bool monitorReady =
       !basicReady && cursorRow < kTextRows && trimmed(screenRow(machine, cursorRow)) == ">";
   if (basicReady) {
-    machine.typeText(atBasic_);
+    type(atBasic_);
   } else if (monitorReady) {
     if (atMonitor_.empty()) {
       machine.toolkit().messageBox(refusal_);
     } else {
-      machine.typeText(atMonitor_);
+      type(atMonitor_);
     }
   } else if (frames_ < kPromptFrameLimit) {
     return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tamo {
@@ -19,6 +20,8 @@ class Autostart {
 
   // Also called before every pass in debug mode: only a new frame end is looked at.
   void onFrameEnd(Machine& machine);
+  // The same for a front end that types through another machine model.
+  void onFrameEnd(Machine& machine, const std::function<void(const std::string&)>& type);
   bool finished() const { return finished_; }
 
  private:

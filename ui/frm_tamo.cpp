@@ -116,9 +116,7 @@ void frmTamo::connectMenu() {
   });
   connect(menu_.attachFolder, &QAction::triggered, this, [this] { attachFolder(); });
   connect(menu_.detachDrive, &QAction::triggered, this, [this] { drive8_.detach(); });
-  connect(menu_.reset, &QAction::triggered, this, [this] {
-    machine_.pressKey({C64Key::Kind::kReset, kResetKey});
-  });
+  connect(menu_.reset, &QAction::triggered, this, [this] { models_.reset(); });
   connect(menu_.warpSpeed, &QAction::toggled, this,
           [this](bool warp) { machine_.setRealTime(!warp); });
   for (size_t i = 0; i < menu_.windowSizes.size(); ++i) {
@@ -274,7 +272,9 @@ void frmTamo::Debugger() {
 
 void frmTamo::pumpEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  if (autostart_) autostart_->onFrameEnd(machine_);
+  if (autostart_) {
+    autostart_->onFrameEnd(machine_, [this](const std::string& text) { models_.typeText(text); });
+  }
 }
 
 void frmTamo::waitForEvents() {

@@ -180,6 +180,25 @@ TEST_F(HardwareModelTest, CiaTwoPortASelectsTheVideoBank) {
   EXPECT_EQ(model->vic().bankBase(), 0x8000);
 }
 
+// In real time 50 frames of 312 lines of 63 cycles take 50 x 19,656 / 985,248 s of host
+// time, about 0.9975 s: the PAL rate of 50.12 frames a second.
+TEST_F(HardwareModelTest, RealTimeRunsFiftyFramesASecond) {
+  boot(romsWith({0x4C, 0x00, 0xE0}));  // JMP *
+  machine->setRealTime(true);
+  model->runFrames(1);  // the pacer counts from here
+  const int64_t start = toolkit.clockNs;
+  model->runFrames(50);
+  const double seconds = static_cast<double>(toolkit.clockNs - start) / 1e9;
+  EXPECT_NEAR(seconds, 50.0 / kFramesPerSecond, 0.001);
+  EXPECT_NEAR(kFramesPerSecond, 50.12, 0.005);
+  EXPECT_GT(toolkit.paceWaits, 40);
+
+  machine->setRealTime(false);  // warp: no waiting at all
+  const int waits = toolkit.paceWaits;
+  model->runFrames(50);
+  EXPECT_EQ(toolkit.paceWaits, waits);
+}
+
 TEST_F(HardwareModelTest, AJammedProcessorHaltsTheRunWithAMessage) {
   boot(romsWith({0xEA, 0x02}));  // NOP, then a jamming opcode
   model->runFrames(5);
