@@ -198,6 +198,7 @@ void HardwareModel::endFrame() {
   Toolkit& toolkit = machine_.toolkit();
   if (!held_.empty()) releaseLateKeys();
   toolkit.pumpEvents();
+  if (machine_.deb != kFalse) toolkit.refreshDebugger();  // once a frame in this model
   if (machine_.frameskip != 0) {
     --machine_.frameskip;
   } else {

@@ -30,16 +30,21 @@ DebuggerPanel::DebuggerPanel(const DebuggerControls& controls, const Machine& ma
       pacer_(screenRefreshIntervalNs(*controls.Text2), [this] { refresh(); }) {}
 
 void DebuggerPanel::show() {
+  show(machine_.mem[cell::kRasterLine], machine_.mem);
+}
+
+void DebuggerPanel::show(uint8_t rasterLine, std::span<const uint8_t> memory) {
   const Machine& m = machine_;
+  memory_ = memory;
   newest_ = PanelValues{m.Accumulator,
                         m.Xreg,
                         m.Yreg,
                         {m.Nflag, m.Zflag, m.Cflag, m.Iflag, m.Dflag, m.Vflag, m.Bflag},
                         m.sp,
                         m.PC,
-                        m.mem[cell::kRasterLine],
+                        rasterLine,
                         m.cpustat,
-                        m.mem[m.PC & 0xFFFF]};
+                        memory[m.PC & 0xFFFF]};
   pacer_.request();
 }
 
@@ -62,7 +67,7 @@ void DebuggerPanel::refresh() {
 
   if (!disassembly_) return;
   QStringList lines;
-  for (const std::string& line : disassemble(machine_.mem, v.PC, kDisassemblyLines)) {
+  for (const std::string& line : disassemble(memory_, v.PC, kDisassemblyLines)) {
     lines << QString::fromStdString(line);
   }
   const QString text = lines.join('\n');

@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "ui/form_layout.h"
 #include "ui/refresh_pacer.h"
@@ -35,6 +36,10 @@ class DebuggerPanel {
 
   // Takes the state of `machine` (with `cpustat` freshly packed) for the next refresh.
   void show();
+  // The same for a machine whose memory and raster line are not the record's cells (the
+  // hardware model): `memory` is the processor's view of the 64 KB and stays valid until
+  // the next call.
+  void show(uint8_t rasterLine, std::span<const uint8_t> memory);
   uint64_t refreshes() const { return refreshes_; }
 
  private:
@@ -43,6 +48,7 @@ class DebuggerPanel {
   const DebuggerControls controls_;
   const Machine& machine_;
   const bool disassembly_;
+  std::span<const uint8_t> memory_;
   PanelValues newest_;
   PanelValues shown_;
   bool everShown_ = false;

@@ -267,6 +267,13 @@ void frmTamo::Timer1_Timer() {
 
 void frmTamo::Debugger() {
   machine_.packstatus();
+  if (c64::HardwareModel* hardware = models_.hardware()) {
+    for (uint32_t address = 0; address < c64::kRamSize; ++address) {
+      processorView_[address] = hardware->bus().peek(static_cast<uint16_t>(address));
+    }
+    panel_->show(static_cast<uint8_t>(hardware->vic().rasterLine()), processorView_);
+    return;
+  }
   panel_->show();
 }
 

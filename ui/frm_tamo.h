@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,6 +102,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   drive::Drive drive8_;
   std::optional<Autostart> autostart_;
   c64::ModelRunner models_{machine_};
+  std::array<uint8_t, c64::kRamSize> processorView_{};  // the hardware model's, for the panel
   FastBlit fastBlit_;
   static constexpr size_t kWindowSizes = 3;
   QWidget* inner_ = nullptr;

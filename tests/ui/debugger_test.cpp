@@ -158,5 +158,23 @@ TEST_F(DebuggerWindowTest, DisassemblyShowsTwelveInstructionsFromThePC) {
   EXPECT_EQ(lines[2], "FCE7 LDA #$01");
 }
 
+// In the hardware model the panel shows the processor's view of memory, the KERNAL image
+// banked in over the RAM beneath, and the video chip's raster line.
+class HardwareDebuggerTest : public WindowTest {
+ protected:
+  HardwareDebuggerTest()
+      : WindowTest(idleCode(), WindowOptions{.debugger = true, .machine = MachineModel::kC64}) {}
+};
+
+TEST_F(HardwareDebuggerTest, ShowsTheBankedInRomAndTheVideoChipsLine) {
+  ASSERT_EQ(m.PC, cell::kReset);  // in the KERNAL image: RAM there holds 0
+  window.models().runFrames(1, 100);
+  ASSERT_EQ(m.PC, cell::kReset);
+  window.Debugger();
+  EXPECT_EQ(control<QLineEdit>("Text9")->text().toStdString(), "4C");
+  EXPECT_NE(control<QLineEdit>("Text7")->text().toStdString(), "0");
+  EXPECT_TRUE(control<QPlainTextEdit>("Text1")->toPlainText().startsWith("FCE2 JMP $FCE2"));
+}
+
 }  // namespace
 }  // namespace tamo::test
