@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/kernal_files.h"
 #include "core/toolkit.h"
 
 namespace tamo::c64 {
@@ -26,7 +27,7 @@ HardwareModel::HardwareModel(Machine& machine)
       cia2_(lines_, InterruptLines::kCia2, Cia::Line::kNmi),
       vic_(lines_, VideoMemory{machine.mem.data(), characters_.data(), bus_.colourRam()}, {}),
       typer_(matrix_),
-      cpu_(machine, BusHandle{&bus_}) {
+      cpu_(machine, BusHandle{&bus_, this}) {
   bus_.attach(IoSlot::kVic, IoDevice{&readVic, &writeVic, this});
   bus_.attach(IoSlot::kSid, IoDevice{&readSid, &writeSid, this});
   bus_.attach(IoSlot::kCia1, IoDevice{&readCia1, &writeCia1, this});
@@ -167,6 +168,8 @@ bool HardwareModel::serviceInterrupts() {
 }
 
 void HardwareModel::handleEvents() {
+  if (machine_.pendingReport) [[unlikely]]
+    showPendingReport();  // raised inside an instruction (a refused SAVE)
   while (scheduler_.due() && machine_.runState == RunState::kRunning) {
     const uint64_t now = scheduler_.now;
     if (now >= scheduler_.at(Scheduler::kLineEnd)) endLine();
@@ -312,6 +315,64 @@ std::array<uint8_t, kRamSize> HardwareModel::processorView() const {
     view[address] = bus_.peek(static_cast<uint16_t>(address));
   }
   return view;
+}
+
+// --- drive 8 ---
+
+// Memory as the processor sees it, and its subroutines run on the model's own processor
+// (CHROUT for the KERNAL's messages), no chip time passing meanwhile.
+class HardwareModel::KernalHost final : public KernalCallHost {
+ public:
+  explicit KernalHost(HardwareModel& model) : model_(model) {}
+
+  uint8_t read(uint16_t address) override { return model_.bus_.read(address); }
+  void write(uint16_t address, uint8_t value) override { model_.bus_.write(address, value); }
+
+  void callSubroutine(uint16_t address, uint8_t accumulator) override {
+    Machine& m = model_.machine_;
+    const int32_t resumeAt = m.PC;
+    const uint8_t stackBefore = m.sp;
+    // Returns to $0000: pushes $FFFF, which RTS turns into $0000.
+    model_.cpu_.push(0xFF);
+    model_.cpu_.push(0xFF);
+    m.Accumulator = accumulator;
+    m.PC = address;
+    constexpr int kInstructionLimit = 200000;  // a broken routine cannot hang the trap
+    for (int n = 0; n < kInstructionLimit && m.runState == RunState::kRunning; ++n) {
+      if (m.PC == 0 && m.sp == stackBefore) break;
+      if (model_.cpu_.step() == 0) break;
+    }
+    m.sp = stackBefore;
+    m.PC = resumeAt;
+  }
+
+ private:
+  HardwareModel& model_;
+};
+
+uint16_t BusHandle::indirectJump(uint16_t target, uint16_t opcodeAt) const {
+  if (kernal::isFileEntry(target)) [[unlikely]]
+    return model->serveKernalEntry(target, opcodeAt);
+  return target;
+}
+
+uint16_t HardwareModel::serveKernalEntry(uint16_t target, uint16_t pc) {
+  if (!bankingFor(bus_.bankingLines()).kernal) return target;  // RAM there: the program's own
+  machine_.PC = pc;
+  KernalHost host(*this);
+  KernalReturn result;
+  Machine& m = machine_;
+  if (!serveKernalFileCall(target, m.Accumulator, m.Xreg, m.Yreg, host, m.drive8, result)) {
+    return target;
+  }
+  m.Accumulator = result.a;
+  m.Xreg = result.x;
+  m.Yreg = result.y;
+  m.Cflag = result.carry ? 1 : 0;
+  if (!result.report.empty()) m.raiseReport(std::move(result.report));
+  const uint8_t low = cpu_.pull();
+  const uint8_t high = cpu_.pull();
+  return static_cast<uint16_t>((low | high << 8) + 1);  // as RTS returns to the caller
 }
 
 // --- the chips on the bus ---

@@ -27,10 +27,13 @@ namespace tamo::c64 {
 constexpr double kFramesPerSecond =
     static_cast<double>(Pacer::kPalCyclesPerSecond) / Vic::kCyclesPerFrame;
 
+class HardwareModel;
+
 // The bus as the processor holds it: a pointer, so the processor's copy stays small. Each
 // access takes one cycle of the bus clock, so a chip sees the cycle it is reached in.
 struct BusHandle {
   Bus* bus;
+  HardwareModel* model;
   uint8_t read(uint16_t address) const {
     const uint8_t value = bus->read(address);
     ++bus->clock;
@@ -43,6 +46,8 @@ struct BusHandle {
   // The read-modify-write instructions store the unchanged byte first: a chip register
   // (an interrupt flag being acknowledged) sees both stores.
   void writeUnchanged(uint16_t address, uint8_t value) const { write(address, value); }
+  // A jump onto the KERNAL's LOAD or SAVE entry goes to drive 8.
+  uint16_t indirectJump(uint16_t target, uint16_t opcodeAt) const;
 };
 
 class HardwareModel {
@@ -92,7 +97,12 @@ class HardwareModel {
   // The processor's view of the 64 KB, I/O cells as the RAM beneath.
   std::array<uint8_t, kRamSize> processorView() const;
 
+  // A jump onto the KERNAL's LOAD or SAVE entry: drive 8 serves it as in the designed
+  // machine, while the KERNAL is banked in. Returns where the processor goes on.
+  uint16_t serveKernalEntry(uint16_t target, uint16_t pc);
+
  private:
+  class KernalHost;
   void resetChips();
   void runToNextEvent(uint64_t& instructionsLeft);
   void showPendingReport();

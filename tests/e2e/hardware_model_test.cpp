@@ -134,6 +134,30 @@ TEST(HardwareModel, TheTestExitEndsTheRunWithItsStatus) {
   EXPECT_NE(run.out.find("PC=C005 A=05"), std::string::npos) << run.out;
 }
 
+// The monitor's S and L reach drive 8 through the KERNAL's LOAD and SAVE entries, as in
+// the designed machine: a folder gets the program file, and a second run loads it back, in
+// this model and on the exact processor of the designed one.
+TEST(HardwareModel, SaveAndLoadGoThroughDriveEight) {
+  TempFolder drive;
+  const ProgramRun save =
+      runTamo({"--headless", "--machine", "c64", "--drive8", drive.path().string(), "--frames",
+               "400", "--type", ": c000 11 22 33\\ns \"hw\" c000 c003\\n", "--print-screen"});
+  ASSERT_EQ(save.status, 0) << save.err;
+  EXPECT_NE(save.out.find("SAVING HW"), std::string::npos) << save.out;
+  EXPECT_EQ(readFile(drive.path() / "hw.prg"),
+            (std::vector<uint8_t>{0x00, 0xC0, 0x11, 0x22, 0x33, 0x00}));  // to C003 inclusive
+
+  for (const std::vector<std::string>& model :
+       {std::vector<std::string>{"--machine", "c64"}, {"--cpu", "exact"}}) {
+    const ProgramRun load =
+        runTamo({"--headless", model[0], model[1], "--drive8", drive.path().string(), "--frames",
+                 "400", "--type", "l \"hw\"\\nm c000 c000\\n", "--print-screen"});
+    ASSERT_EQ(load.status, 0) << load.err;
+    EXPECT_NE(load.out.find("LOADING"), std::string::npos) << model[1] << load.out;
+    EXPECT_NE(load.out.find("C000  11 22 33 00"), std::string::npos) << model[1] << load.out;
+  }
+}
+
 TEST(HardwareModel, TheStatePrintsTheRasterLineOfTheVideoChip) {
   const ProgramRun run = runTamo({"--headless", "--machine", "c64", "--frames", "2",
                                   "--max-instructions", "5000", "--dump-state"});
