@@ -38,7 +38,7 @@ COMMODORE_KEY   = 61
 
 ; The chips as the stock KERNAL leaves them: the processor port driving the banking lines
 ; with BASIC, KERNAL and I/O in, text on, screen $0400 and characters from the ROM, colour
-; RAM light blue, CIA 1 driving the keyboard columns and interrupting with timer A.
+; RAM light blue, CIA 1 driving the keyboard columns.
 hardware_init:
         lda #$37                ; the data first: the banking lines go out high
         sta PORT_DATA
@@ -174,7 +174,7 @@ note_key:
         sta MODIFIERS
         rts
 
-        .segment "KERNAL_DATA"
+        .segment "HARDWARE_DATA"
 
 ; The code of each key by matrix index, alone and with each modifier; 0: none.
 plain_codes:

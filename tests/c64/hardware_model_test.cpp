@@ -137,6 +137,35 @@ TEST_F(HardwareModelTest, CiaOneTimerAInterruptsAtItsPeriod) {
   EXPECT_EQ(machine->runState, RunState::kRunning);
 }
 
+// The timer is read in the very cycle of the access within each instruction: reads by
+// absolute loads four cycles apart, six with a NOP between, and five across an indexed load
+// that crosses a page (its read of the register is its fifth cycle).
+TEST_F(HardwareModelTest, TimerReadsLandInTheCycleOfTheirAccess) {
+  boot(romsWith({
+      0xA9, 0x00, 0x8D, 0x04, 0xDC,  // LDA #0, STA $DC04
+      0xA9, 0x10, 0x8D, 0x05, 0xDC,  // LDA #$10, STA $DC05: the counter at $1000
+      0xA9, 0x01, 0x8D, 0x0E, 0xDC,  // LDA #1, STA $DC0E: running
+      0xAD, 0x04, 0xDC,              // LDA $DC04
+      0xAE, 0x04, 0xDC,              // LDX $DC04
+      0xEA,                          // NOP
+      0xAC, 0x04, 0xDC,              // LDY $DC04
+      0x8D, 0x00, 0x04,              // STA $0400
+      0x8E, 0x01, 0x04,              // STX $0401
+      0x8C, 0x02, 0x04,              // STY $0402
+      0xA2, 0x05,                    // LDX #5
+      0xAD, 0x04, 0xDC,              // LDA $DC04
+      0xBC, 0xFF, 0xDB,              // LDY $DBFF,X: $DC04 after a page crossing
+      0x8D, 0x03, 0x04,              // STA $0403
+      0x8C, 0x04, 0x04,              // STY $0404
+      0x4C, 0x30, 0xE0,              // JMP *
+  }));
+  model->runFrames(1);
+  const auto& ram = machine->mem;
+  EXPECT_EQ(ram[0x0400] - ram[0x0401], 4);
+  EXPECT_EQ(ram[0x0401] - ram[0x0402], 6);
+  EXPECT_EQ(ram[0x0403] - ram[0x0404], 5);
+}
+
 TEST_F(HardwareModelTest, BankingBasicOutShowsTheRamBeneathToTheProcessor) {
   boot(romsWith({
       0xA9, 0x55, 0x8D, 0x00, 0xA0,        // LDA #$55, STA $A000: under the ROM

@@ -18,20 +18,53 @@ std::vector<std::string> screenRows(const std::string& out) {
   return rows;
 }
 
-TEST(HardwareModel, OurRomSetBootsToTheMonitor) {
+TEST(HardwareModel, OurRomSetBootsToBasic) {
   const ProgramRun run =
       runTamo({"--headless", "--machine", "c64", "--frames", "100", "--print-screen"});
   ASSERT_EQ(run.status, 0) << run.err;
   const auto rows = screenRows(run.out);
-  ASSERT_GE(rows.size(), 4u);
-  EXPECT_EQ(rows[0].substr(0, 16), "TAMO EMU MONITOR");
-  EXPECT_EQ(rows[3].substr(0, 1), ">");
+  ASSERT_GE(rows.size(), 6u);
+  EXPECT_EQ(rows[1].substr(0, 31), "    **** TAMO EMU BASIC V2 ****");
+  EXPECT_EQ(rows[5].substr(0, 6), "READY.");
+}
+
+// BASIC in this model, the keys typed into the matrix: RUN/STOP breaks a running loop, a
+// POKE to $D020 turns the border black.
+TEST(HardwareModel, RunStopBreaksALoopAndAPokeChangesTheBorder) {
+  TempFolder folder;
+  const std::string shot = (folder.path() / "basic.png").string();
+  const ProgramRun run = runTamo({"--headless", "--machine", "c64", "--frames", "400", "--type",
+                                  "10 i=i+1:goto 10\\nrun\\n{STOP}poke 53280,0\\n",
+                                  "--print-screen", "--screenshot", shot});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto rows = screenRows(run.out);
+  ASSERT_GE(rows.size(), 12u);
+  EXPECT_EQ(rows[8].substr(0, 11), "BREAK IN 10") << run.out;
+  EXPECT_EQ(rows[10].substr(0, 12), "POKE 53280,0") << run.out;
+  EXPECT_EQ(rows[11].substr(0, 6), "READY.") << run.out;
+  const QImage image(QString::fromStdString(shot));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.pixel(2, 2), qRgb(0, 0, 0));
+}
+
+// The jiffy clock behind TI counts CIA 1's timer interrupts: 60 a second of machine time,
+// so 500 frames of 19,656 cycles at 985,248 a second (9.98 s) give about 598 jiffies.
+TEST(HardwareModel, TheJiffyClockCountsSixtyASecond) {
+  TempFolder folder;
+  const std::string dump = (folder.path() / "memory.bin").string();
+  const ProgramRun run =
+      runTamo({"--headless", "--machine", "c64", "--frames", "500", "--dump-memory", dump});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<uint8_t> memory = readFile(dump);
+  ASSERT_EQ(memory.size(), 0x10000u);
+  const int jiffies = memory[0xA0] << 16 | memory[0xA1] << 8 | memory[0xA2];  // high first
+  EXPECT_NEAR(jiffies, 500 * 19656.0 / 985248.0 * 60, 3);
 }
 
 // The typed keys reach the monitor through the matrix: shifted characters as the C64's
 // Shift with its key, and every key of a long text, none lost.
 TEST(HardwareModel, TypedTextReachesTheMonitorThroughTheMatrix) {
-  std::string commands;
+  std::string commands = "sys 57344\\n";  // the monitor
   for (int i = 0; i < 6; ++i)
     commands += "m c00" + std::to_string(i) + " c00" + std::to_string(i) + "\\n";
   const ProgramRun run = runTamo({"--headless", "--machine", "c64", "--frames", "800", "--type",
@@ -47,7 +80,7 @@ TEST(HardwareModel, TypedTextReachesTheMonitorThroughTheMatrix) {
   EXPECT_EQ(rows[15].substr(0, 16), "> \"!#$%&'()<>?[]") << run.out;
 }
 
-// Loaded at $C000 and started from the monitor: banks the KERNAL out for its own IRQ vector
+// Loaded at $C000 and started from BASIC: banks the KERNAL out for its own IRQ vector
 // in the RAM beneath, then a raster interrupt turns the border red at line 100 and black
 // again at line 200, every frame.
 const std::vector<uint8_t> kRasterSplit = [] {
@@ -105,7 +138,7 @@ TEST(HardwareModel, ARasterInterruptShowsTwoBorderColoursInOneFrame) {
   const std::string shot = (folder.path() / "split.png").string();
   const ProgramRun run = runTamo({"--headless", "--machine", "c64", "--frames", "200", "--load",
                                   "C000:" + (folder.path() / "split.bin").string(), "--type",
-                                  "g c000\\n", "--screenshot", shot});
+                                  "sys 49152\\n", "--screenshot", shot});
   ASSERT_EQ(run.status, 0) << run.err;
   const QImage image(QString::fromStdString(shot));
   ASSERT_FALSE(image.isNull());
@@ -123,13 +156,13 @@ TEST(HardwareModel, ARasterInterruptShowsTwoBorderColoursInOneFrame) {
   EXPECT_EQ(image.pixel(2, image.height() - 2), black);
 }
 
-// A program started from the monitor ends the run through the test exit in the I/O area.
+// A program started from BASIC ends the run through the test exit in the I/O area.
 TEST(HardwareModel, TheTestExitEndsTheRunWithItsStatus) {
   TempFolder folder;
   writeFile(folder.path() / "exit.bin", {0xA9, 0x05, 0x8D, 0xFF, 0xD7});  // LDA #5, STA $D7FF
   const ProgramRun run = runTamo({"--headless", "--machine", "c64", "--frames", "300", "--load",
                                   "C000:" + (folder.path() / "exit.bin").string(), "--type",
-                                  "g c000\\n", "--dump-state"});
+                                  "sys 49152\\n", "--dump-state"});
   EXPECT_EQ(run.status, 5) << run.err;
   EXPECT_NE(run.out.find("PC=C005 A=05"), std::string::npos) << run.out;
 }
@@ -139,9 +172,9 @@ TEST(HardwareModel, TheTestExitEndsTheRunWithItsStatus) {
 // this model and on the exact processor of the designed one.
 TEST(HardwareModel, SaveAndLoadGoThroughDriveEight) {
   TempFolder drive;
-  const ProgramRun save =
-      runTamo({"--headless", "--machine", "c64", "--drive8", drive.path().string(), "--frames",
-               "400", "--type", ": c000 11 22 33\\ns \"hw\" c000 c003\\n", "--print-screen"});
+  const ProgramRun save = runTamo(
+      {"--headless", "--machine", "c64", "--drive8", drive.path().string(), "--frames", "400",
+       "--type", "sys 57344\\n: c000 11 22 33\\ns \"hw\" c000 c003\\n", "--print-screen"});
   ASSERT_EQ(save.status, 0) << save.err;
   EXPECT_NE(save.out.find("SAVING HW"), std::string::npos) << save.out;
   EXPECT_EQ(readFile(drive.path() / "hw.prg"),
@@ -151,7 +184,7 @@ TEST(HardwareModel, SaveAndLoadGoThroughDriveEight) {
        {std::vector<std::string>{"--machine", "c64"}, {"--cpu", "exact"}}) {
     const ProgramRun load =
         runTamo({"--headless", model[0], model[1], "--drive8", drive.path().string(), "--frames",
-                 "400", "--type", "l \"hw\"\\nm c000 c000\\n", "--print-screen"});
+                 "400", "--type", "sys 57344\\nl \"hw\"\\nm c000 c000\\n", "--print-screen"});
     ASSERT_EQ(load.status, 0) << load.err;
     EXPECT_NE(load.out.find("LOADING"), std::string::npos) << model[1] << load.out;
     EXPECT_NE(load.out.find("C000  11 22 33 00"), std::string::npos) << model[1] << load.out;
@@ -160,7 +193,7 @@ TEST(HardwareModel, SaveAndLoadGoThroughDriveEight) {
 
 TEST(HardwareModel, TheStatePrintsTheRasterLineOfTheVideoChip) {
   const ProgramRun run = runTamo({"--headless", "--machine", "c64", "--frames", "2",
-                                  "--max-instructions", "5000", "--dump-state"});
+                                  "--max-instructions", "3000", "--dump-state"});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out.find("LINE=0 "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("FRAMES=0\n"), std::string::npos) << run.out;

@@ -380,16 +380,15 @@ TEST_F(XvfbTest, DebuggerPanelCaptionsAreShownWhole) {
 }
 
 // The C64 hardware model in the window, on the built-in ROM set: the KERNAL scans the keys
-// the user holds from the matrix. Typing H and Return lists the monitor's commands below
-// its prompt.
+// the user holds from the matrix. BASIC answers ?1+1 below its READY.
 TEST_F(XvfbTest, TheHardwareModelTakesKeysFromTheMatrix) {
   launchProgram({"--machine", "c64"});
   const auto found = x.findWindow("^Tamo Emu, Rom Revision", true, 20s);
   ASSERT_TRUE(found) << "no main window";
   mainWindow = *found;
-  // The picture is the rectangle of the background colour; the listing's rows lie in its
-  // lower half, text row r on raster lines 51 + 8r on.
-  auto penPixelsBelowPrompt = [&](const QImage& image, QRect& picture) {
+  // The picture is the rectangle of the background colour; text row r lies on raster lines
+  // 51 + 8r on, and READY. stands on row 5.
+  auto penPixelsBelowReady = [&](const QImage& image, QRect& picture) {
     picture = QRect();
     for (int y = 0; y < image.height(); ++y) {
       for (int x = 0; x < image.width(); ++x) {
@@ -397,31 +396,31 @@ TEST_F(XvfbTest, TheHardwareModelTakesKeysFromTheMatrix) {
       }
     }
     int pen = 0;
-    for (int y = picture.top() + 4 * 8 * kPictureHeight / 200; y < picture.bottom(); ++y) {
+    for (int y = picture.top() + 6 * 8 * kPictureHeight / 200; y < picture.bottom(); ++y) {
       for (int x = picture.left(); x <= picture.right(); ++x) pen += rgbAt(image, {x, y}) == kPen;
     }
     return pen;
   };
   QRect picture;
   QImage shot;
-  for (int attempt = 0; attempt < 50 && picture.width() != kPictureWidth; ++attempt) {
+  int pen = 0;
+  for (int attempt = 0; attempt < 50 && (picture.width() != kPictureWidth || pen != 0); ++attempt) {
     std::this_thread::sleep_for(200ms);
     shot = screenshot("booted");
-    penPixelsBelowPrompt(shot, picture);
+    pen = penPixelsBelowReady(shot, picture);  // 0 while the cursor blinks off
   }
   ASSERT_EQ(picture.size(), QSize(kPictureWidth, kPictureHeight)) << "no picture shown";
-  EXPECT_EQ(penPixelsBelowPrompt(shot, picture), 0);
+  ASSERT_EQ(pen, 0);
 
   x.run("xdotool windowfocus --sync " + mainWindow);
-  x.run("xdotool type --delay 120 h");
+  x.run("xdotool type --delay 120 '?1+1'");
   x.run("xdotool key Return");
-  int pen = 0;
-  for (int attempt = 0; attempt < 50 && pen < 2000; ++attempt) {
+  for (int attempt = 0; attempt < 50 && pen < 150; ++attempt) {
     std::this_thread::sleep_for(200ms);
-    shot = screenshot("listing");
-    pen = penPixelsBelowPrompt(shot, picture);
+    shot = screenshot("answer");
+    pen = penPixelsBelowReady(shot, picture);
   }
-  EXPECT_GE(pen, 2000) << "the listing did not appear";
+  EXPECT_GE(pen, 150) << "no answer below READY.";
   closeAndExpectExit(mainWindow);
 }
 
