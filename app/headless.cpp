@@ -60,8 +60,9 @@ class HeadlessToolkit : public MemoryToolkit {
   std::string untypedWarning(bool ranOutOfFrames) const {
     const std::string hint = ranOutOfFrames ? "; more --frames give it time" : "";
     if (next_ < typed_.size()) {
-      return "tamo: the run ended with " + std::to_string(typed_.size() - next_) + " of the " +
-             std::to_string(typed_.size()) + " keys of --type not typed" + hint;
+      return "tamo: the run ended before --type had typed all its keys (" +
+             std::to_string(typed_.size() - next_) + " of " + std::to_string(typed_.size()) +
+             " left)" + hint;
     }
     if (autostart_ && !autostart_->finished()) {
       return "tamo: the run ended before the machine showed its prompt, so --autostart typed "

@@ -126,8 +126,8 @@ TEST(Headless, WarnsWhenTheRunEndsBeforeEverythingIsTyped) {
   };
   const Case cases[] = {
       {{"--frames", "3", "--type", "ABCDE"},
-       "tamo: the run ended with 2 of the 5 keys of --type not typed; more --frames give it "
-       "time\n"},
+       "tamo: the run ended before --type had typed all its keys (2 of 5 left); more --frames "
+       "give it time\n"},
       {{"--frames", "5", "--type", "ABCDE"}, ""},
       {{"--frames", "5", "--autostart", program},
        "tamo: the run ended before the machine showed its prompt, so --autostart typed nothing; "
