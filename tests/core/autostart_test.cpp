@@ -40,6 +40,29 @@ TEST_F(AutostartTest, TypesTheBasicLinesAtReadyOnce) {
   EXPECT_TRUE(toolkit.messages.empty());
 }
 
+// The lines go where the cursor is: they wait while it stands on a half-typed line or while
+// a program runs (the editor does not blink the cursor), READY. on the screen or not.
+TEST_F(AutostartTest, WaitsForTheCursorOnAnEmptyRowOfTheWaitingEditor) {
+  Autostart start("RUN\n", "", "");
+  showRow(3, "READY.");
+  m.mem[0xD6] = 4;  // the cursor's row
+  struct Step {
+    const char* cursorRow;
+    uint8_t blinkOff;
+    bool typed;
+  };
+  for (const Step& step : {Step{"LOA", 0, false}, Step{"", 1, false}, Step{"", 0, true}}) {
+    SCOPED_TRACE(step.cursorRow);
+    showRow(4, "          ");
+    showRow(4, step.cursorRow);
+    m.mem[0xCC] = step.blinkOff;
+    ++m.frameEnds;
+    start.onFrameEnd(m);
+    EXPECT_EQ(start.finished(), step.typed);
+    EXPECT_EQ(typedKeys(), step.typed ? 4u : 0u);
+  }
+}
+
 // Debug mode pumps events before every pass: the wait for a prompt counts frames, not calls.
 TEST_F(AutostartTest, WaitsForThePromptByFramesAndThenGivesUp) {
   Autostart start("RUN\n", "", "");
