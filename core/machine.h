@@ -327,10 +327,8 @@ class Machine {
     std::array<uint8_t, 40> screenCodes;
     uint8_t glyphRow;
     uint8_t drawn;  // 0 until the line is first drawn from the current character image
-    uint8_t unused[2];
     int32_t background;
     int32_t pen;
-    bool operator==(const DrawnLine&) const = default;
   };
   std::array<DrawnLine, kScreenHeight> drawnLines_{};
   // Rows of `pixels` redrawn with new values since the last presented frame.

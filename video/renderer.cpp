@@ -61,30 +61,35 @@ void Machine::updatevic(int32_t line) {
   const uint32_t rowAddress = (static_cast<uint32_t>(mem[cell::kScreenPage]) * 256 +
                                static_cast<uint32_t>(yposs * kTextColumns)) &
                               kAddressMask;
-  DrawnLine inputs{};
-  if (rowAddress + kTextColumns <= kAddressMask + 1) {
-    std::memcpy(inputs.screenCodes.data(), &mem[rowAddress], kTextColumns);
-  } else {
+  // The 40 screen codes, read where they lie or, for a screen that runs past $FFFF, gathered.
+  std::array<uint8_t, kTextColumns> gathered;
+  const uint8_t* screenCodes = &mem[rowAddress];
+  if (rowAddress + kTextColumns > kAddressMask + 1) {
     for (uint32_t sx = 0; sx < kTextColumns; ++sx) {
-      inputs.screenCodes[sx] = mem[(rowAddress + sx) & kAddressMask];
+      gathered[sx] = mem[(rowAddress + sx) & kAddressMask];
     }
+    screenCodes = gathered.data();
   }
-  inputs.glyphRow = datlin;
-  inputs.drawn = 1;
-  inputs.background = backcol;
-  inputs.pen = pencol;
-  if (inputs != drawnLines_[line]) {
-    drawnLines_[line] = inputs;
+  DrawnLine& drawn = drawnLines_[line];
+  const bool unchanged = drawn.drawn != 0 && drawn.glyphRow == datlin &&
+                         drawn.background == backcol && drawn.pen == pencol &&
+                         std::memcmp(drawn.screenCodes.data(), screenCodes, kTextColumns) == 0;
+  if (!unchanged) {
+    std::memcpy(drawn.screenCodes.data(), screenCodes, kTextColumns);
+    drawn.glyphRow = datlin;
+    drawn.drawn = 1;
+    drawn.background = backcol;
+    drawn.pen = pencol;
     changedRows_[line] = 1;
     const uint8_t* glyphRows = &characterImage[datlin];
     const int32_t penDifference = pencol ^ backcol;
     int32_t* out = &pixels[line * xres];
-    for (const uint8_t screenCode : inputs.screenCodes) {
+    for (const uint8_t screenCode : drawn.screenCodes) {
       const auto& masks = kCellMasks[glyphRows[screenCode * kBitmapRows]];
       for (int32_t k = 0; k < kCellWidth; k += kPixelsPerVector) {
         PixelVector mask;
         std::memcpy(&mask, &masks[k], sizeof mask);
-        const PixelVector pixelsOut = inputs.background ^ (penDifference & mask);
+        const PixelVector pixelsOut = drawn.background ^ (penDifference & mask);
         std::memcpy(out + k, &pixelsOut, sizeof pixelsOut);
       }
       out += kCellWidth;
