@@ -31,10 +31,15 @@ int hexValue(char c) {
   return -1;
 }
 
-// The disk name a folder's listing shows: its own name in capitals, cut to 16.
+// The disk name a folder's listing shows: its own name in capitals, cut to 16. A folder
+// given as "." or "games/.." is named by the folder those stand for.
 std::vector<uint8_t> folderDiskName(const std::filesystem::path& folder) {
-  std::string name = folder.filename().string();
-  if (name.empty()) name = folder.parent_path().filename().string();
+  std::error_code ec;
+  std::filesystem::path named = std::filesystem::absolute(folder, ec);
+  if (ec) named = folder;
+  named = named.lexically_normal();
+  std::string name = named.filename().string();
+  if (name.empty()) name = named.parent_path().filename().string();
   PetsciiName petscii;
   for (char c : name) {
     if (petscii.size() == kNameLength) break;

@@ -107,6 +107,19 @@ TEST(HostFolder, SaveLoadReplaceAndRefuse) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
+// The listing's header names the folder, however the path to it was written.
+TEST(HostFolder, DiskNameIsTheFoldersOwnName) {
+  TempFolder folder;
+  fs::create_directories(folder.path() / "my games" / "sub");
+  for (const fs::path& given :
+       {folder.path() / "my games", folder.path() / "my games/", folder.path() / "my games" / ".",
+        folder.path() / "my games" / "sub" / ".."}) {
+    Catalog catalog;
+    ASSERT_TRUE(HostFolder(given).catalog(catalog).ok());
+    EXPECT_EQ(unpaddedName(catalog.diskName), petscii("MY GAMES")) << given;
+  }
+}
+
 TEST(HostFolder, ReadOnlyFolderIsWriteProtected) {
   TempFolder folder;
   HostFolder medium(folder.path());
