@@ -107,16 +107,6 @@ class DebuggerWindowTest : public WindowTest {
   DebuggerWindowTest() : WindowTest(pictureCode(), WindowOptions{.debugger = true}) {}
 };
 
-// Pumps events until `done` holds, for up to a second: paced refreshes come from a timer.
-bool pumpUntil(const std::function<bool()>& done) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!done() && waited.elapsed() < 1000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-  }
-  return done();
-}
-
 TEST_F(DebuggerWindowTest, DebugModeRefreshesThePanelBeforeEveryPass) {
   control<QAction>("On")->trigger();
   m.runPass();  // shows $FCE2, then runs LDA #$04 and STA $0288

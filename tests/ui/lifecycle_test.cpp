@@ -84,7 +84,8 @@ TEST_F(DebuggerLoopTest, Timer1StartsDebugModeWithThePanelInView) {
   }
   ASSERT_EQ(m.runState, RunState::kEnded);
   EXPECT_EQ(m.deb, kTrue);
-  EXPECT_EQ(control<QLineEdit>("Text6")->text(), "FCE3");
+  EXPECT_TRUE(pumpUntil([&] { return control<QLineEdit>("Text6")->text() == "FCE3"; }))
+      << control<QLineEdit>("Text6")->text().toStdString();
   EXPECT_EQ(control<QLineEdit>("Text9")->text(), "4C");
   EXPECT_EQ(control<QLineEdit>("Text5")->text(), "FF");
   EXPECT_TRUE(control<QCheckBox>("Check4")->isChecked()) << "I flag";

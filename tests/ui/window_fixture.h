@@ -4,10 +4,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWindow>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,17 @@
 #include "ui/vic_display.h"
 
 namespace tamo::test {
+
+// Pumps events until `done` holds, for up to a second: the debugger panel's paced refreshes
+// come from a timer, so its controls show a state a little after the pass that made it.
+inline bool pumpUntil(const std::function<bool()>& done) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done() && waited.elapsed() < 1000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+  }
+  return done();
+}
 
 // A main window loaded from a fixture ROM set and past the second start-up stage, but with
 // `Timer1` not started: the tests drive the run loop themselves.
