@@ -97,9 +97,11 @@ Headless run (--headless; the options below need it):
                         runs are as fast as the host allows without it)
   --max-instructions N  stop with status 1 after N instructions
   --skiplevel N         frames skipped between two presented frames, 0 to 3 (default 3)
-  --type TEXT           type TEXT, one key per frame end; \n in TEXT is Return, and
-                        named keys in braces type that key: {CLR} {F1} {RED} {STOP}
-                        {RESTORE} ... (see README); {RESET} resets the processor
+  --type TEXT           type TEXT, one key per frame end (--machine c64: pressed and
+                        let go in the keyboard matrix at the pace of the KERNAL's scan);
+                        \n in TEXT is Return, and named keys in braces type that key:
+                        {CLR} {F1} {RED} {STOP} {RESTORE} ... (see README); {RESET}
+                        resets the processor
   --type-at F           start typing at frame end F (default 1)
   --print-screen        on exit print the 25 rows of the text screen
   --dump-state          on exit print the registers, flags and counters in one line

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/raster_split.h"
 #include "tests/ui/rom_fixture.h"
 #include "tests/ui/xvfb_session.h"
 
@@ -421,6 +422,47 @@ TEST_F(XvfbTest, TheHardwareModelTakesKeysFromTheMatrix) {
     pen = penPixelsBelowReady(shot, picture);
   }
   EXPECT_GE(pen, 150) << "no answer below READY.";
+  closeAndExpectExit(mainWindow);
+}
+
+// A raster interrupt program started with --autostart (LOAD from drive 8, then SYS) in the
+// hardware model: the window's border box shows red beside the lines 100-199 and black
+// above and below them, in every frame.
+TEST_F(XvfbTest, TheHardwareModelShowsTwoBorderColoursInOneFrame) {
+  std::vector<uint8_t> program = {0x00, 0xC0};  // loads at $C000
+  program.insert(program.end(), kRasterSplit.begin(), kRasterSplit.end());
+  writeFile(folder / "split.prg", program);
+  launchProgram({"--machine", "c64", "--autostart", (folder / "split.prg").string()});
+  const auto found = x.findWindow("^Tamo Emu, Rom Revision", true, 20s);
+  ASSERT_TRUE(found) << "no main window";
+  mainWindow = *found;
+  constexpr uint32_t kRed = 0xEE0000;  // the palette's red
+  // The border's rows stand for raster lines: the picture's 208 rows for lines 51-250.
+  auto rowOfLine = [](int line) { return kPictureTop + (line - 51) * kPictureHeight / 200; };
+  QImage shot;
+  QRect picture;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::this_thread::sleep_for(200ms);
+    shot = screenshot("split");
+    picture = QRect();
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) {
+        if (rgbAt(shot, {x, y}) == kBackgroundBlue) picture |= QRect(x, y, 1, 1);
+      }
+    }
+    const QPoint box = picture.topLeft() - QPoint(kPictureLeft, kPictureTop);
+    if (picture.width() == kPictureWidth && rgbAt(shot, box + QPoint(4, rowOfLine(150))) == kRed) {
+      break;
+    }
+  }
+  ASSERT_EQ(picture.size(), QSize(kPictureWidth, kPictureHeight)) << "no picture shown";
+  const QPoint box = picture.topLeft() - QPoint(kPictureLeft, kPictureTop);
+  EXPECT_EQ(rgbAt(shot, box + QPoint(4, rowOfLine(150))), kRed) << "no red at line 150";
+  EXPECT_EQ(rgbAt(shot, box + QPoint(4, rowOfLine(101) + 1)), kRed);
+  EXPECT_EQ(rgbAt(shot, box + QPoint(4, rowOfLine(198))), kRed);
+  EXPECT_EQ(rgbAt(shot, box + QPoint(4, 4)), 0u) << "not black above";
+  EXPECT_EQ(rgbAt(shot, box + QPoint(4, rowOfLine(99))), 0u);
+  EXPECT_EQ(rgbAt(shot, box + QPoint(4, rowOfLine(202))), 0u) << "not black below";
   closeAndExpectExit(mainWindow);
 }
 
