@@ -105,28 +105,35 @@ void HardwareModel::cpuloop() {
 }
 
 // Instructions until the next event is due. An I/O store may bring an event forward, so
-// the due cycle is read again after every instruction. The clock stays in a local; what
-// reads it between instructions finds it in the scheduler.
+// the due cycle is read again after every instruction. The program counter and the clock
+// stay in locals; what reads them between instructions finds them in the record.
 void HardwareModel::runToNextEvent(uint64_t& instructionsLeft) {
   uint64_t count = 0;
+  auto pc = static_cast<uint16_t>(machine_.PC);
   uint64_t now = scheduler_.now;
   while (now < scheduler_.next() && count < instructionsLeft) {
     if (lines_.anyRequest()) [[unlikely]] {
+      machine_.PC = pc;
       scheduler_.now = now;
       if (serviceInterrupts()) {
+        pc = static_cast<uint16_t>(machine_.PC);
         now = scheduler_.now;
         continue;
       }
     }
     bus_.clock = now;
-    const int cycles = cpu_.step();
-    if (cycles == 0) [[unlikely]] {
+    const exact::Next next = cpu_.executeAlone(pc);
+    if (next.cycles == 0) [[unlikely]] {
+      machine_.PC = static_cast<int32_t>(next.pc);
       showPendingReport();  // jammed: the run halts
+      pc = static_cast<uint16_t>(machine_.PC);
       break;
     }
-    now += static_cast<uint64_t>(cycles);
+    pc = static_cast<uint16_t>(next.pc);
+    now += static_cast<uint64_t>(next.cycles);
     ++count;
   }
+  machine_.PC = pc;
   scheduler_.now = now;
   machine_.instructions += count;
   instructionsLeft -= count;

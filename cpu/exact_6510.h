@@ -38,6 +38,12 @@ class Exact6510 {
   exact::Next execute(uint16_t pc) {
     return kTable[read(pc)](*this, static_cast<uint16_t>(pc + 1));
   }
+  // The same for a run loop that looks at the interrupt lines after every instruction:
+  // irqMasked() then judges by this instruction alone, as after step().
+  exact::Next executeAlone(uint16_t pc) {
+    maskHeld_ = false;
+    return execute(pc);
+  }
 
   // Interrupt entry: pushes PC and the status (bit 4 clear), sets I and continues at the
   // vector. The caller decides whether an IRQ is taken (see irqMasked). Returns 7 cycles.
