@@ -6,7 +6,7 @@
         .include "basic_zp.inc"
 
         .export fac_zero, load_fac, load_arg, store_fac, fac_to_arg, arg_to_fac
-        .export round_fac, normalize, fadd, fsub, fmul, fdiv, fac_negate, mul10, div10
+        .export round_fac, normalize, fadd, fsub, fmul, fdiv, fac_negate
         .export int_to_fac, byte_to_fac, word_to_fac, fac_to_int32, fac_to_int16
         .export fac_to_word, fac_int, fac_sign, fac_compare_arg, fac_abs
         .export fin, fout, swap_fac_arg, compare_constant, uint32_to_fac
@@ -212,7 +212,19 @@ normalize:
         bcc fac_zero_far
         beq fac_zero_far
         jmp @bytes
-@bits:  lda FAC1
+@bits:  lda FAC2                ; only FAC1 holds bits (a small whole number): it
+        ora FAC3                ; alone shifts
+        ora FAC4
+        ora FACOV
+        bne @all_bits
+@top:   lda FAC1
+        bmi @done
+        asl FAC1
+        dec FACEXP
+        bne @top
+        beq fac_zero_far
+@all_bits:
+        lda FAC1
         bmi @done
         asl FACOV
         rol FAC4
@@ -220,7 +232,7 @@ normalize:
         rol FAC2
         rol FAC1
         dec FACEXP
-        bne @bits
+        bne @all_bits
         beq fac_zero_far
 @done:  rts
 fac_zero_far:
@@ -526,26 +538,6 @@ fdiv:
 @overflow:
         jmp error_overflow
 
-; FAC = FAC * 10: FAC + FAC/4, times 8.
-mul10:
-        lda FACEXP
-        beq @done
-        jsr fac_to_arg_keep
-        lda ARGEXP
-        sec
-        sbc #2
-        sta ARGEXP
-        bcc @add
-        beq @add
-        jsr fadd
-@add:   lda FACEXP
-        clc
-        adc #3
-        sta FACEXP
-        bcc @done
-        jmp error_overflow
-@done:  rts
-
 ; Copies FAC to ARG without rounding, keeping the rounding byte for ARG.
 fac_to_arg_keep:
         lda FACEXP
@@ -561,15 +553,6 @@ fac_to_arg_keep:
         lda FACSGN
         sta ARGSGN
         rts
-
-; FAC = FAC / 10.
-div10:
-        jsr round_fac
-        jsr fac_to_arg_keep
-        lda #<ten
-        ldy #>ten
-        jsr load_fac_ay
-        jmp fdiv
 
 ; FAC = the signed 16-bit number A (high) / Y (low).
 int_to_fac:
@@ -730,15 +713,60 @@ fac_sign:
         lda #1
 @done:  rts
 
-; A = 1, 0 or $FF as ARG is above, equal to or below FAC. Changes FAC.
+; A = 1, 0 or $FF as ARG is above, equal to or below FAC (with its rounding byte), compared
+; sign, exponent and mantissa at once rather than by a subtraction.
 fac_compare_arg:
-        jsr fsub
-        jmp fac_sign
+        lda ARGEXP
+        bne @arg
+        jsr fac_sign            ; ARG is 0: the opposite of FAC's sign
+        eor #$FF
+        clc
+        adc #1
+        rts
+@arg:   lda FACEXP
+        beq @arg_sign           ; FAC is 0: ARG's sign
+        lda ARGSGN
+        eor FACSGN
+        bmi @arg_sign           ; the signs differ: ARG's sign
+        lda ARGEXP
+        cmp FACEXP
+        bne @differ
+        lda ARG1
+        cmp FAC1
+        bne @differ
+        lda ARG2
+        cmp FAC2
+        bne @differ
+        lda ARG3
+        cmp FAC3
+        bne @differ
+        lda ARG4
+        cmp FAC4
+        bne @differ
+        lda #0
+        cmp FACOV
+        bne @differ
+        rts                     ; equal: A = 0
+@differ:
+        bcs @arg_sign           ; ARG is larger: ARG's sign
+        lda ARGSGN              ; ARG is smaller: the opposite of ARG's sign
+        bmi @plus
+@minus: lda #$FF
+        rts
+@arg_sign:
+        lda ARGSGN
+        bmi @minus
+@plus:  lda #1
+        rts
 
 ; Reads a number from the text at TXTPTR (CHRGOT gives its first character) into FAC:
 ; digits, a point, an exponent E with a sign. Leaves TXTPTR after the number.
 fin:
         jsr fac_zero
+        sta FAC1                ; the digits gather in FAC1-FAC4 as a 32-bit number
+        sta FAC2
+        sta FAC3
+        sta FAC4
         sta SGNFLG              ; sign of the number
         sta EXPSGN              ; sign of the exponent
         sta COUNT               ; digits after the point
@@ -766,14 +794,19 @@ fin:
         lda #$80
         sta TMP
         bne @next
-@digit: pha
-        jsr mul10
-        pla
+@digit: ldx FAC1
+        cpx #$19                ; 429,496,729 or more: no room for another digit
+        bcs @dropped
         and #$0F
-        jsr add_digit
+        jsr times10_plus
         bit TMP
         bpl @next
         inc COUNT
+        jmp @next
+@dropped:
+        bit TMP                 ; a digit beyond the precision: only its place counts
+        bmi @next
+        dec COUNT
         jmp @next
 @exponent:
         jsr CHRGET
@@ -828,18 +861,24 @@ fin:
         sbc DECEXP
         sta DECEXP
 @positive:
+        jsr uint32_to_fac
         lda DECEXP
         sec
         sbc COUNT
         sta DECEXP
         beq @signed
         bmi @down
-@up:    jsr mul10
-        dec DECEXP
+        ; by exact powers of ten, up to 10^10 a step: one rounding each
+@up:    lda DECEXP
+        jsr power_of_ten_k
+        jsr multiply_by_power
         bne @up
         beq @signed
-@down:  jsr div10
-        inc DECEXP
+@down:  lda #0
+        sec
+        sbc DECEXP
+        jsr power_of_ten_k
+        jsr divide_by_power
         bne @down
 @signed:
         lda SGNFLG
@@ -849,14 +888,50 @@ fin:
         sta FACSGN
 @done:  rts
 
-; FAC = FAC + the digit in A (0-9), FAC not negative.
-add_digit:
+; FAC1-FAC4 = FAC1-FAC4 * 10 + A, as a 32-bit number (high byte first).
+times10_plus:
         pha
-        jsr fac_to_arg
+        asl FAC4                ; * 2, kept in WORK
+        rol FAC3
+        rol FAC2
+        rol FAC1
+        ldx #3
+@keep:  lda FAC1,x
+        sta WORK,x
+        dex
+        bpl @keep
+        ldx #2                  ; * 8
+@times2:
+        asl FAC4
+        rol FAC3
+        rol FAC2
+        rol FAC1
+        dex
+        bne @times2
+        clc                     ; * 8 + * 2
+        lda FAC4
+        adc WORK+3
+        sta FAC4
+        lda FAC3
+        adc WORK+2
+        sta FAC3
+        lda FAC2
+        adc WORK+1
+        sta FAC2
+        lda FAC1
+        adc WORK
+        sta FAC1
         pla
-        tay
-        jsr byte_to_fac
-        jmp fadd
+        clc
+        adc FAC4
+        sta FAC4
+        bcc @done
+        ldx #2
+@carry: inc FAC1,x
+        bne @done
+        dex
+        bpl @carry
+@done:  rts
 
 ; Writes FAC as the C64 prints it into FBUFFR, ending with 0: a blank or minus sign, up to
 ; nine significant digits, fixed point from 0.01 to below 1E9, else d.dddE+dd.
@@ -890,12 +965,7 @@ fout:
         sec
         sbc FACEXP
         jsr power_of_ten
-        jsr load_arg
-        jsr fmul
-        sec
-        lda DECEXP
-        sbc COUNT
-        sta DECEXP
+        jsr multiply_by_power
         jmp @small
 @large: lda #<high_bound
         ldy #>high_bound
@@ -905,13 +975,7 @@ fout:
         sec
         sbc #$9E
         jsr power_of_ten
-        jsr fac_to_arg_keep
-        jsr load_fac
-        jsr fdiv
-        clc
-        lda DECEXP
-        adc COUNT
-        sta DECEXP
+        jsr divide_by_power
         jmp @large
 @whole: lda #<one_half
         ldy #>one_half
@@ -1089,14 +1153,37 @@ fout:
         ldy #>FBUFFR
         rts
 
+; FAC = FAC / 10^COUNT (INDEX at it) and DECEXP + COUNT; Z set when DECEXP is 0.
+divide_by_power:
+        jsr fac_to_arg_keep
+        jsr load_fac
+        jsr fdiv
+        clc
+        lda DECEXP
+        adc COUNT
+        sta DECEXP
+        rts
+
+; FAC = FAC * 10^COUNT (INDEX at it) and DECEXP - COUNT; Z set when DECEXP is 0.
+multiply_by_power:
+        jsr load_arg
+        jsr fmul
+        sec
+        lda DECEXP
+        sbc COUNT
+        sta DECEXP
+        rts
+
 ; Rounds FAC and points INDEX at 10^COUNT, COUNT a quarter of A (the binary exponents to
 ; cover), 1 to 10: never more than the distance, so the scaling does not overshoot.
 power_of_ten:
         lsr a
         lsr a
-        bne @some
+        bne power_of_ten_k
         lda #1
-@some:  cmp #11
+; The same for 10^A, A at least 1 (10 at most is taken).
+power_of_ten_k:
+        cmp #11
         bcc @capped
         lda #10
 @capped:

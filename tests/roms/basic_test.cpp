@@ -105,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "10 PRINT 1<2;2<1;1=1;1<>1;2>=2;3<=2\n"
                     "20 PRINT 5 AND 3;5 OR 3;NOT 0;NOT -1;1<2 AND 2<3\n",
                     {"-1  0 -1  0 -1  0", " 1  7 -1  0 -1"}},
+        ProgramCase{"ComparisonsAcrossSignsAndSizes",
+                    "10 PRINT -1<-2;-2<-1;0<-1;-1<0;-.5<-.25;1E-30<0\n"
+                    "20 PRINT 1<1.0000001;-3=-3;1E20>1E19;0>-1;-2>1\n",
+                    {" 0 -1  0 -1 -1  0", "-1 -1 -1 -1  0"}},
         ProgramCase{"Strings",
                     "10 A$=\"HELLO\":B$=A$+\" WORLD\":PRINT B$;LEN(B$)\n"
                     "20 PRINT LEFT$(A$,2);RIGHT$(A$,3);MID$(A$,2,3);MID$(A$,4)\n"
