@@ -974,18 +974,26 @@ goto_linnum:
         bcs @found
         ldx #ERROR_UNDEFD_STATEMENT
         jmp error
+; Goes on through the statement loop from the end of the line before, as RUN does, so a
+; loop of GOTOs alone still meets the RUN/STOP test.
 @found: lda OPPTR
-        clc
-        adc #3
+        sec
+        sbc #1
         sta TXTPTR
         lda OPPTR+1
-        adc #0
+        sbc #0
         sta TXTPTR+1
+        lda #0
+        tay
+        sta (TXTPTR),y          ; the end of the line before (before the first: as RUN sets it)
+        ldx CURLIN+1
+        inx
+        bne @run                ; in a program a break names the line of the GOTO
         lda LINNUM
         sta CURLIN
         lda LINNUM+1
         sta CURLIN+1
-        jmp run_statement
+@run:   jmp newstt
 
 stmt_gosub:
         lda #GOSUB_FRAME

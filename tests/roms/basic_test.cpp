@@ -240,11 +240,20 @@ TEST(BasicDirect, ContGoesOnAfterStopAndNewForgetsTheProgram) {
   for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(basic.row(int(r)), expected[r]) << r;
 }
 
-// RUN/STOP between statements: "BREAK IN" the line, and CONT goes on from there.
-TEST(BasicDirect, RunStopBreaksALoopAndContGoesOn) {
+// RUN/STOP between statements: "BREAK IN" the line, and CONT goes on from there; a loop of
+// GOTOs alone meets the test too.
+struct BreakCase {
+  const char* name;
+  const char* program;
+  const char* answer;  // of PRINT I>100 at the break
+};
+
+class BasicBreak : public ::testing::TestWithParam<BreakCase> {};
+
+TEST_P(BasicBreak, RunStopBreaksALoopAndContGoesOn) {
   BootedMachine basic(BootTo::kBasic);
   ASSERT_TRUE(basic.runUntilWaiting());
-  ASSERT_TRUE(basic.type("10 I=I+1:GOTO 10\n"));
+  ASSERT_TRUE(basic.type(GetParam().program));
   ASSERT_TRUE(basic.press({kKeyClear}));
   basic.machine.typeText("RUN\n");
   basic.machine.runFrames(60);
@@ -253,12 +262,18 @@ TEST(BasicDirect, RunStopBreaksALoopAndContGoesOn) {
   ASSERT_TRUE(basic.type("PRINT I>100\n"));
   basic.machine.typeText("CONT\n");
   basic.machine.runFrames(60);
+  ASSERT_FALSE(basic.waitingForKey()) << "the loop runs again";
   ASSERT_TRUE(basic.type("{STOP}"));
-  const std::vector<std::string> expected = {"RUN",         "BREAK IN 10", "READY.",
-                                             "PRINT I>100", "-1",          "READY.",
-                                             "CONT",        "BREAK IN 10", "READY."};
+  const std::vector<std::string> expected = {"RUN",         "BREAK IN 10",     "READY.",
+                                             "PRINT I>100", GetParam().answer, "READY.",
+                                             "CONT",        "BREAK IN 10",     "READY."};
   for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(basic.row(int(r)), expected[r]) << r;
 }
+
+INSTANTIATE_TEST_SUITE_P(Loops, BasicBreak,
+                         ::testing::Values(BreakCase{"CountingLoop", "10 I=I+1:GOTO 10\n", "-1"},
+                                           BreakCase{"GotoAlone", "10 GOTO 10\n", " 0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BasicDirect, RunWithALineStartsThere) {
   BootedMachine basic(BootTo::kBasic);
