@@ -279,6 +279,17 @@ class Machine {
   // The run loop: passes until `passLimit` passes have run, the frame ends reach
   // `frameTarget`, `instructions` reaches `instructionLimit` or the machine stops running.
   void runPasses(uint64_t frameTarget, uint64_t instructionLimit, uint64_t passLimit);
+  // The exact processor's run loop, which the table processor's hands over to. It leaves
+  // early when the processor was switched, before the pass it would have run; `passLimit`
+  // counts down the passes run, and `refreshed` says whether debug mode's refresh before that
+  // pass has been made.
+  void runExactPasses(uint64_t frameTarget, uint64_t instructionLimit, uint64_t& passLimit,
+                      bool& refreshed);
+  // What the exact loop does before and after a pass's dispatch; false: leave the loop.
+  struct PassControl;
+  bool beginPass(PassControl& c, bool exactLoop, uint64_t instructionLimit, uint64_t& passLimit,
+                 bool& refreshed);
+  bool endPass(PassControl& c, uint64_t frameTarget);
   // Calls the run loop makes with the whole state in the record: kept out of its body.
   [[gnu::noinline]] void pumpWindowEvents();
   // Debug mode's refresh before a pass: window events, then the debugger panel.

@@ -2,10 +2,166 @@
 #include "core/machine.h"
 #include "core/pass_locals.h"
 #include "core/toolkit.h"
+#include "cpu/exact_6510.h"
+#include "cpu/exact_memory.h"
 #include "cpu/opcode_list.h"
 #include "cpu/opcode_table.h"
 
 namespace tamo {
+
+namespace {
+
+// The exact processor inside the run loop: on the pass's locals, its handlers known at compile
+// time so that each opcode's site runs its own inline.
+using PassExact6510 = Exact6510<FlatMemory, PassLocals>;
+constexpr auto kExactHandlers = exact::opcodeTable<PassExact6510>();
+
+// The twelve jams ($x2 but $82, $A2, $C2 and $E2) report themselves, and JMP (ind) may reach
+// drive 8, which can tell the user of a failure; no other opcode raises a report.
+constexpr bool exactRaisesReports(uint8_t opcode) {
+  const bool jam = (opcode & 0x0F) == 0x02 && opcode != 0x82 && opcode != 0xA2 && opcode != 0xC2 &&
+                   opcode != 0xE2;
+  return jam || opcode == 0x6C;
+}
+
+}  // namespace
+
+// The loop's locals that the steps around a pass share.
+struct Machine::PassControl {
+  PassLocals& r;
+  int32_t& pc;
+  // Debug mode, the processor, the run state and the frame count change only in calls that
+  // see the record.
+  bool debugMode;
+  bool exactProcessor;
+};
+
+// Leaves the fast path for calls that can see the record, and takes up what they left.
+#define TAMO_EXACT_WITH_RECORD(c, calls)                 \
+  do {                                                   \
+    (c).r.writeBack((c).pc);                             \
+    calls;                                               \
+    (c).pc = (c).r.reload();                             \
+    (c).debugMode = deb != kFalse;                       \
+    (c).exactProcessor = processor == Processor::kExact; \
+  } while (false)
+
+[[gnu::always_inline]] inline bool Machine::beginPass(PassControl& c, bool exactLoop,
+                                                      uint64_t instructionLimit,
+                                                      uint64_t& passLimit, bool& refreshed) {
+  if (passLimit == 0 || c.r.instructions >= instructionLimit) return false;
+  if (c.exactProcessor != exactLoop) return false;  // the pass runs in the other loop
+  if (c.debugMode && !refreshed) [[unlikely]] {
+    TAMO_EXACT_WITH_RECORD(c, refreshBeforePass());
+    if (runState != RunState::kRunning) return false;
+    refreshed = true;
+    if (c.exactProcessor != exactLoop) return false;  // switched from the debugger's events
+  }
+  refreshed = false;
+  --passLimit;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool Machine::endPass(PassControl& c, uint64_t frameTarget) {
+  if (pendingReport) [[unlikely]]  // raised by a handler that does not say it may
+    TAMO_EXACT_WITH_RECORD(c, showPendingReport());
+  // The window closed, a store to the test exit, a halt.
+  if (runState != RunState::kRunning) [[unlikely]]
+    return false;
+  ciatick();
+  if (c.r.cycles < kCyclesPerLine) return true;
+  spentCycles += static_cast<uint32_t>(c.r.cycles);
+  c.r.cycles = 0;  // the surplus over a line is dropped
+  if (--linesUntilCheck_ == 0) [[unlikely]]
+    TAMO_EXACT_WITH_RECORD(c, betweenLines());
+  const uint8_t line = mem[cell::kRasterLine];
+  if (line < kLastLine) {
+    mem[cell::kRasterLine] = line + 1;
+    // While frames are skipped the renderer does nothing, so it need not see the record.
+    if (frameskip == 0) {
+      TAMO_EXACT_WITH_RECORD(c, updatevic(line + 1));
+      if (runState != RunState::kRunning) return false;
+    }
+    return true;
+  }
+  TAMO_EXACT_WITH_RECORD(c, endFrame());
+  return runState == RunState::kRunning && frameEnds < frameTarget;
+}
+
+// The run loop for the exact processor, threaded as the table processor's (below), with sites
+// for all 256 opcodes; the table processor's loop hands over to it. It groups its instructions
+// into passes by the same positions; the opcodes the table lacks (position 0) only begin a
+// pass. It leaves before a pass when the processor was switched.
+[[gnu::flatten]] void Machine::runExactPasses(uint64_t frameTarget, uint64_t instructionLimit,
+                                              uint64_t& passLimit, bool& refreshed) {
+  static void* sites[256];
+  static bool sitesKnown = false;
+// Every opcode, as its two hexadecimal digits.
+// clang-format off
+#define TAMO_HEX_ROW(X, h) \
+  X(h, 0) X(h, 1) X(h, 2) X(h, 3) X(h, 4) X(h, 5) X(h, 6) X(h, 7) \
+  X(h, 8) X(h, 9) X(h, A) X(h, B) X(h, C) X(h, D) X(h, E) X(h, F)
+#define TAMO_ALL_OPCODES(X) \
+  TAMO_HEX_ROW(X, 0) TAMO_HEX_ROW(X, 1) TAMO_HEX_ROW(X, 2) TAMO_HEX_ROW(X, 3) \
+  TAMO_HEX_ROW(X, 4) TAMO_HEX_ROW(X, 5) TAMO_HEX_ROW(X, 6) TAMO_HEX_ROW(X, 7) \
+  TAMO_HEX_ROW(X, 8) TAMO_HEX_ROW(X, 9) TAMO_HEX_ROW(X, A) TAMO_HEX_ROW(X, B) \
+  TAMO_HEX_ROW(X, C) TAMO_HEX_ROW(X, D) TAMO_HEX_ROW(X, E) TAMO_HEX_ROW(X, F)
+  // clang-format on
+  if (!sitesKnown) [[unlikely]] {
+#define TAMO_EXACT_SITE_ADDRESS(h, l) sites[0x##h##l] = &&exact_##h##l;
+    TAMO_ALL_OPCODES(TAMO_EXACT_SITE_ADDRESS)
+#undef TAMO_EXACT_SITE_ADDRESS
+    sitesKnown = true;
+  }
+
+  PassLocals r(*this);
+  PassExact6510 cpu(r, FlatMemory{this});
+  int32_t pc = r.reload();
+  PassControl c{r, pc, deb != kFalse, processor == Processor::kExact};
+  int last = -1;  // position of the instruction run last in this pass, -1 before the first
+
+  if (runState != RunState::kRunning || frameEnds >= frameTarget) goto leave;
+passStart:
+  if (!beginPass(c, true, instructionLimit, passLimit, refreshed)) goto leave;
+  last = -1;
+  goto* sites[mem[pc]];
+
+#define TAMO_EXACT_SITE(h, l)                                             \
+  exact_##h##l : {                                                        \
+    constexpr uint8_t kOpcode = 0x##h##l;                                 \
+    constexpr int kPosition = opcodes::positionOf(kOpcode);               \
+    if (kPosition <= last) goto dispatched;                               \
+    last = kPosition;                                                     \
+    constexpr auto handler = kExactHandlers[kOpcode];                     \
+    const exact::Next next = handler(cpu, static_cast<uint16_t>(pc + 1)); \
+    pc = static_cast<int32_t>(next.pc);                                   \
+    r.cycles += next.cycles;                                              \
+    ++r.instructions;                                                     \
+    if constexpr (exactRaisesReports(kOpcode)) {                          \
+      if (pendingReport) [[unlikely]]                                     \
+        goto report;                                                      \
+    }                                                                     \
+    goto* sites[mem[pc]];                                                 \
+  }
+  TAMO_ALL_OPCODES(TAMO_EXACT_SITE)
+#undef TAMO_EXACT_SITE
+#undef TAMO_ALL_OPCODES
+#undef TAMO_HEX_ROW
+
+// The box is shown before the next instruction; the pass goes on from what it left.
+report:
+  TAMO_EXACT_WITH_RECORD(c, showPendingReport());
+  if (runState != RunState::kRunning) goto leave;
+  goto* sites[mem[pc]];
+
+dispatched:
+  if (endPass(c, frameTarget)) goto passStart;
+
+leave:
+  r.writeBack(pc);
+}
+
+#undef TAMO_EXACT_WITH_RECORD
 
 // One pass walks the dispatch table from the top: an instruction whose opcode lies further
 // down than the one just run follows in the same pass, any other waits for the next pass.
@@ -56,9 +212,12 @@ passStartWithinLimits:
     if (runState != RunState::kRunning) goto leave;
   }
   last = 0;
-  if (exactProcessor) [[unlikely]] {  // its own dispatch, on the record
-    TAMO_WITH_RECORD(dispatchExact());
-    goto dispatched;
+  if (exactProcessor) [[unlikely]] {  // its own loop, from this pass on
+    ++passLimit;                      // this pass is counted there
+    bool refreshed = debugMode;       // and its refresh is made
+    TAMO_WITH_RECORD(runExactPasses(frameTarget, instructionLimit, passLimit, refreshed));
+    if (runState != RunState::kRunning || frameEnds >= frameTarget || exactProcessor) goto leave;
+    goto passStart;  // switched back between two passes
   }
   goto* sites[mem[pc]];
 

@@ -2,11 +2,13 @@
 
 // The exact NMOS 6510: every one of the 256 opcodes as the chip executes it, with its cycle
 // counts, decimal arithmetic, undocumented opcodes and interrupt entry. It works on the
-// registers and flag bytes of the machine record and reaches memory only through `Memory`,
+// registers and flag bytes of `State` (the machine record, or a run loop's local copy of
+// them, PassLocals) and reaches memory only through `Memory`,
 // a type with read(uint16_t) and write(uint16_t, uint8_t), held by value (a small handle).
 // A Memory with writeUnchanged(uint16_t, uint8_t) is also shown the write of the unchanged
-// byte that every read-modify-write makes first; one with indirectJump(target, opcodeAt)
-// decides where a JMP (abs) goes on (the designed machine serves drive 8 there).
+// byte that every read-modify-write makes first; one with indirectJump(state, target,
+// opcodeAt) or indirectJump(target, opcodeAt) decides where a JMP (ind) goes on (the designed
+// machine serves drive 8 there).
 
 #include <array>
 #include <cstdint>
@@ -14,15 +16,16 @@
 #include "core/hex.h"
 #include "core/machine.h"
 #include "cpu/exact_opcodes.h"
+#include "cpu/registers.h"
 
 namespace tamo {
 
-template <typename Memory>
+template <typename Memory, typename State = Machine>
 class Exact6510 {
  public:
   using Handler = exact::Next (*)(Exact6510&, uint16_t pc);
 
-  Exact6510(Machine& machine, Memory memory) : state(machine), memory_(memory) {}
+  Exact6510(State& registers, Memory memory) : state(registers), memory_(memory) {}
 
   // Runs the instruction at PC; returns its cycles. A jam halts the machine, raises its report
   // (Machine::pendingReport) and returns 0.
@@ -71,7 +74,9 @@ class Exact6510 {
     }
   }
   uint16_t indirectJump(uint16_t target, uint16_t opcodeAt) {
-    if constexpr (requires { memory_.indirectJump(target, opcodeAt); }) {
+    if constexpr (requires { memory_.indirectJump(state, target, opcodeAt); }) {
+      return memory_.indirectJump(state, target, opcodeAt);
+    } else if constexpr (requires { memory_.indirectJump(target, opcodeAt); }) {
       return memory_.indirectJump(target, opcodeAt);
     } else {
       return target;
@@ -92,11 +97,12 @@ class Exact6510 {
     return static_cast<uint16_t>(read(vector) | read(vector + 1) << 8);
   }
   void jam(uint16_t pc) {
-    state.runState = RunState::kHalted;
-    state.raiseReport("Processor jammed by $" + hexText(read(pc), 2) + " at $" + hexText(pc, 4));
+    record(state).runState = RunState::kHalted;
+    record(state).raiseReport("Processor jammed by $" + hexText(read(pc), 2) + " at $" +
+                              hexText(pc, 4));
   }
 
-  Machine& state;
+  State& state;
 
  private:
   int interrupt(uint16_t vector) {
@@ -111,8 +117,8 @@ class Exact6510 {
   uint8_t heldMask_ = 0;
 };
 
-template <typename Memory>
-const std::array<typename Exact6510<Memory>::Handler, 256> Exact6510<Memory>::kTable =
-    exact::opcodeTable<Exact6510<Memory>>();
+template <typename Memory, typename State>
+const std::array<typename Exact6510<Memory, State>::Handler, 256> Exact6510<Memory, State>::kTable =
+    exact::opcodeTable<Exact6510<Memory, State>>();
 
 }  // namespace tamo

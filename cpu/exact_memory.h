@@ -15,9 +15,11 @@ struct FlatMemory {
   Machine* machine;
   uint8_t read(uint16_t address) const { return machine->mem[address]; }
   void write(uint16_t address, uint8_t value) { machine->store(address, value); }
-  uint16_t indirectJump(uint16_t target, uint16_t opcodeAt) {
+  // The registers the service works on are `state`'s: the record, or a pass's local copy.
+  template <typename State>
+  uint16_t indirectJump(State& state, uint16_t target, uint16_t opcodeAt) {
     if (kernal::isFileEntry(target)) [[unlikely]]
-      return static_cast<uint16_t>(machine->serveKernalEntry(target, opcodeAt));
+      return static_cast<uint16_t>(state.serveKernalEntry(target, opcodeAt));
     return target;
   }
 };

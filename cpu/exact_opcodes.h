@@ -79,7 +79,7 @@ constexpr std::array<Next (*)(C&, uint16_t), 256> opcodeTable() {
       &Read<Abs, Or, 4>::run<C>,                                   // 0D ORA abs
       &Modify<Abs, ShiftLeft, 6>::run<C>,                          // 0E ASL abs
       &Modify<Abs, Slo, 6>::run<C>,                                // 0F SLO abs
-      &Branch<&M::Nflag, 0>::run<C>,                               // 10 BPL
+      &Branch<reg::Nflag, 0>::run<C>,                              // 10 BPL
       &Read<IndY, Or, 5>::run<C>,                                  // 11 ORA (zp),Y
       &Jam::run<C>,                                                // 12 JAM
       &Modify<IndY, Slo, 8>::run<C>,                               // 13 SLO (zp),Y
@@ -111,7 +111,7 @@ constexpr std::array<Next (*)(C&, uint16_t), 256> opcodeTable() {
       &Read<Abs, And, 4>::run<C>,                                  // 2D AND abs
       &Modify<Abs, RotateLeft, 6>::run<C>,                         // 2E ROL abs
       &Modify<Abs, Rla, 6>::run<C>,                                // 2F RLA abs
-      &Branch<&M::Nflag, 1>::run<C>,                               // 30 BMI
+      &Branch<reg::Nflag, 1>::run<C>,                              // 30 BMI
       &Read<IndY, And, 5>::run<C>,                                 // 31 AND (zp),Y
       &Jam::run<C>,                                                // 32 JAM
       &Modify<IndY, Rla, 8>::run<C>,                               // 33 RLA (zp),Y
@@ -143,7 +143,7 @@ constexpr std::array<Next (*)(C&, uint16_t), 256> opcodeTable() {
       &Read<Abs, ExclusiveOr, 4>::run<C>,                          // 4D EOR abs
       &Modify<Abs, ShiftRight, 6>::run<C>,                         // 4E LSR abs
       &Modify<Abs, Sre, 6>::run<C>,                                // 4F SRE abs
-      &Branch<&M::Vflag, 0>::run<C>,                               // 50 BVC
+      &Branch<reg::Vflag, 0>::run<C>,                              // 50 BVC
       &Read<IndY, ExclusiveOr, 5>::run<C>,                         // 51 EOR (zp),Y
       &Jam::run<C>,                                                // 52 JAM
       &Modify<IndY, Sre, 8>::run<C>,                               // 53 SRE (zp),Y
@@ -175,7 +175,7 @@ constexpr std::array<Next (*)(C&, uint16_t), 256> opcodeTable() {
       &Read<Abs, Adc, 4>::run<C>,                                  // 6D ADC abs
       &Modify<Abs, RotateRight, 6>::run<C>,                        // 6E ROR abs
       &Modify<Abs, Rra, 6>::run<C>,                                // 6F RRA abs
-      &Branch<&M::Vflag, 1>::run<C>,                               // 70 BVS
+      &Branch<reg::Vflag, 1>::run<C>,                              // 70 BVS
       &Read<IndY, Adc, 5>::run<C>,                                 // 71 ADC (zp),Y
       &Jam::run<C>,                                                // 72 JAM
       &Modify<IndY, Rra, 8>::run<C>,                               // 73 RRA (zp),Y
@@ -207,7 +207,7 @@ constexpr std::array<Next (*)(C&, uint16_t), 256> opcodeTable() {
       &Write<Abs, StA, 4>::run<C>,                                 // 8D STA abs
       &Write<Abs, StX, 4>::run<C>,                                 // 8E STX abs
       &Write<Abs, op::StoreAX, 4>::run<C>,                         // 8F SAX abs
-      &Branch<&M::Cflag, 0>::run<C>,                               // 90 BCC
+      &Branch<reg::Cflag, 0>::run<C>,                              // 90 BCC
       &Write<IndY, StA, 6>::run<C>,                                // 91 STA (zp),Y
       &Jam::run<C>,                                                // 92 JAM
       &StoreAndHigh<IndY, op::StoreAXHigh>::run<C>,                // 93 SHA (zp),Y
@@ -239,7 +239,7 @@ constexpr std::array<Next (*)(C&, uint16_t), 256> opcodeTable() {
       &Read<Abs, LdA, 4>::run<C>,                                  // AD LDA abs
       &Read<Abs, LdX, 4>::run<C>,                                  // AE LDX abs
       &Read<Abs, op::LoadAX, 4>::run<C>,                           // AF LAX abs
-      &Branch<&M::Cflag, 1>::run<C>,                               // B0 BCS
+      &Branch<reg::Cflag, 1>::run<C>,                              // B0 BCS
       &Read<IndY, LdA, 5>::run<C>,                                 // B1 LDA (zp),Y
       &Jam::run<C>,                                                // B2 JAM
       &Read<IndY, op::LoadAX, 5>::run<C>,                          // B3 LAX (zp),Y
@@ -271,7 +271,7 @@ constexpr std::array<Next (*)(C&, uint16_t), 256> opcodeTable() {
       &Read<Abs, CmpA, 4>::run<C>,                                 // CD CMP abs
       &Modify<Abs, Dec, 6>::run<C>,                                // CE DEC abs
       &Modify<Abs, Dcp, 6>::run<C>,                                // CF DCP abs
-      &Branch<&M::Zflag, 0>::run<C>,                               // D0 BNE
+      &Branch<reg::Zflag, 0>::run<C>,                              // D0 BNE
       &Read<IndY, CmpA, 5>::run<C>,                                // D1 CMP (zp),Y
       &Jam::run<C>,                                                // D2 JAM
       &Modify<IndY, Dcp, 8>::run<C>,                               // D3 DCP (zp),Y
@@ -303,7 +303,7 @@ constexpr std::array<Next (*)(C&, uint16_t), 256> opcodeTable() {
       &Read<Abs, Sbc, 4>::run<C>,                                  // ED SBC abs
       &Modify<Abs, Inc, 6>::run<C>,                                // EE INC abs
       &Modify<Abs, Isc, 6>::run<C>,                                // EF ISC abs
-      &Branch<&M::Zflag, 1>::run<C>,                               // F0 BEQ
+      &Branch<reg::Zflag, 1>::run<C>,                              // F0 BEQ
       &Read<IndY, Sbc, 5>::run<C>,                                 // F1 SBC (zp),Y
       &Jam::run<C>,                                                // F2 JAM
       &Modify<IndY, Isc, 8>::run<C>,                               // F3 ISC (zp),Y

@@ -11,6 +11,7 @@
 
 #include "core/machine.h"
 #include "cpu/ops_exact.h"
+#include "cpu/registers.h"
 
 namespace tamo::exact {
 
@@ -60,17 +61,17 @@ struct ZeroPage {
 };
 
 // zp,X and zp,Y stay in page zero.
-template <uint8_t Machine::*Index>
+template <reg::Register Index>
 struct ZeroPageIndexed {
   static constexpr bool kIndexed = false;
   template <typename C>
   static Target target(C& c, uint16_t& pc) {
-    const uint8_t address = fetch(c, pc) + c.state.*Index;
+    const uint8_t address = fetch(c, pc) + reg::field<Index>(c.state);
     return {address, address};
   }
 };
-using ZeroPageX = ZeroPageIndexed<&Machine::Xreg>;
-using ZeroPageY = ZeroPageIndexed<&Machine::Yreg>;
+using ZeroPageX = ZeroPageIndexed<reg::Xreg>;
+using ZeroPageY = ZeroPageIndexed<reg::Yreg>;
 
 struct Absolute {
   static constexpr bool kIndexed = false;
@@ -81,16 +82,16 @@ struct Absolute {
   }
 };
 
-template <uint8_t Machine::*Index>
+template <reg::Register Index>
 struct AbsoluteIndexed {
   static constexpr bool kIndexed = true;
   template <typename C>
   static Target target(C& c, uint16_t& pc) {
-    return indexed(fetchWord(c, pc), c.state.*Index);
+    return indexed(fetchWord(c, pc), reg::field<Index>(c.state));
   }
 };
-using AbsoluteX = AbsoluteIndexed<&Machine::Xreg>;
-using AbsoluteY = AbsoluteIndexed<&Machine::Yreg>;
+using AbsoluteX = AbsoluteIndexed<reg::Xreg>;
+using AbsoluteY = AbsoluteIndexed<reg::Yreg>;
 
 template <typename C>
 uint16_t zeroPageWord(C& c, uint8_t pointer) {
@@ -218,7 +219,10 @@ struct Pull {
 };
 
 struct StatusForPush {
-  static uint8_t source(const Machine& m) { return op::pushedStatus(m, true); }
+  template <typename State>
+  static uint8_t source(const State& m) {
+    return op::pushedStatus(m, true);
+  }
 };
 
 // PLP: an interrupt is still judged by the I flag as it was before.
@@ -243,12 +247,12 @@ struct SetInterruptMask {
 };
 
 // 2 cycles not taken, 3 taken, 4 taken onto another page.
-template <uint8_t Machine::*Flag, uint8_t Taken>
+template <reg::Register Flag, uint8_t Taken>
 struct Branch {
   template <typename C>
   static Next run(C& c, uint16_t pc) {
     const auto offset = static_cast<int8_t>(fetch(c, pc));
-    if (c.state.*Flag != Taken) return {pc, 2};
+    if (reg::field<Flag>(c.state) != Taken) return {pc, 2};
     const auto target = static_cast<uint16_t>(pc + offset);
     const int cycles = 3 + ((target ^ pc) > 0xFF);
     pc = target;

@@ -17,7 +17,8 @@ namespace tamo::op {
 // With D set: Z from the binary sum, N and V from the sum after the low-digit correction
 // only, C from the fully corrected sum.
 struct AddWithCarryNmos {
-  static void apply(Machine& m, uint8_t operand) {
+  template <typename State>
+  static void apply(State& m, uint8_t operand) {
     if (m.Dflag == 0) return AddWithCarry::apply(m, operand);
     const unsigned a = m.Accumulator;
     unsigned low = (a & 0x0F) + (operand & 0x0F) + m.Cflag;
@@ -34,7 +35,8 @@ struct AddWithCarryNmos {
 
 // With D set the flags are those of the binary subtraction; only A is corrected.
 struct SubtractWithBorrowNmos {
-  static void apply(Machine& m, uint8_t operand) {
+  template <typename State>
+  static void apply(State& m, uint8_t operand) {
     if (m.Dflag == 0) return SubtractWithBorrow::apply(m, operand);
     const int a = m.Accumulator;
     int low = (a & 0x0F) - (operand & 0x0F) - (1 - m.Cflag);
@@ -52,7 +54,8 @@ struct SubtractWithBorrowNmos {
 // A read-modify-write followed by an operation on its result: SLO, RLA, SRE, RRA, DCP, ISC.
 template <typename Modify, typename Then>
 struct ModifyThen {
-  static uint8_t apply(Machine& m, uint8_t operand) {
+  template <typename State>
+  static uint8_t apply(State& m, uint8_t operand) {
     const uint8_t result = Modify::apply(m, operand);
     Then::apply(m, result);
     return result;
@@ -61,19 +64,24 @@ struct ModifyThen {
 
 // LAX: A and X both take the operand.
 struct LoadAX {
-  static void apply(Machine& m, uint8_t operand) {
+  template <typename State>
+  static void apply(State& m, uint8_t operand) {
     m.Accumulator = m.Xreg = operand;
     pattern::setZN(m, operand);
   }
 };
 
 struct StoreAX {
-  static uint8_t source(const Machine& m) { return m.Accumulator & m.Xreg; }
+  template <typename State>
+  static uint8_t source(const State& m) {
+    return m.Accumulator & m.Xreg;
+  }
 };
 
 // ANC: AND, then C is a copy of N.
 struct AndCopyCarry {
-  static void apply(Machine& m, uint8_t operand) {
+  template <typename State>
+  static void apply(State& m, uint8_t operand) {
     And::apply(m, operand);
     m.Cflag = m.Nflag;
   }
@@ -81,7 +89,8 @@ struct AndCopyCarry {
 
 // ALR: AND, then LSR A.
 struct AndShiftRight {
-  static void apply(Machine& m, uint8_t operand) {
+  template <typename State>
+  static void apply(State& m, uint8_t operand) {
     m.Accumulator = ShiftRight::apply(m, m.Accumulator & operand);
   }
 };
@@ -89,7 +98,8 @@ struct AndShiftRight {
 // ARR: AND, then ROR A, with C and V from bits 6 and 5 of the result; in decimal mode the
 // result is corrected digit by digit from the AND's value.
 struct AndRotateRight {
-  static void apply(Machine& m, uint8_t operand) {
+  template <typename State>
+  static void apply(State& m, uint8_t operand) {
     const unsigned anded = m.Accumulator & operand;
     unsigned result = anded >> 1 | m.Cflag << 7;
     if (m.Dflag == 0) {
@@ -110,7 +120,8 @@ struct AndRotateRight {
 
 // SBX: X = (A AND X) - operand, C as a compare sets it; D is not consulted.
 struct SubtractFromAX {
-  static void apply(Machine& m, uint8_t operand) {
+  template <typename State>
+  static void apply(State& m, uint8_t operand) {
     const int difference = (m.Accumulator & m.Xreg) - operand;
     m.Cflag = difference >= 0;
     m.Xreg = static_cast<uint8_t>(difference);
@@ -120,7 +131,8 @@ struct SubtractFromAX {
 
 // LAS: A, X and SP all take operand AND SP.
 struct LoadAXStack {
-  static void apply(Machine& m, uint8_t operand) {
+  template <typename State>
+  static void apply(State& m, uint8_t operand) {
     m.Accumulator = m.Xreg = m.sp = m.sp & operand;
     pattern::setZN(m, m.sp);
   }
@@ -131,34 +143,44 @@ struct LoadAXStack {
 constexpr uint8_t kUnstableConstant = 0xEE;
 
 struct AndXImmediate {  // ANE
-  static void apply(Machine& m, uint8_t operand) {
+  template <typename State>
+  static void apply(State& m, uint8_t operand) {
     m.Accumulator = (m.Accumulator | kUnstableConstant) & m.Xreg & operand;
     pattern::setZN(m, m.Accumulator);
   }
 };
 
 struct LoadAXImmediate {  // LXA
-  static void apply(Machine& m, uint8_t operand) {
+  template <typename State>
+  static void apply(State& m, uint8_t operand) {
     LoadAX::apply(m, (m.Accumulator | kUnstableConstant) & operand);
   }
 };
 
 // Sources of the stores that AND their value with the address's high byte + 1.
 struct StoreAXHigh {  // SHA
-  static uint8_t source(const Machine& m) { return m.Accumulator & m.Xreg; }
+  template <typename State>
+  static uint8_t source(const State& m) {
+    return m.Accumulator & m.Xreg;
+  }
 };
 struct StackFromAX {  // TAS: SP = A AND X, then stored like SHA
-  static uint8_t source(Machine& m) { return m.sp = m.Accumulator & m.Xreg; }
+  template <typename State>
+  static uint8_t source(State& m) {
+    return m.sp = m.Accumulator & m.Xreg;
+  }
 };
 
 // The status byte as pushed: bit 5 always set, bit 4 set by BRK and PHP only.
-inline uint8_t pushedStatus(const Machine& m, bool breakBit) {
+template <typename State>
+uint8_t pushedStatus(const State& m, bool breakBit) {
   return static_cast<uint8_t>(m.Nflag << 7 | m.Vflag << 6 | 0x20 | breakBit << 4 | m.Dflag << 3 |
                               m.Iflag << 2 | m.Zflag << 1 | m.Cflag);
 }
 
 // PLP and RTI: bits 4 and 5 of the pulled byte are no flags; Bflag keeps its value.
-inline void pullStatus(Machine& m, uint8_t status) {
+template <typename State>
+void pullStatus(State& m, uint8_t status) {
   m.Nflag = (status >> 7) & 1;
   m.Vflag = (status >> 6) & 1;
   m.Dflag = (status >> 3) & 1;

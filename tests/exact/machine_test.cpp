@@ -69,6 +69,45 @@ TEST_F(ExactMachineTest, TheFrameInterruptStillComes) {
   EXPECT_EQ(m.Iflag, 1);
 }
 
+// A switch of processor in the frame end's events (as the menu makes it) takes effect from the
+// next pass, in the same run: the table processor halts on LAX, the exact one runs it.
+TEST_F(ExactMachineTest, SwitchingInTheFrameEndsEventsTakesEffectAtOnce) {
+  m.processor = Processor::kTable;
+  runFrom({0xA9, 0x01, 0x4C, 0x00, 0xC0});  // LDA #$01, JMP $C000
+  m.Iflag = 1;
+  const uint64_t frames = m.frameEnds;
+  toolkit.onEvents = [this] {
+    m.processor = m.processor == Processor::kTable ? Processor::kExact : Processor::kTable;
+    m.mem[kCodeAt] = 0xA7;  // LAX $01 in place of LDA #$01
+  };
+  m.runFrames(1);
+  EXPECT_EQ(m.processor, Processor::kExact);
+  const uint64_t before = m.instructions;
+  toolkit.onEvents = nullptr;
+  m.runFrames(2);
+  EXPECT_EQ(m.runState, RunState::kRunning);
+  EXPECT_TRUE(toolkit.messages.empty());
+  EXPECT_GT(m.instructions, before);
+  EXPECT_EQ(m.frameEnds, frames + 3);
+}
+
+// In debug mode the switch can come from the events pumped before a pass: that pass already
+// runs on the new processor, and the debugger is refreshed once per pass all the same.
+TEST_F(ExactMachineTest, SwitchingBeforeADebugPassRefreshesOnce) {
+  m.processor = Processor::kTable;
+  m.deb = kTrue;
+  runFrom({0xA7, 0x01, 0x4C, 0x00, 0xC0});  // LAX $01, JMP $C000: only the exact one has LAX
+  toolkit.onEvents = [this] { m.processor = Processor::kExact; };
+  const int refreshes = toolkit.debuggerRefreshes;
+  const uint64_t instructions = m.instructions;
+  runPasses(4);
+  EXPECT_EQ(toolkit.debuggerRefreshes, refreshes + 4);
+  EXPECT_EQ(m.runState, RunState::kRunning);
+  EXPECT_TRUE(toolkit.messages.empty());
+  EXPECT_EQ(m.instructions, instructions + 8);  // LAX then JMP in every pass
+  EXPECT_EQ(m.PC, kCodeAt);
+}
+
 // Machine::step, which tools and the drive's calls into the ROM use, runs the chosen
 // processor: an undocumented opcode and the chip's cycles.
 TEST_F(ExactMachineTest, StepRunsTheExactProcessor) {
