@@ -285,11 +285,11 @@ class Machine {
   // pass has been made.
   void runExactPasses(uint64_t frameTarget, uint64_t instructionLimit, uint64_t& passLimit,
                       bool& refreshed);
-  // What the exact loop does before and after a pass's dispatch; false: leave the loop.
+  // What the exact loop does before a pass and at the end of a line; false: leave the loop.
   struct PassControl;
   bool beginPass(PassControl& c, bool exactLoop, uint64_t instructionLimit, uint64_t& passLimit,
                  bool& refreshed);
-  bool endPass(PassControl& c, uint64_t frameTarget);
+  bool endLine(PassControl& c, uint64_t frameTarget);
   // Calls the run loop makes with the whole state in the record: kept out of its body.
   [[gnu::noinline]] void pumpWindowEvents();
   // Debug mode's refresh before a pass: window events, then the debugger panel.

@@ -62,14 +62,8 @@ struct Machine::PassControl {
   return true;
 }
 
-[[gnu::always_inline]] inline bool Machine::endPass(PassControl& c, uint64_t frameTarget) {
-  if (pendingReport) [[unlikely]]  // raised by a handler that does not say it may
-    TAMO_EXACT_WITH_RECORD(c, showPendingReport());
-  // The window closed, a store to the test exit, a halt.
-  if (runState != RunState::kRunning) [[unlikely]]
-    return false;
-  ciatick();
-  if (c.r.cycles < kCyclesPerLine) return true;
+// A line's cycles are spent: the line advances, or the frame ends.
+[[gnu::always_inline]] inline bool Machine::endLine(PassControl& c, uint64_t frameTarget) {
   spentCycles += static_cast<uint32_t>(c.r.cycles);
   c.r.cycles = 0;  // the surplus over a line is dropped
   if (--linesUntilCheck_ == 0) [[unlikely]]
@@ -126,11 +120,30 @@ passStart:
   last = -1;
   goto* sites[mem[pc]];
 
+// The pass ends before the instruction at this site, and the next pass begins with it. When
+// nothing is due between the two passes but the timers, execution stays at this site, as in
+// the table processor's loop.
+#define TAMO_QUIET_PASS_END()                                              \
+  do {                                                                     \
+    if (pendingReport || runState != RunState::kRunning) [[unlikely]]      \
+      goto dispatched;                                                     \
+    ciatick();                                                             \
+    if (r.cycles >= kCyclesPerLine) goto lineEnd;                          \
+    if (passLimit == 0 || r.instructions >= instructionLimit) [[unlikely]] \
+      goto leave;                                                          \
+    if (c.debugMode || !c.exactProcessor) [[unlikely]]                     \
+      goto passStart;                                                      \
+    --passLimit;                                                           \
+  } while (false)
+
 #define TAMO_EXACT_SITE(h, l)                                             \
   exact_##h##l : {                                                        \
     constexpr uint8_t kOpcode = 0x##h##l;                                 \
     constexpr int kPosition = opcodes::positionOf(kOpcode);               \
-    if (kPosition <= last) goto dispatched;                               \
+    if (kPosition <= last) {                                              \
+      TAMO_QUIET_PASS_END();                                              \
+      last = -1;                                                          \
+    }                                                                     \
     last = kPosition;                                                     \
     constexpr auto handler = kExactHandlers[kOpcode];                     \
     const exact::Next next = handler(cpu, static_cast<uint16_t>(pc + 1)); \
@@ -145,6 +158,7 @@ passStart:
   }
   TAMO_ALL_OPCODES(TAMO_EXACT_SITE)
 #undef TAMO_EXACT_SITE
+#undef TAMO_QUIET_PASS_END
 #undef TAMO_ALL_OPCODES
 #undef TAMO_HEX_ROW
 
@@ -155,7 +169,15 @@ report:
   goto* sites[mem[pc]];
 
 dispatched:
-  if (endPass(c, frameTarget)) goto passStart;
+  if (pendingReport) [[unlikely]]  // raised by a handler that does not say it may
+    TAMO_EXACT_WITH_RECORD(c, showPendingReport());
+  // The window closed, a store to the test exit, a halt.
+  if (runState != RunState::kRunning) [[unlikely]]
+    goto leave;
+  ciatick();
+  if (r.cycles < kCyclesPerLine) goto passStart;
+lineEnd:
+  if (endLine(c, frameTarget)) goto passStart;
 
 leave:
   r.writeBack(pc);
