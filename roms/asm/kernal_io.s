@@ -18,6 +18,7 @@ CHRIN_POSITION = $0347          ; next character of LINE_BUFFER for CHRIN
 CHRIN_END     = $0348           ; length of the line without trailing blanks
 CHRIN_ACTIVE  = $0349           ; not 0 while a line is being handed out
 MONITOR_STACK = $034A           ; stack pointer of the SYS that entered the monitor
+BASIC_TEXT_POINTER = $7A        ; where BASIC reads its statements
 KEY_STOP      = 3               ; RUN/STOP as a key code
 CIA1_TIMER_A  = $DC04
 CIA1_INTERRUPT = $DC0D
@@ -341,7 +342,12 @@ command_exit:
         txs
         lda #0
         sta CHRIN_ACTIVE
-        rts
+        ldx BASIC_TEXT_POINTER+1        ; a direct SYS: the monitor's lines took its buffer,
+        cpx #>LINE_BUFFER               ; so BASIC's line ends there
+        bne @back
+        tay
+        sta (BASIC_TEXT_POINTER),y
+@back:  rts
 
         .segment "MONITOR_JUMP_CODE"    ; $E000
         jmp monitor_enter

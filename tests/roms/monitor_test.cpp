@@ -123,10 +123,19 @@ TEST_F(MonitorTest, ExitReturnsToBasicWithItsProgram) {
   ASSERT_TRUE(basic.type("10 PRINT 42\nSYS 57344\n"));
   EXPECT_EQ(basic.row(0), "TAMO EMU MONITOR");
   ASSERT_TRUE(basic.type("X\n"));
-  EXPECT_EQ(basic.row(kPromptRow + 2), "READY.");
+  EXPECT_EQ(basic.row(kPromptRow + 1), "READY.") << "the typed SYS line ends with the monitor";
   ASSERT_TRUE(basic.type("RUN\n"));
-  EXPECT_EQ(basic.row(kPromptRow + 4), " 42");
-  EXPECT_EQ(basic.row(kPromptRow + 5), "READY.");
+  EXPECT_EQ(basic.row(kPromptRow + 3), " 42");
+  EXPECT_EQ(basic.row(kPromptRow + 4), "READY.");
+}
+
+TEST_F(MonitorTest, ExitGoesOnWithTheProgramThatEnteredIt) {
+  BootedMachine basic(BootTo::kBasic);
+  ASSERT_TRUE(basic.type("10 SYS 57344:PRINT \"BACK\"\nRUN\n"));
+  EXPECT_EQ(basic.row(0), "TAMO EMU MONITOR");
+  ASSERT_TRUE(basic.type("X\n"));
+  EXPECT_EQ(basic.row(kPromptRow + 1), "BACK");
+  EXPECT_EQ(basic.row(kPromptRow + 2), "READY.");
 }
 
 TEST_F(MonitorTest, HelpListsTheCommands) {
