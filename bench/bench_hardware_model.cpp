@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_programs.h"
 #include "c64/hardware_model.h"
 #include "core/machine.h"
 #include "core/null_toolkit.h"
@@ -15,46 +16,11 @@
 
 namespace {
 
-constexpr uint16_t kProgramAt = 0xC100;
+using tamo::bench::kArithmetic;
+using tamo::bench::kCopyLoop;
+using tamo::bench::kProgramAt;
+
 constexpr uint64_t kFramesPerIteration = 20;
-
-// Copies a page and counts.
-const std::vector<uint8_t> kCopyLoop = {
-    0xBD, 0x00, 0x20,  // C100 LDA $2000,X
-    0x9D, 0x00, 0x30,  // C103 STA $3000,X
-    0xE8,              // C106 INX
-    0xD0, 0xF7,        // C107 BNE $C100
-    0xE6, 0xFB,        // C109 INC $FB
-    0x4C, 0x00, 0xC1,  // C10B JMP $C100
-};
-
-// Arithmetic and shifts on page zero.
-const std::vector<uint8_t> kArithmetic = {
-    0x18,              // C100 CLC
-    0xA5, 0x10,        // C101 LDA $10
-    0x69, 0x03,        // C103 ADC #$03
-    0x0A,              // C105 ASL A
-    0x85, 0x10,        // C106 STA $10
-    0xC9, 0x80,        // C108 CMP #$80
-    0xB0, 0xF4,        // C10A BCS $C100
-    0xCA,              // C10C DEX
-    0x4C, 0x00, 0xC1,  // C10D JMP $C100
-};
-
-// A kernal that only jumps to the program: through $FCE2 in the designed machine, through
-// the reset vector in the hardware model.
-tamo::RomImages jumpToProgram() {
-  tamo::RomImages roms{std::vector<uint8_t>(tamo::kKernalSize),
-                       std::vector<uint8_t>(tamo::kBasicSize),
-                       std::vector<uint8_t>(tamo::kChargenSize)};
-  const size_t reset = tamo::cell::kReset - tamo::cell::kKernal;
-  roms.kernal[reset] = 0x4C;
-  roms.kernal[reset + 1] = kProgramAt & 0xFF;
-  roms.kernal[reset + 2] = kProgramAt >> 8;
-  roms.kernal[0x1FFC] = kProgramAt & 0xFF;
-  roms.kernal[0x1FFD] = kProgramAt >> 8;
-  return roms;
-}
 
 template <typename Run>
 void measure(benchmark::State& state, tamo::Machine& machine, Run run) {
@@ -66,11 +32,7 @@ void measure(benchmark::State& state, tamo::Machine& machine, Run run) {
 
 void designed(benchmark::State& state, const std::vector<uint8_t>& program) {
   tamo::NullToolkit toolkit;
-  auto machine = std::make_unique<tamo::Machine>(toolkit);
-  machine->load(jumpToProgram());
-  machine->start();
-  std::copy(program.begin(), program.end(), &machine->mem[kProgramAt]);
-  machine->Iflag = 1;
+  auto machine = tamo::bench::designedMachineRunning(toolkit, program);
   measure(state, *machine, [&] { machine->runFrames(kFramesPerIteration); });
 }
 
@@ -78,7 +40,7 @@ void hardware(benchmark::State& state, const std::vector<uint8_t>& program) {
   tamo::NullToolkit toolkit;
   auto machine = std::make_unique<tamo::Machine>(toolkit);
   auto model = std::make_unique<tamo::c64::HardwareModel>(*machine);
-  model->load(jumpToProgram());
+  model->load(tamo::bench::romsJumpingToProgram());
   machine->setSkipLevel(3);  // as the designed machine's start-up sets it
   std::copy(program.begin(), program.end(), &machine->mem[kProgramAt]);
   measure(state, *machine, [&] { model->runFrames(kFramesPerIteration); });

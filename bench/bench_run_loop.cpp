@@ -5,9 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <initializer_list>
 #include <memory>
 
+#include "bench/bench_programs.h"
 #include "core/machine.h"
 #include "core/null_toolkit.h"
 #include "roms/builtin_roms.h"
@@ -15,23 +15,7 @@
 
 namespace {
 
-// A machine whose reset code is `program`, placed in RAM at $C100 (the kernal holds a jump).
-std::unique_ptr<tamo::Machine> machineRunning(tamo::Toolkit& toolkit,
-                                              std::initializer_list<uint8_t> program) {
-  auto machine = std::make_unique<tamo::Machine>(toolkit);
-  tamo::RomImages roms{std::vector<uint8_t>(tamo::kKernalSize),
-                       std::vector<uint8_t>(tamo::kBasicSize),
-                       std::vector<uint8_t>(tamo::kChargenSize)};
-  const size_t reset = tamo::cell::kReset - tamo::cell::kKernal;
-  roms.kernal[reset] = 0x4C;  // JMP $C100
-  roms.kernal[reset + 1] = 0x00;
-  roms.kernal[reset + 2] = 0xC1;
-  machine->load(roms);
-  machine->start();
-  std::copy(program.begin(), program.end(), &machine->mem[0xC100]);
-  machine->Iflag = 1;  // no frame interrupt: the program alone runs
-  return machine;
-}
+using tamo::bench::designedMachineRunning;
 
 void runFrames(benchmark::State& state, tamo::Machine& machine) {
   constexpr uint64_t kFramesPerIteration = 100;
@@ -48,9 +32,9 @@ void runFrames(benchmark::State& state, tamo::Machine& machine) {
 }
 
 void runProgram(benchmark::State& state, tamo::Processor processor,
-                std::initializer_list<uint8_t> program) {
+                const std::vector<uint8_t>& program) {
   tamo::NullToolkit toolkit;
-  auto machine = machineRunning(toolkit, program);
+  auto machine = designedMachineRunning(toolkit, program);
   machine->processor = processor;
   runFrames(state, *machine);
 }
@@ -60,33 +44,14 @@ constexpr auto kExact = tamo::Processor::kExact;
 
 // Copies a page and counts: LDA abs,X / STA abs,X / INX / BNE run in one pass each time.
 void BM_RunLoopCopyLoop(benchmark::State& state, tamo::Processor processor) {
-  runProgram(state, processor,
-             {
-                 0xBD, 0x00, 0x20,  // C100 LDA $2000,X
-                 0x9D, 0x00, 0x30,  // C103 STA $3000,X
-                 0xE8,              // C106 INX
-                 0xD0, 0xF7,        // C107 BNE $C100
-                 0xE6, 0xFB,        // C109 INC $FB
-                 0x4C, 0x00, 0xC1,  // C10B JMP $C100
-             });
+  runProgram(state, processor, tamo::bench::kCopyLoop);
 }
 BENCHMARK_CAPTURE(BM_RunLoopCopyLoop, table, kTable)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RunLoopCopyLoop, exact, kExact)->Unit(benchmark::kMillisecond);
 
 // Arithmetic and shifts out of table order: most passes run a single instruction.
 void BM_RunLoopArithmetic(benchmark::State& state, tamo::Processor processor) {
-  runProgram(state, processor,
-             {
-                 0x18,              // C100 CLC
-                 0xA5, 0x10,        // C101 LDA $10
-                 0x69, 0x03,        // C103 ADC #$03
-                 0x0A,              // C105 ASL A
-                 0x85, 0x10,        // C106 STA $10
-                 0xC9, 0x80,        // C108 CMP #$80
-                 0xB0, 0xF4,        // C10A BCS $C100
-                 0xCA,              // C10C DEX
-                 0x4C, 0x00, 0xC1,  // C10D JMP $C100
-             });
+  runProgram(state, processor, tamo::bench::kArithmetic);
 }
 BENCHMARK_CAPTURE(BM_RunLoopArithmetic, table, kTable)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RunLoopArithmetic, exact, kExact)->Unit(benchmark::kMillisecond);
