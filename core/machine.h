@@ -181,6 +181,8 @@ class Machine {
   // and cold: the run loop inlines the handlers around it.
   [[gnu::cold, gnu::noinline]] void raiseReport(std::string_view text,
                                                 ReportAnswers answers = ReportAnswers::kOk);
+  // A jam opcode met at `pc`: the machine halts and reports it. Out of line for the same reason.
+  [[gnu::cold, gnu::noinline]] void haltOnJam(uint8_t opcode, uint16_t pc);
 
   Toolkit& toolkit() { return toolkit_; }
 

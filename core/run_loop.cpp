@@ -330,6 +330,11 @@ void Machine::haltOnUnimplemented() {
   showPendingReport();
 }
 
+void Machine::haltOnJam(uint8_t opcode, uint16_t pc) {
+  runState = RunState::kHalted;
+  raiseReport("Processor jammed by $" + hexText(opcode, 2) + " at $" + hexText(pc, 4));
+}
+
 void Machine::raiseReport(std::string_view text, ReportAnswers answers) {
   pendingReport = std::string(text);
   pendingReportAnswers = answers;

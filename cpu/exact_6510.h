@@ -13,7 +13,6 @@
 #include <array>
 #include <cstdint>
 
-#include "core/hex.h"
 #include "core/machine.h"
 #include "cpu/exact_opcodes.h"
 #include "cpu/registers.h"
@@ -96,11 +95,7 @@ class Exact6510 {
     state.Iflag = 1;
     return static_cast<uint16_t>(read(vector) | read(vector + 1) << 8);
   }
-  void jam(uint16_t pc) {
-    record(state).runState = RunState::kHalted;
-    record(state).raiseReport("Processor jammed by $" + hexText(read(pc), 2) + " at $" +
-                              hexText(pc, 4));
-  }
+  void jam(uint16_t pc) { record(state).haltOnJam(read(pc), pc); }
 
   State& state;
 
