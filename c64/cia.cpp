@@ -1,7 +1,6 @@
 #include "c64/cia.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace tamo::c64 {
 namespace {
@@ -11,8 +10,42 @@ constexpr uint8_t kTimerBCountsCycles = 0x00;
 constexpr uint8_t kTimerBCountsTimerA = 0x40;
 constexpr uint8_t kTimerACountsCnt = 0x20;
 constexpr uint8_t kInterruptSources = 0x1F;
+// The bits each clock register keeps: tenths, seconds, minutes, hours with PM in bit 7.
+constexpr uint8_t kTodBits[4] = {0x0F, 0x7F, 0x7F, 0x9F};
+constexpr uint8_t kPm = 0x80;
+
+// One step of a BCD counter: the units digit counts 0-9 into the tens digit (of the bits
+// `tensMask` keeps); after `last` the counter goes to 0 and carries.
+bool stepBcd(uint8_t& value, uint8_t last, uint8_t tensMask) {
+  if (value == last) {
+    value = 0;
+    return true;
+  }
+  if ((value & 0x0F) == 9) {
+    value = static_cast<uint8_t>((((value >> 4) + 1) & tensMask) << 4);
+  } else {
+    value = static_cast<uint8_t>((value & 0xF0) | ((value + 1) & 0x0F));
+  }
+  return false;
+}
 
 }  // namespace
+
+// The hours run 12, 1, ..., 11 and turn to PM (or back to AM) as they reach 12.
+bool Cia::TimeOfDay::tick() {
+  if (stepBcd(time[0], 0x09, 0) && stepBcd(time[1], 0x59, 7) && stepBcd(time[2], 0x59, 7)) {
+    uint8_t hours = time[3] & 0x1F;
+    uint8_t pm = time[3] & kPm;
+    if (hours == 0x12) {
+      hours = 0x01;
+    } else {
+      stepBcd(hours, 0xFF, 1);
+      if (hours == 0x12) pm ^= kPm;
+    }
+    time[3] = hours | pm;
+  }
+  return time == alarm;
+}
 
 uint64_t Cia::Timer::count(uint64_t steps) {
   if (steps <= counter) {
@@ -38,8 +71,8 @@ void Cia::reset(uint64_t now) {
   pra_ = prb_ = ddra_ = ddrb_ = 0;
   timerA_ = Timer();
   timerB_ = Timer();
-  std::fill(std::begin(tod_), std::end(tod_), 0);
-  tod_[3] = 0x01;
+  tod_ = TimeOfDay();
+  tod_.pulsesSeen = now * kTodPulsesPerSecond / kCyclesPerSecond;
   sdr_ = 0;
   icr_ = 0;
   mask_ = 0;
@@ -71,7 +104,52 @@ void Cia::advance(uint64_t now) {
   }
   if (underflowsA != 0) icr_ |= kTimerAInterrupt;
   if (underflowsB != 0) icr_ |= kTimerBInterrupt;
+  advanceTod(now);
   updateLine();
+}
+
+// CRA bit 7 tells the chip its pin has 50 Hz (5 pulses a tenth) rather than 60 Hz (6).
+uint8_t Cia::todPulsesPerTenth() const {
+  return (timerA_.control & kTodFiftyHertz) != 0 ? 5 : 6;
+}
+
+// The pulses reach the pin whether the clock runs or not; a stopped clock lets them pass.
+void Cia::advanceTod(uint64_t now) {
+  const uint64_t seen = now * kTodPulsesPerSecond / kCyclesPerSecond;
+  uint64_t pulses = seen - tod_.pulsesSeen;
+  tod_.pulsesSeen = seen;
+  if (!tod_.running || pulses == 0) return;
+  pulses += tod_.pulses;
+  const uint8_t perTenth = todPulsesPerTenth();
+  for (; pulses >= perTenth; pulses -= perTenth) {
+    if (tod_.tick()) icr_ |= kAlarmInterrupt;
+  }
+  tod_.pulses = static_cast<uint8_t>(pulses);
+}
+
+uint8_t Cia::readTod(int index) {
+  if (index == 3 && !tod_.latched) {
+    tod_.latch = tod_.time;
+    tod_.latched = true;
+  }
+  const uint8_t value = tod_.latched ? tod_.latch[index] : tod_.time[index];
+  if (index == 0) tod_.latched = false;
+  return value;
+}
+
+// A new time starts with a fresh tenth when its tenths are written.
+void Cia::writeTod(int index, uint8_t value) {
+  value &= kTodBits[index];
+  if ((timerB_.control & kTodWritesAlarm) != 0) {
+    tod_.alarm[index] = value;
+    return;
+  }
+  tod_.time[index] = value;
+  if (index == 3) tod_.running = false;
+  if (index == 0 && !tod_.running) {
+    tod_.running = true;
+    tod_.pulses = 0;
+  }
 }
 
 // Only an underflow whose flag is unmasked and not yet set changes the line; every other
@@ -90,6 +168,13 @@ uint64_t Cia::nextInterrupt() const {
         next = std::min(next, syncedAt_ + timerA_.stepsToUnderflow(n));
       }
     }
+  }
+  // While the alarm can interrupt it is looked at each tenth: a wake-up every 98,525 cycles.
+  if ((mask_ & kAlarmInterrupt) != 0 && (icr_ & kAlarmInterrupt) == 0 && tod_.running) {
+    const uint8_t perTenth = todPulsesPerTenth();
+    const uint64_t pulse = tod_.pulsesSeen + (tod_.pulses < perTenth ? perTenth - tod_.pulses : 1);
+    next =
+        std::min(next, (pulse * kCyclesPerSecond + kTodPulsesPerSecond - 1) / kTodPulsesPerSecond);
   }
   return next;
 }
@@ -123,7 +208,7 @@ uint8_t Cia::read(uint8_t reg, uint64_t now) {
     case kTodSec:
     case kTodMin:
     case kTodHr:
-      return tod_[(reg & 0x0F) - kTod10ths];
+      return readTod((reg & 0x0F) - kTod10ths);
     case kSdr:
       return sdr_;
     case kIcr: {
@@ -178,7 +263,7 @@ void Cia::write(uint8_t reg, uint8_t value, uint64_t now) {
     case kTodSec:
     case kTodMin:
     case kTodHr:
-      tod_[(reg & 0x0F) - kTod10ths] = value;
+      writeTod((reg & 0x0F) - kTod10ths, value);
       break;
     case kSdr:
       sdr_ = value;

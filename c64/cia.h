@@ -1,13 +1,15 @@
 #pragma once
 
 // The 6526 Complex Interface Adapter: two 8-bit ports with direction registers, two 16-bit
-// interval timers and the interrupt control register. The C64 has two: CIA 1 drives the
-// processor's IRQ line and reads the keyboard, CIA 2 drives NMI and selects the video bank.
+// interval timers, the time-of-day clock and the interrupt control register. The C64 has two: CIA 1
+// drives the processor's IRQ line and reads the keyboard, CIA 2 drives NMI and selects the video
+// bank.
 //
 // The chip is told the time when it is touched: registers are brought up to the given
-// cycle on every access, and the machine asks for the cycle of the next underflow that can
-// raise the interrupt, so nothing ticks the chip cycle by cycle.
+// cycle on every access, and the machine asks for the next cycle at which the interrupt
+// line can rise, so nothing ticks the chip cycle by cycle.
 
+#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -41,11 +43,20 @@ class Cia {
   // Interrupt sources in the interrupt control register.
   static constexpr uint8_t kTimerAInterrupt = 0x01;
   static constexpr uint8_t kTimerBInterrupt = 0x02;
+  static constexpr uint8_t kAlarmInterrupt = 0x04;
   static constexpr uint8_t kInterruptSet = 0x80;
   // Control register bits.
   static constexpr uint8_t kStart = 0x01;
   static constexpr uint8_t kOneShot = 0x08;
   static constexpr uint8_t kForceLoad = 0x10;
+  static constexpr uint8_t kTodFiftyHertz = 0x80;   // control A: the TOD pin has 50 Hz
+  static constexpr uint8_t kTodWritesAlarm = 0x80;  // control B: TOD writes set the alarm
+
+  // The mains pulses at the TOD pin of a PAL machine: 50 a second, one every 19,704.96
+  // cycles of the 985,248 Hz clock. They are counted exactly as cycle * 50 / 985,248 since
+  // power-on, so a second of cycles holds 50 pulses with no drift.
+  static constexpr uint64_t kTodPulsesPerSecond = 50;
+  static constexpr uint64_t kCyclesPerSecond = 985'248;
 
   // What drives the port pins from outside, given what the ports drive: 0 bits pull a pin
   // low. Without one, nothing outside pulls.
@@ -67,9 +78,10 @@ class Cia {
   uint8_t read(uint8_t reg, uint64_t now);
   void write(uint8_t reg, uint8_t value, uint64_t now);
 
-  // Counts the timers up to `now`, setting interrupt flags for the underflows on the way.
+  // Counts the timers and the clock up to `now`, setting interrupt flags on the way.
   void advance(uint64_t now);
-  // The cycle of the next underflow that would raise the interrupt line, or kNever.
+  // The earliest cycle at which the interrupt line may rise, or kNever: the next underflow
+  // that would raise it, or, while the alarm can interrupt, the clock's next tenth.
   uint64_t nextInterrupt() const;
 
   // The port pins as the chip drives them: an input pin floats high.
@@ -92,11 +104,29 @@ class Cia {
     uint64_t stepsToUnderflow(uint64_t n) const;
   };
 
+  // The time-of-day clock, in BCD: tenths, seconds, minutes, hours (1-12, bit 7 PM).
+  using TodTime = std::array<uint8_t, 4>;
+  struct TimeOfDay {
+    TodTime time{0, 0, 0, 0x01};
+    TodTime alarm{0, 0, 0, 0};
+    TodTime latch{};
+    bool latched = false;  // hours read: the four registers hold until tenths are read
+    bool running = true;   // stopped by a write to hours, started by a write to tenths
+    uint8_t pulses = 0;    // pulses into the current tenth
+    uint64_t pulsesSeen = 0;
+    // One tenth of a second on; returns whether the time then matches the alarm.
+    bool tick();
+  };
+
   bool timerACountsCycles() const;
   bool timerBCountsCycles() const;
   bool timerBCountsTimerA() const;
   uint8_t readPort(int port) const;
   void writeControl(Timer& timer, uint8_t value);
+  uint8_t todPulsesPerTenth() const;
+  void advanceTod(uint64_t now);
+  uint8_t readTod(int index);
+  void writeTod(int index, uint8_t value);
   void updateLine();
 
   InterruptLines& lines_;
@@ -106,7 +136,7 @@ class Cia {
 
   uint8_t pra_ = 0, prb_ = 0, ddra_ = 0, ddrb_ = 0;
   Timer timerA_, timerB_;
-  uint8_t tod_[4] = {};  // tenths, seconds, minutes, hours: kept, not counted
+  TimeOfDay tod_;
   uint8_t sdr_ = 0;
   uint8_t icr_ = 0;   // interrupt flags that occurred
   uint8_t mask_ = 0;  // sources that raise the line

@@ -2,12 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace tamo::c64 {
 namespace {
 
 constexpr uint8_t kStartContinuous = Cia::kStart;
 constexpr uint8_t kStartOneShot = Cia::kStart | Cia::kOneShot;
 constexpr uint8_t kCountTimerA = 0x40;  // timer B's input: timer A's underflows
+constexpr uint64_t kSecond = 985'248;
+// A tenth of a second of 50 Hz pulses, 5 pulses of 19,704.96 cycles, rounded up.
+constexpr uint64_t kTenth = 98'525;
+constexpr uint64_t kPulse = 19'705;
+// The cycle by which `count` tenths of 50 Hz pulses have passed since cycle 0.
+constexpr uint64_t tenths(uint64_t count) {
+  return (count * kSecond + 9) / 10;
+}
+
+// Hours, minutes, seconds and tenths as BCD, hours with PM in bit 7.
+struct Clock {
+  uint8_t hours, minutes, seconds, tenths;
+  bool operator==(const Clock&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Clock& c) {
+  return out << std::hex << int{c.hours} << ':' << int{c.minutes} << ':' << int{c.seconds} << '.'
+             << int{c.tenths};
+}
 
 class CiaTest : public ::testing::Test {
  protected:
@@ -20,6 +40,21 @@ class CiaTest : public ::testing::Test {
   uint16_t timerB(uint64_t now) {
     const uint8_t low = cia.read(Cia::kTbLo, now);
     return static_cast<uint16_t>(low | cia.read(Cia::kTbHi, now) << 8);
+  }
+  // Read as a program reads it: hours first, which holds the rest until tenths are read.
+  Clock clock(uint64_t now) {
+    Clock c{};
+    c.hours = cia.read(Cia::kTodHr, now);
+    c.minutes = cia.read(Cia::kTodMin, now);
+    c.seconds = cia.read(Cia::kTodSec, now);
+    c.tenths = cia.read(Cia::kTod10ths, now);
+    return c;
+  }
+  void setClock(const Clock& c, uint64_t now) {
+    cia.write(Cia::kTodHr, c.hours, now);
+    cia.write(Cia::kTodMin, c.minutes, now);
+    cia.write(Cia::kTodSec, c.seconds, now);
+    cia.write(Cia::kTod10ths, c.tenths, now);
   }
   void setLatch(uint8_t lowRegister, uint16_t latch, uint64_t now) {
     cia.write(lowRegister, static_cast<uint8_t>(latch), now);
@@ -142,6 +177,97 @@ TEST_F(CiaTest, PortsReadTheirOutputsAndWhatPullsTheirPinsLow) {
   EXPECT_EQ(cia.read(Cia::kPrb, 0), 0xFE);
   cia.write(Cia::kPra, 0x7A, 0);
   EXPECT_EQ(cia.read(Cia::kPrb, 0), 0xFF);
+}
+
+// The clock counts the 50 Hz pulses from reset: five a tenth when control A says 50 Hz,
+// six when it says 60 Hz (so a PAL machine set for 60 Hz runs five sixths as fast).
+TEST_F(CiaTest, TheTimeOfDayCountsTenthsFromTheMainsPulses) {
+  struct Case {
+    uint8_t controlA;
+    uint64_t at;
+    Clock expected;
+  };
+  const Case cases[] = {
+      {Cia::kTodFiftyHertz, kTenth - 1, {0x01, 0x00, 0x00, 0x0}},
+      {Cia::kTodFiftyHertz, kTenth, {0x01, 0x00, 0x00, 0x1}},
+      {Cia::kTodFiftyHertz, kSecond - 1, {0x01, 0x00, 0x00, 0x9}},
+      {Cia::kTodFiftyHertz, kSecond, {0x01, 0x00, 0x01, 0x0}},
+      {Cia::kTodFiftyHertz, 75 * kSecond, {0x01, 0x01, 0x15, 0x0}},
+      {Cia::kTodFiftyHertz, 3600 * kSecond + 5 * kTenth, {0x02, 0x00, 0x00, 0x5}},
+      {0x00, kSecond, {0x01, 0x00, 0x00, 0x8}},
+      {0x00, 6 * kSecond, {0x01, 0x00, 0x05, 0x0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    cia.reset(0);
+    cia.write(Cia::kCra, c.controlA, 0);
+    EXPECT_EQ(clock(c.at), c.expected);
+  }
+}
+
+TEST_F(CiaTest, TheHoursTurnAtTwelveAndSwitchAmAndPm) {
+  struct Case {
+    Clock from, to;  // one tenth apart
+  };
+  const Case cases[] = {
+      {{0x11, 0x59, 0x59, 0x9}, {0x92, 0x00, 0x00, 0x0}},  // 11:59:59.9 AM to 12 PM
+      {{0x92, 0x59, 0x59, 0x9}, {0x81, 0x00, 0x00, 0x0}},  // 12 PM to 1 PM
+      {{0x91, 0x59, 0x59, 0x9}, {0x12, 0x00, 0x00, 0x0}},  // 11 PM to 12 AM
+      {{0x09, 0x59, 0x59, 0x9}, {0x10, 0x00, 0x00, 0x0}},
+      {{0x05, 0x19, 0x09, 0x9}, {0x05, 0x19, 0x10, 0x0}},
+  };
+  cia.write(Cia::kCra, Cia::kTodFiftyHertz, 0);
+  uint64_t now = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from);
+    setClock(c.from, now);  // the tenths write starts a fresh tenth
+    EXPECT_EQ(clock(now + kTenth + 10), c.to);
+    now += 2 * kTenth + 10;
+  }
+}
+
+TEST_F(CiaTest, ReadingHoursHoldsTheTimeUntilTenthsAndWritingHoursStopsTheClock) {
+  cia.write(Cia::kCra, Cia::kTodFiftyHertz, 0);
+  EXPECT_EQ(cia.read(Cia::kTodHr, kSecond - 1), 0x01);    // at 1:00:00.9
+  EXPECT_EQ(cia.read(Cia::kTodSec, 3 * kSecond), 0x00);   // held
+  EXPECT_EQ(cia.read(Cia::kTod10ths, 3 * kSecond), 0x9);  // held, and now let go
+  EXPECT_EQ(cia.read(Cia::kTodSec, 3 * kSecond), 0x03);
+  EXPECT_EQ(cia.read(Cia::kTod10ths, 3 * kSecond), 0x0);
+
+  // 3 PM, and the clock stops three pulses into a tenth.
+  cia.write(Cia::kTodHr, 0x83, 4 * kSecond + 3 * kPulse);
+  cia.write(Cia::kTodMin, 0x7F, 4 * kSecond + 3 * kPulse);  // only the register's bits are kept
+  EXPECT_EQ(clock(9 * kSecond), (Clock{0x83, 0x7F, 0x04, 0x0}));
+  cia.write(Cia::kTodMin, 0x30, 9 * kSecond);
+  cia.write(Cia::kTod10ths, 0x05, 9 * kSecond);  // runs again from here, a fresh tenth
+  EXPECT_EQ(clock(9 * kSecond + 4 * kPulse), (Clock{0x83, 0x30, 0x04, 0x5}));
+  EXPECT_EQ(clock(9 * kSecond + 5 * kTenth), (Clock{0x83, 0x30, 0x05, 0x0}));
+}
+
+TEST_F(CiaTest, TheAlarmFlagsItsTimeAndInterruptsWhenUnmasked) {
+  cia.write(Cia::kCra, Cia::kTodFiftyHertz, 0);
+  cia.write(Cia::kCrb, Cia::kTodWritesAlarm, 0);
+  setClock({0x01, 0x00, 0x02, 0x3}, 0);  // the alarm at 1:00:02.3
+  cia.write(Cia::kCrb, 0, 0);
+  EXPECT_EQ(clock(0), (Clock{0x01, 0x00, 0x00, 0x0}));  // reads give the time, not the alarm
+  EXPECT_EQ(cia.nextInterrupt(), kNever);               // masked: nothing to wake for
+  EXPECT_EQ(cia.read(Cia::kIcr, tenths(23) - 1), 0x00);
+  EXPECT_EQ(cia.read(Cia::kIcr, tenths(23)), Cia::kAlarmInterrupt);
+
+  cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kAlarmInterrupt, tenths(30));
+  setClock({0x01, 0x00, 0x02, 0x0}, tenths(30));  // 0.3 s to the alarm
+  uint64_t wakeUps = 0;
+  uint64_t now = tenths(30);
+  while (!lines.irqHeld()) {
+    now = cia.nextInterrupt();
+    ASSERT_LT(now, tenths(40));
+    cia.advance(now);
+    ++wakeUps;
+  }
+  EXPECT_EQ(now, tenths(33));
+  EXPECT_EQ(wakeUps, 3u);
+  EXPECT_EQ(cia.read(Cia::kIcr, now), Cia::kInterruptSet | Cia::kAlarmInterrupt);
+  EXPECT_FALSE(lines.irqHeld());
 }
 
 TEST_F(CiaTest, RegistersRepeatEverySixteenAddresses) {

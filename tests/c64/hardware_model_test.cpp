@@ -166,6 +166,38 @@ TEST_F(HardwareModelTest, TimerReadsLandInTheCycleOfTheirAccess) {
   EXPECT_EQ(ram[0x0403] - ram[0x0404], 5);
 }
 
+// The alarm of CIA 1's clock set to 1:00:00.5, half a second (25.06 frames) after the
+// reset, wakes the machine for its interrupt though no timer runs.
+TEST_F(HardwareModelTest, TheClockAlarmInterruptsHalfASecondAfterReset) {
+  boot(romsWith(
+      {
+          0xA9, 0x80, 0x8D, 0x0E, 0xDC,  // LDA #$80, STA $DC0E: 50 Hz
+          0x8D, 0x0F, 0xDC,              // STA $DC0F: writes set the alarm
+          0xA9, 0x01, 0x8D, 0x0B, 0xDC,  // LDA #1, STA $DC0B
+          0xA9, 0x00, 0x8D, 0x0A, 0xDC,  // LDA #0, STA $DC0A
+          0x8D, 0x09, 0xDC,              // STA $DC09
+          0xA9, 0x05, 0x8D, 0x08, 0xDC,  // LDA #5, STA $DC08
+          0xA9, 0x00, 0x8D, 0x0F, 0xDC,  // LDA #0, STA $DC0F
+          0xA9, 0x84, 0x8D, 0x0D, 0xDC,  // LDA #$84, STA $DC0D: the alarm interrupts
+          0x58,                          // CLI
+          0x4C, 0x25, 0xE0,              // JMP *
+      },
+      {
+          0xAD, 0x0D, 0xDC, 0x8D, 0x00, 0x04,  // LDA $DC0D, STA $0400
+          0xAD, 0x08, 0xDC, 0x8D, 0x01, 0x04,  // LDA $DC08, STA $0401
+          0xEE, 0x02, 0x04,                    // INC $0402
+          0x40,                                // RTI
+      }));
+  model->runFrames(25);
+  EXPECT_EQ(machine->mem[0x0402], 0);
+  model->runFrames(1);
+  EXPECT_EQ(machine->mem[0x0402], 1);
+  EXPECT_EQ(machine->mem[0x0400], 0x84);
+  EXPECT_EQ(machine->mem[0x0401], 0x05);
+  model->runFrames(25);
+  EXPECT_EQ(machine->mem[0x0402], 1);
+}
+
 TEST_F(HardwareModelTest, BankingBasicOutShowsTheRamBeneathToTheProcessor) {
   boot(romsWith({
       0xA9, 0x55, 0x8D, 0x00, 0xA0,        // LDA #$55, STA $A000: under the ROM
