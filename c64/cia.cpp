@@ -13,6 +13,7 @@ constexpr uint8_t kInterruptSources = 0x1F;
 // The bits each clock register keeps: tenths, seconds, minutes, hours with PM in bit 7.
 constexpr uint8_t kTodBits[4] = {0x0F, 0x7F, 0x7F, 0x9F};
 constexpr uint8_t kPm = 0x80;
+constexpr uint8_t kUnderflowsPerByte = 16;
 
 // One step of a BCD counter: the units digit counts 0-9 into the tens digit (of the bits
 // `tensMask` keeps); after `last` the counter goes to 0 and carries.
@@ -74,6 +75,8 @@ void Cia::reset(uint64_t now) {
   tod_ = TimeOfDay();
   tod_.pulsesSeen = now * kTodPulsesPerSecond / kCyclesPerSecond;
   sdr_ = 0;
+  serialUnderflowsLeft_ = 0;
+  serialByteWaiting_ = false;
   icr_ = 0;
   mask_ = 0;
   syncedAt_ = now;
@@ -102,10 +105,39 @@ void Cia::advance(uint64_t now) {
   } else if (timerBCountsTimerA() && underflowsA != 0) {
     underflowsB = timerB_.count(underflowsA);
   }
-  if (underflowsA != 0) icr_ |= kTimerAInterrupt;
+  if (underflowsA != 0) {
+    icr_ |= kTimerAInterrupt;
+    shiftSerial(underflowsA);
+  }
   if (underflowsB != 0) icr_ |= kTimerBInterrupt;
   advanceTod(now);
   updateLine();
+}
+
+// A byte written while the port sends goes into the shift register at once when it is
+// idle, else waits for the byte in it to go out.
+void Cia::writeSerial(uint8_t value) {
+  sdr_ = value;
+  if (!serialSends()) return;  // receiving: nothing drives CNT on the machine, so no bits come
+  if (serialUnderflowsLeft_ == 0) {
+    serialUnderflowsLeft_ = kUnderflowsPerByte;
+  } else {
+    serialByteWaiting_ = true;
+  }
+}
+
+// Each byte sent flags the serial interrupt as its last bit goes out.
+void Cia::shiftSerial(uint64_t underflowsA) {
+  while (serialUnderflowsLeft_ != 0 && underflowsA != 0) {
+    if (underflowsA < serialUnderflowsLeft_) {
+      serialUnderflowsLeft_ = static_cast<uint8_t>(serialUnderflowsLeft_ - underflowsA);
+      return;
+    }
+    underflowsA -= serialUnderflowsLeft_;
+    icr_ |= kSerialInterrupt;
+    serialUnderflowsLeft_ = serialByteWaiting_ ? kUnderflowsPerByte : 0;
+    serialByteWaiting_ = false;
+  }
 }
 
 // CRA bit 7 tells the chip its pin has 50 Hz (5 pulses a tenth) rather than 60 Hz (6).
@@ -168,6 +200,11 @@ uint64_t Cia::nextInterrupt() const {
         next = std::min(next, syncedAt_ + timerA_.stepsToUnderflow(n));
       }
     }
+  }
+  const bool wantSerial = (mask_ & kSerialInterrupt) != 0 && (icr_ & kSerialInterrupt) == 0;
+  if (wantSerial && serialUnderflowsLeft_ != 0 && timerACountsCycles() &&
+      ((timerA_.control & kOneShot) == 0 || serialUnderflowsLeft_ == 1)) {
+    next = std::min(next, syncedAt_ + timerA_.stepsToUnderflow(serialUnderflowsLeft_));
   }
   // While the alarm can interrupt it is looked at each tenth: a wake-up every 98,525 cycles.
   if ((mask_ & kAlarmInterrupt) != 0 && (icr_ & kAlarmInterrupt) == 0 && tod_.running) {
@@ -266,7 +303,7 @@ void Cia::write(uint8_t reg, uint8_t value, uint64_t now) {
       writeTod((reg & 0x0F) - kTod10ths, value);
       break;
     case kSdr:
-      sdr_ = value;
+      writeSerial(value);
       break;
     case kIcr:
       if ((value & kInterruptSet) != 0) {
@@ -277,6 +314,11 @@ void Cia::write(uint8_t reg, uint8_t value, uint64_t now) {
       updateLine();  // a flag already set raises the line as soon as it is unmasked
       break;
     case kCra:
+      // Turning the port round to receive drops what it was sending.
+      if ((value & kSerialOutput) == 0) {
+        serialUnderflowsLeft_ = 0;
+        serialByteWaiting_ = false;
+      }
       writeControl(timerA_, value);
       break;
     default:

@@ -1,9 +1,9 @@
 #pragma once
 
 // The 6526 Complex Interface Adapter: two 8-bit ports with direction registers, two 16-bit
-// interval timers, the time-of-day clock and the interrupt control register. The C64 has two: CIA 1
-// drives the processor's IRQ line and reads the keyboard, CIA 2 drives NMI and selects the video
-// bank.
+// interval timers, the time-of-day clock, the serial port and the interrupt control
+// register. The C64 has two: CIA 1 drives the processor's IRQ line and reads the keyboard,
+// CIA 2 drives NMI and selects the video bank.
 //
 // The chip is told the time when it is touched: registers are brought up to the given
 // cycle on every access, and the machine asks for the next cycle at which the interrupt
@@ -44,11 +44,13 @@ class Cia {
   static constexpr uint8_t kTimerAInterrupt = 0x01;
   static constexpr uint8_t kTimerBInterrupt = 0x02;
   static constexpr uint8_t kAlarmInterrupt = 0x04;
+  static constexpr uint8_t kSerialInterrupt = 0x08;
   static constexpr uint8_t kInterruptSet = 0x80;
   // Control register bits.
   static constexpr uint8_t kStart = 0x01;
   static constexpr uint8_t kOneShot = 0x08;
   static constexpr uint8_t kForceLoad = 0x10;
+  static constexpr uint8_t kSerialOutput = 0x40;    // control A: the serial port sends
   static constexpr uint8_t kTodFiftyHertz = 0x80;   // control A: the TOD pin has 50 Hz
   static constexpr uint8_t kTodWritesAlarm = 0x80;  // control B: TOD writes set the alarm
 
@@ -81,7 +83,8 @@ class Cia {
   // Counts the timers and the clock up to `now`, setting interrupt flags on the way.
   void advance(uint64_t now);
   // The earliest cycle at which the interrupt line may rise, or kNever: the next underflow
-  // that would raise it, or, while the alarm can interrupt, the clock's next tenth.
+  // that would raise it (a timer's, or the one that ends a byte sent from the serial
+  // port), or, while the alarm can interrupt, the clock's next tenth.
   uint64_t nextInterrupt() const;
 
   // The port pins as the chip drives them: an input pin floats high.
@@ -123,6 +126,9 @@ class Cia {
   bool timerBCountsTimerA() const;
   uint8_t readPort(int port) const;
   void writeControl(Timer& timer, uint8_t value);
+  bool serialSends() const { return (timerA_.control & kSerialOutput) != 0; }
+  void writeSerial(uint8_t value);
+  void shiftSerial(uint64_t underflowsA);
   uint8_t todPulsesPerTenth() const;
   void advanceTod(uint64_t now);
   uint8_t readTod(int index);
@@ -138,6 +144,10 @@ class Cia {
   Timer timerA_, timerB_;
   TimeOfDay tod_;
   uint8_t sdr_ = 0;
+  // Sending: the timer A underflows left until the byte in the shift register is out (two
+  // a bit: CNT falls and rises), and whether a byte written since waits to follow it.
+  uint8_t serialUnderflowsLeft_ = 0;
+  bool serialByteWaiting_ = false;
   uint8_t icr_ = 0;   // interrupt flags that occurred
   uint8_t mask_ = 0;  // sources that raise the line
   uint64_t syncedAt_ = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 namespace tamo::c64 {
 namespace {
@@ -142,6 +143,63 @@ TEST_F(CiaTest, TimerBCountsCyclesOrTimerAUnderflows) {
   cia.write(Cia::kCrb, kStartContinuous | Cia::kForceLoad, 30);  // now counting cycles
   EXPECT_EQ(cia.nextInterrupt(), 33u);
   EXPECT_EQ(timerB(32), 0);
+}
+
+// Timer A underflows every 4 cycles; CNT falls and rises once a bit, so a byte takes 16.
+TEST_F(CiaTest, TheSerialPortSendsAByteInSixteenTimerAUnderflows) {
+  enum class Do { kWrite, kReceive, kInterrupt };
+  struct Step {
+    uint64_t at;
+    Do what;
+  };
+  struct Case {
+    const char* name;
+    uint8_t controlA;
+    std::vector<Step> steps;
+  };
+  constexpr uint8_t kSend = Cia::kSerialOutput | kStartContinuous;
+  const Case cases[] = {
+      {"one byte", kSend, {{0, Do::kWrite}, {64, Do::kInterrupt}}},
+      {"a byte written meanwhile follows",
+       kSend,
+       {{0, Do::kWrite}, {10, Do::kWrite}, {64, Do::kInterrupt}, {128, Do::kInterrupt}}},
+      {"a byte after the first is out",
+       kSend,
+       {{0, Do::kWrite}, {64, Do::kInterrupt}, {100, Do::kWrite}, {164, Do::kInterrupt}}},
+      {"receiving, nothing drives CNT", kStartContinuous, {{0, Do::kWrite}}},
+      {"the timer stopped", Cia::kSerialOutput, {{0, Do::kWrite}}},
+      {"turned round to receive", kSend, {{0, Do::kWrite}, {30, Do::kReceive}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cia.reset(0);
+    setLatch(Cia::kTaLo, 3, 0);
+    cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kSerialInterrupt, 0);
+    cia.write(Cia::kCra, c.controlA, 0);
+    uint8_t value = 0x5A;
+    for (const Step& step : c.steps) {
+      switch (step.what) {
+        case Do::kWrite:
+          cia.write(Cia::kSdr, ++value, step.at);
+          EXPECT_EQ(cia.read(Cia::kSdr, step.at), value);  // reads give the byte written
+          break;
+        case Do::kReceive:
+          cia.write(Cia::kCra, kStartContinuous, step.at);
+          break;
+        case Do::kInterrupt:
+          EXPECT_EQ(cia.nextInterrupt(), step.at);
+          cia.advance(step.at - 1);
+          EXPECT_FALSE(lines.irqHeld());
+          cia.advance(step.at);
+          EXPECT_TRUE(lines.irqHeld());
+          EXPECT_EQ(cia.read(Cia::kIcr, step.at),
+                    Cia::kInterruptSet | Cia::kSerialInterrupt | Cia::kTimerAInterrupt);
+          break;
+      }
+    }
+    EXPECT_EQ(cia.nextInterrupt(), kNever);
+    EXPECT_EQ(cia.read(Cia::kIcr, 10'000) & Cia::kSerialInterrupt, 0);
+  }
 }
 
 TEST(CiaNmiTest, TheSecondChipRaisesOneNmiPerEdge) {
