@@ -179,6 +179,7 @@ void HardwareModel::handleEvents() {
     showPendingReport();  // raised inside an instruction (a refused SAVE)
   while (scheduler_.due() && machine_.runState == RunState::kRunning) {
     const uint64_t now = scheduler_.now;
+    if (now >= scheduler_.at(Scheduler::kVic)) handleVicEvent();
     if (now >= scheduler_.at(Scheduler::kLineEnd)) endLine();
     if (now >= scheduler_.at(Scheduler::kCia1)) {
       cia1_.advance(now);
@@ -196,12 +197,33 @@ void HardwareModel::scheduleCia(Scheduler::Event event, const Cia& cia) {
 }
 
 // Lines follow each other every 63 cycles, however late the instruction that crossed the
-// boundary ended. A bad line holds the processor for the chip's character fetches.
+// boundary ended. Line 0 is compared in its second cycle; a bad line holds the processor
+// from the cycle its BA falls.
 void HardwareModel::endLine() {
   scheduler_.set(Scheduler::kLineEnd, scheduler_.at(Scheduler::kLineEnd) + Vic::kCyclesPerLine);
   const bool wrapped = vic_.endLine(machine_.frameskip == 0);
-  if (wrapped) endFrame();
-  scheduler_.now += static_cast<uint64_t>(vic_.stolenCycles());
+  if (wrapped) {
+    scheduler_.set(Scheduler::kVic, lineStart() + 1);
+    endFrame();
+  } else {
+    scheduleBadLine(lineStart());
+  }
+}
+
+void HardwareModel::scheduleBadLine(uint64_t from) {
+  const int cycle = vic_.busRequestCycle(static_cast<int64_t>(from - lineStart()));
+  scheduler_.set(Scheduler::kVic, cycle < 0 ? kNever : lineStart() + static_cast<uint64_t>(cycle));
+}
+
+// Line 0 is never bad, so its event is the compare.
+void HardwareModel::handleVicEvent() {
+  const uint64_t at = scheduler_.at(Scheduler::kVic);
+  scheduler_.set(Scheduler::kVic, kNever);
+  if (vic_.rasterLine() == 0) {
+    vic_.compareRaster();
+  } else {
+    scheduler_.now = Vic::processorResumesAt(lineStart(), at, scheduler_.now);
+  }
 }
 
 void HardwareModel::endFrame() {
@@ -385,11 +407,19 @@ uint16_t HardwareModel::serveKernalEntry(uint16_t target, uint16_t pc) {
 // --- the chips on the bus ---
 
 uint8_t HardwareModel::readVic(void* model, uint16_t address) {
-  return static_cast<HardwareModel*>(model)->vic_.read(static_cast<uint8_t>(address));
+  auto& self = *static_cast<HardwareModel*>(model);
+  const auto cycleInLine = static_cast<int64_t>(self.bus_.clock - self.lineStart());
+  return self.vic_.read(static_cast<uint8_t>(address), cycleInLine);
 }
 
+// A store to $D011 can make the line bad, or good, from its cycle on.
 void HardwareModel::writeVic(void* model, uint16_t address, uint8_t value) {
-  static_cast<HardwareModel*>(model)->vic_.write(static_cast<uint8_t>(address), value);
+  auto& self = *static_cast<HardwareModel*>(model);
+  const auto reg = static_cast<uint8_t>(address & 0x3F);
+  self.vic_.write(reg, value);
+  if (reg == Vic::kControl1 && self.vic_.rasterLine() != 0) {
+    self.scheduleBadLine(std::min(self.bus_.clock, self.scheduler_.at(Scheduler::kVic)));
+  }
 }
 
 // No sound chip yet: its registers read 0 and take any store. The test exit, a cell of

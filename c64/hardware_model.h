@@ -109,6 +109,9 @@ class HardwareModel {
   bool serviceInterrupts();
   void handleEvents();
   void endLine();
+  uint64_t lineStart() const { return scheduler_.at(Scheduler::kLineEnd) - Vic::kCyclesPerLine; }
+  void scheduleBadLine(uint64_t from);
+  void handleVicEvent();
   void endFrame();
   void paceToHostTime();
   void scheduleCia(Scheduler::Event event, const Cia& cia);

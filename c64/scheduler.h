@@ -14,8 +14,10 @@ namespace tamo::c64 {
 
 class Scheduler {
  public:
-  enum Event : uint8_t { kLineEnd, kCia1, kCia2 };
-  static constexpr int kEvents = 3;
+  // kVic: the video chip's next act inside the line (BA falling on a bad line, line 0's
+  // raster compare).
+  enum Event : uint8_t { kLineEnd, kCia1, kCia2, kVic };
+  static constexpr int kEvents = 4;
 
   void reset() {
     now = 0;
@@ -36,7 +38,7 @@ class Scheduler {
   uint64_t now = 0;
 
  private:
-  std::array<uint64_t, kEvents> at_{kNever, kNever, kNever};
+  std::array<uint64_t, kEvents> at_{kNever, kNever, kNever, kNever};
   uint64_t next_ = kNever;
 };
 

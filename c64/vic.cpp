@@ -61,13 +61,22 @@ const uint8_t* Vic::view(uint16_t offset) const {
   return memory_.ram + bankBase_ + offset;
 }
 
-uint8_t Vic::read(uint8_t reg) {
+uint16_t Vic::rasterAt(int64_t cycleInLine) const {
+  uint16_t line = raster_;
+  if (cycleInLine >= kCyclesPerLine) {
+    line = line + 1 == kLinesPerFrame ? 0 : line + 1;
+    cycleInLine -= kCyclesPerLine;
+  }
+  return line == 0 && cycleInLine == 0 ? kLinesPerFrame - 1 : line;
+}
+
+uint8_t Vic::read(uint8_t reg, int64_t cycleInLine) {
   reg &= 0x3F;
   switch (reg) {
     case kControl1:
-      return static_cast<uint8_t>((registers_[reg] & 0x7F) | (raster_ >> 8) << 7);
+      return static_cast<uint8_t>((registers_[reg] & 0x7F) | (rasterAt(cycleInLine) >> 8) << 7);
     case kRaster:
-      return static_cast<uint8_t>(raster_);
+      return static_cast<uint8_t>(rasterAt(cycleInLine));
     case kControl2:
       return registers_[reg] | 0xC0;
     case kMemoryPointers:
@@ -132,17 +141,29 @@ bool Vic::endLine(bool draw) {
   if (++raster_ == kLinesPerFrame) {
     raster_ = 0;
     wrapped = true;
+  } else {
+    compareRaster();
   }
-  compareRaster();
   return wrapped;
 }
 
-int Vic::stolenCycles() const {
+bool Vic::badLine() const {
   const uint8_t control = registers_[kControl1];
-  const bool badLine = raster_ >= kFirstBadLine && raster_ <= kLastBadLine &&
-                       (raster_ & kScrollMask) == (control & kScrollMask) &&
-                       (control & kDisplayEnable) != 0;
-  return badLine ? kBadLineCycles : 0;
+  return raster_ >= kFirstBadLine && raster_ <= kLastBadLine &&
+         (raster_ & kScrollMask) == (control & kScrollMask) && (control & kDisplayEnable) != 0;
+}
+
+int Vic::busRequestCycle(int64_t fromCycle) const {
+  if (!badLine()) return -1;
+  const int64_t cycle = std::max<int64_t>(fromCycle, kBusRequestCycle);
+  return cycle + kBusRequestLead < kProcessorResumesCycle ? static_cast<int>(cycle) : -1;
+}
+
+uint64_t Vic::processorResumesAt(uint64_t lineStart, uint64_t busRequest, uint64_t now) {
+  const uint64_t firstRead = busRequest + kBusRequestLead;
+  const uint64_t resume = lineStart + kProcessorResumesCycle;
+  if (firstRead >= resume) return now;
+  return now <= firstRead ? resume : resume + (now - firstRead);
 }
 
 void Vic::drawLine(int line) {

@@ -3,7 +3,9 @@
 // The 6569 video chip (PAL) in its text modes: the raster counter and its interrupt, the
 // screen and character memory it reads in its 16 KB bank, colour RAM, and the border and
 // background colours line by line. The machine ends each raster line at its cycle; the chip
-// draws the line then, into a 320 x 200 picture of the display area.
+// draws the line then, into a 320 x 200 picture of the display area. Inside a line the
+// machine wakes for what the chip does at a given cycle: a bad line's character reads,
+// which hold the processor off the bus, and line 0's raster compare.
 //
 // Bitmap modes and sprites come later: their registers are kept already, the mode of each
 // line picks its drawer from one table, and a bitmap line is drawn black for now.
@@ -33,7 +35,14 @@ class Vic {
   static constexpr int kPictureWidth = 320;
   static constexpr int kPictureHeight = 200;
   static constexpr int kFirstPictureLine = 51;  // the 25-row display window
-  static constexpr int kBadLineCycles = 40;     // taken from the processor on a bad line
+  // A bad line's timing in cycles of the line, counted from 0 at its start: the chip reads
+  // the row's 40 characters in cycles 14-53 (15-54 counting from 1). BA falls three cycles
+  // before the first read; in those the processor may still write, at its first read
+  // after BA fell it stops, and it goes on in cycle 54.
+  static constexpr int kBusRequestCycle = 11;
+  static constexpr int kBusRequestLead = 3;
+  static constexpr int kProcessorResumesCycle = 54;
+  static constexpr int kBadLineCycles = kProcessorResumesCycle - kBusRequestCycle - kBusRequestLead;
 
   enum Register : uint8_t {
     kControl1 = 0x11,
@@ -58,8 +67,11 @@ class Vic {
 
   void reset();
   void setPalette(const Palette& palette) { palette_ = palette; }
-  // `reg` is taken modulo 64: the registers repeat over $D000-$D3FF.
-  uint8_t read(uint8_t reg);
+  // `reg` is taken modulo 64: the registers repeat over $D000-$D3FF. `cycleInLine` is the
+  // cycle of the current line the read falls in, from 0; 63 or more is an access that has
+  // run into the next line before the machine ended this one. The raster counter shows a
+  // line from its first cycle, line 0 from its second.
+  uint8_t read(uint8_t reg, int64_t cycleInLine = 1);
   void write(uint8_t reg, uint8_t value);
   // CIA 2's port A bits 0-1 select the bank, inverted: %11 is bank 0 at $0000.
   void selectBank(uint8_t ciaPortA) {
@@ -69,10 +81,21 @@ class Vic {
 
   uint16_t rasterLine() const { return raster_; }
   // Ends the current raster line, drawing it when `draw` and it lies in the picture, then
-  // moves on to the next line and compares it. Returns true when the frame wrapped to 0.
+  // moves on to the next line and compares it with the raster compare, except line 0,
+  // which the machine compares in its second cycle (compareRaster). Returns true when the
+  // frame wrapped to 0.
   bool endLine(bool draw);
-  // Cycles the processor loses on the current line while the chip fetches a character row.
-  int stolenCycles() const;
+  void compareRaster();
+  // Whether the current line is a bad line with the registers as they are now: inside the
+  // display window, the display on, its low three bits equal to YSCROLL.
+  bool badLine() const;
+  // The cycle of the current line at which BA falls for a bad-line condition holding from
+  // cycle `fromCycle` on, or -1 when the line is not bad or no character read is left.
+  int busRequestCycle(int64_t fromCycle) const;
+  // Where the processor goes on after a bad line of the line starting at `lineStart` whose
+  // BA fell at `busRequest`, having run to `now`: its cycles up to the first character
+  // read stand (the three it may write in), those after follow the reads.
+  static uint64_t processorResumesAt(uint64_t lineStart, uint64_t busRequest, uint64_t now);
 
   const int32_t* picture() const { return picture_.data(); }
   // The border colour number each line ended with, for the frame just drawn.
@@ -92,7 +115,7 @@ class Vic {
   const uint8_t* view(uint16_t offset) const;
   int32_t colour(uint8_t number) const { return palette_[number & 0x0F]; }
   void drawLine(int line);
-  void compareRaster();
+  uint16_t rasterAt(int64_t cycleInLine) const;
   void updateLine();
 
   InterruptLines& lines_;

@@ -88,6 +88,31 @@ TEST_F(HardwareModelTest, ARasterInterruptChangesTheBorderAtLineOneHundred) {
   EXPECT_EQ(toolkit.lastWidth, Vic::kPictureWidth);
 }
 
+// Line 0 is compared in its second cycle, after the frame has ended: the service reads
+// line 0 each time, once a frame.
+TEST_F(HardwareModelTest, ARasterInterruptAtLineZeroComesOnceAFrameAfterTheWrap) {
+  boot(romsWith(
+      {
+          0x78,                          // SEI
+          0xA9, 0x1B, 0x8D, 0x11, 0xD0,  // LDA #$1B, STA $D011
+          0xA9, 0x00, 0x8D, 0x12, 0xD0,  // LDA #0, STA $D012
+          0xA9, 0x01, 0x8D, 0x1A, 0xD0,  // LDA #1, STA $D01A
+          0x58,                          // CLI
+          0x4C, 0x11, 0xE0,              // JMP *
+      },
+      {
+          0xAD, 0x12, 0xD0, 0x8D, 0x00, 0x04,  // LDA $D012, STA $0400
+          0xA9, 0x01, 0x8D, 0x19, 0xD0,        // LDA #1, STA $D019
+          0xEE, 0x01, 0x04,                    // INC $0401
+          0x40,                                // RTI
+      }));
+  model->runFrames(3);
+  EXPECT_EQ(machine->mem[0x0401], 2);
+  model->runFrames(1);
+  EXPECT_EQ(machine->mem[0x0401], 3);
+  EXPECT_EQ(machine->mem[0x0400], 0);
+}
+
 // Drives one column after another and stores what the rows read: column 1 (A on row 2),
 // column 7 (RUN/STOP on row 7), then all columns at once.
 TEST_F(HardwareModelTest, AMatrixScanReadsTheHeldKeysThroughCiaOne) {
@@ -196,6 +221,59 @@ TEST_F(HardwareModelTest, TheClockAlarmInterruptsHalfASecondAfterReset) {
   EXPECT_EQ(machine->mem[0x0401], 0x05);
   model->runFrames(25);
   EXPECT_EQ(machine->mem[0x0402], 1);
+}
+
+// Reads CIA 1's timer A early in line $32 and again 130 cycles of code later, early in
+// line $34: what line $33 took from the processor shows in between. The code stores
+// `written` into $D011 after `nopsBefore` NOPs (24: about the start of line $33, 40:
+// about its cycle 35).
+std::vector<uint8_t> badLineProbe(uint8_t control, int nopsBefore, uint8_t written) {
+  std::vector<uint8_t> code = {
+      0x78,                                         // SEI
+      0xA9, control, 0x8D, 0x11, 0xD0,              // LDA #control, STA $D011
+      0xA9, 0xFF,    0x8D, 0x04, 0xDC,              // LDA #$FF, STA $DC04
+      0x8D, 0x05,    0xDC,                          // STA $DC05
+      0xA9, 0x01,    0x8D, 0x0E, 0xDC,              // LDA #1, STA $DC0E: counting down
+      0xAD, 0x12,    0xD0, 0xC9, 0x31, 0xD0, 0xF9,  // LDA $D012, CMP #$31, BNE back
+      0xAD, 0x12,    0xD0, 0xC9, 0x32, 0xD0, 0xF9,  // LDA $D012, CMP #$32, BNE back
+      0xAE, 0x04,    0xDC,                          // LDX $DC04
+      0xA9, written,                                // LDA #written
+  };
+  code.insert(code.end(), static_cast<size_t>(nopsBefore), 0xEA);
+  code.insert(code.end(), {0x8D, 0x11, 0xD0});  // STA $D011
+  code.insert(code.end(), static_cast<size_t>(60 - nopsBefore), 0xEA);
+  code.insert(code.end(), {0xAC, 0x04, 0xDC, 0x8E, 0x00, 0x04, 0x8C, 0x01, 0x04});
+  const auto at = static_cast<uint16_t>(kResetCode + code.size());  // LDY $DC04, STX, STY
+  code.insert(code.end(), {0x4C, static_cast<uint8_t>(at), static_cast<uint8_t>(at >> 8)});
+  return code;
+}
+
+// The NOPs bring the processor to an opcode read in cycle 12 of line $33, a cycle after
+// BA fell: it waits there until cycle 54, 42 cycles. Made bad by the store in cycle 37,
+// the line's BA falls then and the next read waits from 38 to 54.
+TEST_F(HardwareModelTest, ABadLineHoldsTheProcessorInsideTheLine) {
+  struct Case {
+    const char* name;
+    uint8_t control;
+    int nopsBefore;
+    uint8_t written;
+    int stolen;
+  };
+  const Case cases[] = {
+      {"no bad line between", 0x1D, 30, 0x1D, 0},
+      {"the display off", 0x0B, 30, 0x0B, 0},
+      {"a bad line", 0x1B, 30, 0x1B, 42},
+      {"made good before BA falls", 0x1B, 24, 0x1D, 0},
+      {"made bad before BA falls", 0x1D, 24, 0x1B, 42},
+      {"made bad in the middle", 0x1D, 40, 0x1B, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boot(romsWith(badLineProbe(c.control, c.nopsBefore, c.written)));
+    model->runFrames(1);
+    const int elapsed = (machine->mem[0x0400] - machine->mem[0x0401]) & 0xFF;
+    EXPECT_EQ(elapsed - 130, c.stolen);
+  }
 }
 
 TEST_F(HardwareModelTest, BankingBasicOutShowsTheRamBeneathToTheProcessor) {

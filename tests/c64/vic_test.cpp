@@ -77,6 +77,10 @@ TEST_F(VicTest, TheRasterInterruptFiresOnTheComparedLineUntilAcknowledged) {
     EXPECT_FALSE(lines.irqHeld());
     vic.endLine(true);
     EXPECT_EQ(vic.rasterLine(), c.line);
+    if (c.line == 0) {  // compared in its second cycle, when the machine says
+      EXPECT_FALSE(lines.irqHeld());
+      vic.compareRaster();
+    }
     EXPECT_TRUE(lines.irqHeld());
     EXPECT_EQ(vic.read(Vic::kInterruptFlags), 0xF1);
     vic.write(Vic::kInterruptFlags, Vic::kRasterInterrupt);
@@ -229,14 +233,67 @@ TEST_F(VicTest, EachLineKeepsTheBorderColourItEndedWith) {
 
 TEST_F(VicTest, ABadLineTakesFortyCyclesFromTheProcessor) {
   runToLine(0x33);  // YSCROLL 3
-  EXPECT_EQ(vic.stolenCycles(), Vic::kBadLineCycles);
+  EXPECT_TRUE(vic.badLine());
+  EXPECT_EQ(vic.busRequestCycle(0), Vic::kBusRequestCycle);
+  EXPECT_EQ(Vic::processorResumesAt(0, Vic::kBusRequestCycle, Vic::kBusRequestCycle + 3),
+            Vic::kBusRequestCycle + 3 + Vic::kBadLineCycles);
+  EXPECT_EQ(Vic::kBadLineCycles, 40);
   vic.endLine(true);
-  EXPECT_EQ(vic.stolenCycles(), 0);
+  EXPECT_FALSE(vic.badLine());
   runToLine(0xFB);
-  EXPECT_EQ(vic.stolenCycles(), 0);  // past the last line that can be bad
+  EXPECT_FALSE(vic.badLine());  // past the last line that can be bad
   vic.write(0x11, 0x0B);
   runToLine(0x3B);
-  EXPECT_EQ(vic.stolenCycles(), 0);  // display off
+  EXPECT_FALSE(vic.badLine());  // display off
+  EXPECT_EQ(vic.busRequestCycle(0), -1);
+}
+
+// On a bad line starting at cycle 1000: when BA falls and where the processor, stopped at
+// the end of an instruction that ran to `ranTo`, goes on.
+TEST_F(VicTest, ThePhaseOfTheProcessorDecidesHowManyCyclesABadLineTakes) {
+  struct Case {
+    const char* name;
+    int64_t badFrom;  // the cycle of the line from which the condition holds
+    int busRequest;   // -1: nothing is fetched on the line
+    int ranTo;
+    int resumes;
+  };
+  const Case cases[] = {
+      {"stopped at its next opcode read", 0, 11, 12, 54},
+      {"its cycles to the first read stand", 0, 11, 14, 54},
+      {"its cycles after the first read follow the reads", 0, 11, 17, 57},
+      {"made bad in cycle 30: 21 reads", 30, 30, 31, 54},
+      {"made bad in cycle 51: nothing left to read", 51, -1, 0, 0},
+  };
+  runToLine(0x33);
+  constexpr uint64_t kLineStart = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(vic.busRequestCycle(c.badFrom), c.busRequest);
+    if (c.busRequest < 0) continue;
+    EXPECT_EQ(Vic::processorResumesAt(kLineStart, kLineStart + c.busRequest, kLineStart + c.ranTo),
+              kLineStart + c.resumes);
+  }
+}
+
+// The counter moves on in the first cycle of a line, into line 0 a cycle later; a read
+// that ran into the next line sees it.
+TEST_F(VicTest, TheRasterRegistersShowTheLineOfTheCycleRead) {
+  struct Case {
+    int line;  // the line the chip was left on
+    int64_t cycleInLine;
+    int shown;
+  };
+  const Case cases[] = {
+      {100, 0, 100},  {100, 62, 100}, {100, 63, 101}, {311, 62, 311},
+      {311, 63, 311}, {311, 64, 0},   {0, 0, 311},    {0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.line << " cycle " << c.cycleInLine);
+    runToLine(c.line);
+    EXPECT_EQ(vic.read(Vic::kRaster, c.cycleInLine), c.shown & 0xFF);
+    EXPECT_EQ(vic.read(Vic::kControl1, c.cycleInLine) & 0x80, (c.shown >> 8) << 7);
+  }
 }
 
 }  // namespace
