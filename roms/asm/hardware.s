@@ -14,7 +14,6 @@ PORT_DATA       = $01
 VIC_CONTROL_1   = $D011
 VIC_CONTROL_2   = $D016
 VIC_POINTERS    = $D018
-COLOUR_RAM      = $D800
 CIA1_PORT_A     = $DC00         ; drives the keyboard's columns
 CIA1_PORT_B     = $DC01         ; reads its rows
 CIA1_DIRECTION_A = $DC02
@@ -37,8 +36,8 @@ COMMODORE_KEY   = 61
         .segment "KERNAL_CODE"
 
 ; The chips as the stock KERNAL leaves them: the processor port driving the banking lines
-; with BASIC, KERNAL and I/O in, text on, screen $0400 and characters from the ROM, colour
-; RAM light blue, CIA 1 driving the keyboard columns.
+; with BASIC, KERNAL and I/O in, text on, screen $0400 and characters from the ROM, CIA 1
+; driving the keyboard columns. The colour cells are the screen editor's.
 hardware_init:
         lda #$37                ; the data first: the banking lines go out high
         sta PORT_DATA
@@ -50,15 +49,6 @@ hardware_init:
         sta VIC_CONTROL_2
         lda #$14
         sta VIC_POINTERS
-        ldx #0
-        lda #14                 ; light blue
-@colour:
-        sta COLOUR_RAM,x
-        sta COLOUR_RAM+$100,x
-        sta COLOUR_RAM+$200,x
-        sta COLOUR_RAM+$300,x
-        inx
-        bne @colour
         lda #$FF
         sta CIA1_DIRECTION_A
         sta CIA1_PORT_A

@@ -46,6 +46,7 @@ reset:
         sta BLINK_OFF
         lda #14                 ; light blue
         sta BORDER_COLOUR
+        sta CURRENT_COLOUR      ; the text's, set before clear_screen colours the cells
         lda #6                  ; blue
         sta BACKGROUND_COLOUR
         jsr hardware_init

@@ -40,11 +40,15 @@ take_keys:
         sta KEY_COUNT
 @done:  rts
 
-; The next key in A, or 0 when none is waiting. Changes X.
+; The next key in A, or 0 when none is waiting. Changes X. The cursor's blink stops
+; before a key leaves the queue, so an empty queue with the cursor blinking means the
+; editor is waiting for a key.
 read_key:
         ldx KEY_QUEUE_TAIL
         cpx KEY_QUEUE_HEAD
         beq @none
+        lda #1
+        sta BLINK_OFF
         lda KEY_QUEUE,x
         pha
         inx
@@ -119,8 +123,8 @@ flip_cursor_cell:
         rts
 
 ; Appends the cursor's row to LINE_BUFFER from X on, as key codes: screen codes 0-31
-; become 64-95, 32-63 stay, the graphics 64-127 become 192-255, which no command reads;
-; reverse is ignored.
+; become 64-95, 32-63 stay, the graphics 64-95 become 192-223 and 96-127 become 160-191
+; (a shifted space reads back as 160), which no command reads; reverse is ignored.
 copy_row:
         ldy #0
 @copy:  lda (ROW_POINTER),y
@@ -133,6 +137,9 @@ copy_row:
         cmp #64
         bcc @store
         ora #$80
+        cmp #224
+        bcc @store
+        eor #$40
 @store: sta LINE_BUFFER,x
         inx
         iny
@@ -180,34 +187,46 @@ print_text:
         jmp @next
 @done:  rts
 
+; A colour code sets the colour of what is printed next; any other control key acts.
+do_control:
+        cpx #COLOUR_CODE_COUNT
+        bcc @colour
+        lda control_low-COLOUR_CODE_COUNT,x
+        sta JUMP_POINTER
+        lda control_high-COLOUR_CODE_COUNT,x
+        sta JUMP_POINTER+1
+        jmp (JUMP_POINTER)
+@colour:
+        stx CURRENT_COLOUR
+no_char:
+        rts
+
+; Codes 0-31 and 128-159 without an action print nothing; each other block of 32 codes
+; becomes screen codes by flipping bits, as the C64's editor maps them.
 do_char:
         ldx #CONTROL_KEY_COUNT-1
 @find:  cmp control_keys,x
-        beq @control
+        beq do_control
         dex
         bpl @find
-        cmp #' '
-        bcc @ignore
-        cmp #96
-        bcs @ignore
-        cmp #64
-        bcc store_code
-        sbc #64                 ; letters and [ pound ] arrows: screen codes 0-31
-        jmp store_code
-@control:
-        lda control_low,x
-        sta JUMP_POINTER
-        lda control_high,x
-        sta JUMP_POINTER+1
-        jmp (JUMP_POINTER)
-@ignore:
-        rts
+        sta PRINTED_CODE
+        and #$60
+        beq no_char
+        lda PRINTED_CODE
+        lsr a
+        lsr a
+        lsr a
+        lsr a
+        lsr a
+        tax
+        lda screen_code_flips,x
+        eor PRINTED_CODE
 
 ; After the last column the text runs on into the row below, which then continues this
 ; one, unless this row already continues the one above it.
 store_code:
         ldy CURSOR_COLUMN
-        sta (ROW_POINTER),y
+        jsr put_cell
         cpy #SCREEN_COLUMNS-1
         bne cursor_right
         ldx CURSOR_ROW
@@ -261,12 +280,22 @@ cursor_down:
         lda #SCREEN_ROWS-1
         sta CURSOR_ROW
         jsr scroll_up
-set_row_pointer:                ; changes A and Y only
+set_row_pointer:                ; and the colour pointer; changes A and Y only
         ldy CURSOR_ROW
         lda row_low,y
         sta ROW_POINTER
+        sta COLOUR_POINTER
         lda row_high,y
         sta ROW_POINTER+1
+        eor #>(SCREEN ^ COLOUR_RAM)     ; the screen's four pages map onto colour RAM's
+        sta COLOUR_POINTER+1
+        rts
+
+; Screen code A at column Y of the cursor's row, in the current colour. Changes A.
+put_cell:
+        sta (ROW_POINTER),y
+        lda CURRENT_COLOUR
+        sta (COLOUR_POINTER),y
         rts
 
 ; Column 0 of the next row, which is cleared and starts a line of its own.
@@ -277,10 +306,10 @@ new_line:
         ldx CURSOR_ROW
         lda #0
         sta ROW_CONTINUES,x
-clear_row:
-        lda #' '
+clear_row:                      ; changes A and Y only
         ldy #SCREEN_COLUMNS-1
-@clear: sta (ROW_POINTER),y
+@clear: lda #' '
+        jsr put_cell
         dey
         bpl @clear
         rts
@@ -292,23 +321,33 @@ delete_left:
         dey
         sty CURSOR_COLUMN
 @shift: iny
+        lda (COLOUR_POINTER),y
+        tax
         lda (ROW_POINTER),y
         dey
         sta (ROW_POINTER),y
+        txa
+        sta (COLOUR_POINTER),y
         iny
         cpy #SCREEN_COLUMNS-1
         bne @shift
         lda #' '
-        sta (ROW_POINTER),y
+        jmp put_cell
 @done:  rts
 
+; Blanks every cell, in the current colour (all of colour RAM's 1 K takes it).
 clear_screen:
-        lda #' '
         ldx #0
-@fill:  sta SCREEN,x
+@fill:  lda #' '
+        sta SCREEN,x
         sta SCREEN+$100,x
         sta SCREEN+$200,x
         sta SCREEN+SCREEN_COLUMNS*SCREEN_ROWS-$100,x
+        lda CURRENT_COLOUR
+        sta COLOUR_RAM,x
+        sta COLOUR_RAM+$100,x
+        sta COLOUR_RAM+$200,x
+        sta COLOUR_RAM+$300,x
         inx
         bne @fill
         lda #0
@@ -323,12 +362,14 @@ home:
         jmp set_row_pointer
 
 ; Copies `count` cells (1-256) to `first` from one row further down, in rising order,
-; which is safe because the source lies above the target.
+; which is safe because the source lies above the target; their colour cells with them.
 .macro copy_from_next_row first, count
         .local copy
         ldx #0
 copy:   lda first+SCREEN_COLUMNS,x
         sta first,x
+        lda first+SCREEN_COLUMNS+COLOUR_RAM-SCREEN,x
+        sta first+COLOUR_RAM-SCREEN,x
         inx
         cpx #<(count)
         bne copy
@@ -339,11 +380,6 @@ scroll_up:
         copy_from_next_row SCREEN+$100, 256
         copy_from_next_row SCREEN+$200, 256
         copy_from_next_row SCREEN+$300, SCREEN_COLUMNS*(SCREEN_ROWS-1)-$300
-        lda #' '
-        ldx #SCREEN_COLUMNS-1
-@clear: sta SCREEN+SCREEN_COLUMNS*(SCREEN_ROWS-1),x
-        dex
-        bpl @clear
         ldx #0
 @links: lda ROW_CONTINUES+1,x
         sta ROW_CONTINUES,x
@@ -353,7 +389,8 @@ scroll_up:
         lda #0
         sta ROW_CONTINUES+SCREEN_ROWS-1
         sta ROW_CONTINUES       ; the row it continued has gone
-        rts
+        jsr set_row_pointer     ; the cursor is on the last row
+        jmp clear_row
 
         .segment "KERNAL_DATA"
 
@@ -366,7 +403,10 @@ row_high:
         .byte >(SCREEN + row*SCREEN_COLUMNS)
         .endrepeat
 
+; The colour codes, colour 0 first, then the other control keys.
 control_keys:
+        .byte 144, 5, 28, 159, 156, 30, 31, 158, 129, 149, 150, 151, 152, 153, 154, 155
+COLOUR_CODE_COUNT = * - control_keys
         .byte KEY_RETURN, KEY_CLEAR, KEY_HOME, KEY_DOWN, KEY_UP, KEY_RIGHT, KEY_LEFT, KEY_DELETE
         .byte KEY_SHIFT_RETURN
 CONTROL_KEY_COUNT = * - control_keys
@@ -376,3 +416,8 @@ control_low:
 control_high:
         .hibytes new_line, clear_screen, home, cursor_down, cursor_up, cursor_right, cursor_left, delete_left
         .hibytes new_line
+
+; By code / 32: the bits that make a code of that block a screen code (unused for the
+; blocks of control codes).
+screen_code_flips:
+        .byte $00, $00, $40, $20, $00, $C0, $80, $80

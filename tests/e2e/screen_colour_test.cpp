@@ -1,0 +1,77 @@
+// Text colour in the C64 hardware model with our own ROM set, as the picture shows it: the
+// screen editor keeps colour RAM, which the video chip draws each character in.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <string>
+
+#include "tests/e2e/run_program.h"
+
+namespace tamo::e2e {
+namespace {
+
+const QRgb kBlueBackground = qRgb(0, 0, 175);
+const QRgb kLightBlue = qRgb(0, 51, 239);
+const QRgb kRed = qRgb(238, 0, 0);
+const QRgb kYellow = qRgb(252, 252, 0);
+const QRgb kWhite = qRgb(255, 255, 255);
+
+// The colour of a character cell's set pixels in the 320 x 200 frame; the background when
+// none is set.
+QRgb inkOf(const QImage& frame, int row, int column) {
+  for (int y = row * 8; y < row * 8 + 8; ++y) {
+    for (int x = column * 8; x < column * 8 + 8; ++x) {
+      const QRgb pixel = frame.pixel(x, y) | 0xFF000000u;
+      if (pixel != kBlueBackground) return pixel;
+    }
+  }
+  return kBlueBackground;
+}
+
+QImage frameAfter(const std::string& typed, int frames) {
+  TempFolder folder;
+  const std::string shot = (folder.path() / "frame.png").string();
+  const ProgramRun run = runTamo({"--headless", "--machine", "c64", "--frames",
+                                  std::to_string(frames), "--type", typed, "--frame", shot});
+  EXPECT_EQ(run.status, 0) << run.err;
+  return QImage(QString::fromStdString(shot));
+}
+
+// POKE 646,2 makes what is printed next red; what was on the screen keeps its colour.
+TEST(ScreenColour, Poke646ColoursThePrintedTextRed) {
+  const QImage frame = frameAfter("{CLR}POKE 646,2\\nPRINT \"HI\"\\n", 300);
+  ASSERT_EQ(frame.size(), QSize(320, 200));
+  EXPECT_EQ(inkOf(frame, 0, 0), kLightBlue);  // POKE, typed before it ran
+  EXPECT_EQ(inkOf(frame, 1, 0), kRed);        // READY.
+  EXPECT_EQ(inkOf(frame, 3, 0), kRed);        // H
+  EXPECT_EQ(inkOf(frame, 3, 1), kRed);        // I
+  EXPECT_EQ(inkOf(frame, 3, 2), kBlueBackground);
+}
+
+// A clear screen colours every cell: a ball poked into row 0, past the typed line, shows
+// the yellow of the clear.
+TEST(ScreenColour, ClearColoursEveryCell) {
+  const QImage frame = frameAfter("{YEL}{CLR}{RED}POKE 1054,81\\n", 200);
+  ASSERT_EQ(frame.size(), QSize(320, 200));
+  EXPECT_EQ(inkOf(frame, 0, 0), kRed);  // P
+  EXPECT_EQ(inkOf(frame, 0, 30), kYellow);
+}
+
+// Scrolling moves the colour rows with the screen rows: the ball poked into red row 1
+// stays red when it moves up onto row 0, whose cells were yellow; the rows opened below
+// take the colour current then.
+TEST(ScreenColour, ScrollingMovesTheColoursWithTheCharacters) {
+  const QImage frame =
+      frameAfter("{YEL}{CLR}{RED}POKE 1094,81\\n{WHT}FOR I=1 TO 21:PRINT:NEXT\\n", 400);
+  ASSERT_EQ(frame.size(), QSize(320, 200));
+  // The FOR line on row 2, 21 empty rows, READY. on row 25: the screen scrolled by 1.
+  EXPECT_EQ(inkOf(frame, 0, 30), kRed);
+  EXPECT_EQ(inkOf(frame, 0, 0), kRed);     // READY. after the POKE
+  EXPECT_EQ(inkOf(frame, 1, 0), kWhite);   // the FOR line
+  EXPECT_EQ(inkOf(frame, 23, 0), kWhite);  // READY.
+  EXPECT_EQ(inkOf(frame, 1, 30), kBlueBackground);
+}
+
+}  // namespace
+}  // namespace tamo::e2e

@@ -1,0 +1,92 @@
+// The built-in screen editor's colour cells and graphics codes, at BASIC's prompt of the
+// designed machine, where colour RAM is plain memory at $D800 that the tests read.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "booted_machine.h"
+
+namespace tamo::test {
+namespace {
+
+constexpr int32_t kColourRam = 0xD800;
+constexpr int32_t kCurrentColour = 0x0286;
+constexpr uint16_t kShiftReturn = 141;
+constexpr uint8_t kRed = 2;
+constexpr uint8_t kGreen = 5;
+
+// The C64's colour codes, colour 0 to 15.
+const std::vector<uint16_t> kColourCodes = {144, 5,   28,  159, 156, 30,  31,  158,
+                                            129, 149, 150, 151, 152, 153, 154, 155};
+
+class ScreenEditorTest : public ::testing::Test, public BootedMachine {
+ protected:
+  ScreenEditorTest() : BootedMachine(BootTo::kBasic) {}
+  void SetUp() override { ASSERT_TRUE(runUntilWaiting()); }
+  void TearDown() override { EXPECT_EQ(machine.offTableInstructions, 0u); }
+
+  uint8_t colour(int rowIndex, int column) const {
+    return machine.mem[kColourRam + rowIndex * kTextColumns + column] & 0x0F;
+  }
+};
+
+// Each colour code sets the current colour and prints nothing; the character typed after
+// it takes that colour into its cell.
+TEST_F(ScreenEditorTest, ColourCodesColourTheCharactersAfterThem) {
+  std::vector<uint16_t> keys = {kKeyClear};
+  for (uint16_t code : kColourCodes) keys = keys + std::vector<uint16_t>{code, 'A'};
+  ASSERT_TRUE(press(keys));
+  EXPECT_EQ(row(0), std::string(16, 'A'));
+  for (int column = 0; column < 16; ++column) EXPECT_EQ(colour(0, column), column) << column;
+  EXPECT_EQ(machine.mem[kCurrentColour], 15);
+}
+
+// Clearing fills every colour cell with the current colour; scrolling moves the colour
+// rows with the screen rows, and the rows it opens take the current colour.
+TEST_F(ScreenEditorTest, ClearAndScrollKeepTheColourCellsWithTheirCharacters) {
+  ASSERT_TRUE(press({kColourCodes[kRed], kKeyClear}));
+  for (int32_t address = kColourRam; address < kColourRam + 0x400; ++address) {
+    ASSERT_EQ(machine.mem[address] & 0x0F, kRed) << std::hex << address;
+  }
+  // X lands at row 3 (its row cleared red), then 24 new lines scroll the screen by 3.
+  std::vector<uint16_t> keys(3, kShiftReturn);
+  keys = keys + std::vector<uint16_t>{kColourCodes[kGreen], 'X'} +
+         std::vector<uint16_t>(24, kShiftReturn);
+  ASSERT_TRUE(press(keys));
+  EXPECT_EQ(row(0), "X");
+  EXPECT_EQ(colour(0, 0), kGreen);
+  EXPECT_EQ(colour(0, 1), kRed);
+  for (int r = 1; r < kTextRows; ++r) EXPECT_EQ(colour(r, 5), kGreen) << r;
+}
+
+// Delete pulls the rest of the row left with its colours; the freed last cell takes the
+// current colour.
+TEST_F(ScreenEditorTest, DeleteMovesTheColoursWithTheCharacters) {
+  ASSERT_TRUE(
+      press({kColourCodes[kRed], kKeyClear, 'A', kColourCodes[kGreen], 'B', kKeyLeft, kKeyDelete}));
+  EXPECT_EQ(row(0), "B");
+  EXPECT_EQ(colour(0, 0), kGreen);
+  EXPECT_EQ(colour(0, 1), kRed);
+  EXPECT_EQ(colour(0, kTextColumns - 1), kGreen);
+}
+
+// Codes 96-127 and 160-255 show the C64's graphics screen codes, and a row read back
+// gives the codes a C64 reads: Shift+Space (160) and Shift+A (193) among them.
+TEST_F(ScreenEditorTest, ShiftedCodesShowGraphicsAndReadBackAsTheC64Does) {
+  ASSERT_TRUE(press({kKeyClear}));
+  ASSERT_TRUE(type("PRINT CHR$(96)CHR$(127)CHR$(160)CHR$(191)CHR$(192)CHR$(223)CHR$(224)\n"));
+  const std::vector<uint8_t> expected = {64, 95, 96, 127, 64, 95, 96};
+  for (size_t column = 0; column < expected.size(); ++column) {
+    EXPECT_EQ(screenCode(2, int(column)), expected[column]) << column;  // below two rows
+  }
+  ASSERT_TRUE(press({kKeyClear}));
+  ASSERT_TRUE(press(keysOf("PRINT ASC(\"") + std::vector<uint16_t>{160} + keysOf("\");ASC(\"") +
+                    std::vector<uint16_t>{193} + keysOf("\")\n")));
+  EXPECT_EQ(screenCode(0, 11), 96);
+  EXPECT_EQ(row(1), " 160  193");
+}
+
+}  // namespace
+}  // namespace tamo::test
