@@ -206,7 +206,8 @@ leave:
   }
 
   PassLocals r(*this);
-  int32_t pc = r.reload();
+  // Unsigned and as wide as an index, so that no site widens it before it reads memory.
+  size_t pc = static_cast<uint32_t>(r.reload());
   uint8_t last = 0;  // position of the instruction run last in this pass, 0 before the first
   // Debug mode, the processor, the run state and the frame count change only in calls that
   // see the record.
@@ -217,9 +218,9 @@ leave:
 // Leaves the fast path for calls that can see the record, and takes up what they left.
 #define TAMO_WITH_RECORD(calls)                      \
   do {                                               \
-    r.writeBack(pc);                                 \
+    r.writeBack(static_cast<int32_t>(pc));           \
     calls;                                           \
-    pc = r.reload();                                 \
+    pc = static_cast<uint32_t>(r.reload());          \
     debugMode = deb != kFalse;                       \
     exactProcessor = processor == Processor::kExact; \
     plainPasses = !debugMode && !exactProcessor;     \
@@ -258,21 +259,21 @@ passStartWithinLimits:
       goto passStartWithinLimits;                                            \
   } while (false)
 
-#define TAMO_SITE(opcode, mnemonic, ...)                       \
-  site_##opcode : {                                            \
-    using Handler = opcodes::Entry<opcode>::Handler;           \
-    constexpr uint8_t kPosition = opcodes::positionOf(opcode); \
-    if (kPosition <= last) {                                   \
-      TAMO_QUIET_PASS_END();                                   \
-    }                                                          \
-    last = kPosition;                                          \
-    pc = Handler::run(r, pc);                                  \
-    ++r.instructions;                                          \
-    if constexpr (mode::raisesReports<Handler>()) {            \
-      if (pendingReport) [[unlikely]]                          \
-        goto report;                                           \
-    }                                                          \
-    goto* sites[mem[pc]];                                      \
+#define TAMO_SITE(opcode, mnemonic, ...)                                   \
+  site_##opcode : {                                                        \
+    using Handler = opcodes::Entry<opcode>::Handler;                       \
+    constexpr uint8_t kPosition = opcodes::positionOf(opcode);             \
+    if (kPosition <= last) {                                               \
+      TAMO_QUIET_PASS_END();                                               \
+    }                                                                      \
+    last = kPosition;                                                      \
+    pc = static_cast<uint32_t>(Handler::run(r, static_cast<int32_t>(pc))); \
+    ++r.instructions;                                                      \
+    if constexpr (mode::raisesReports<Handler>()) {                        \
+      if (pendingReport) [[unlikely]]                                      \
+        goto report;                                                       \
+    }                                                                      \
+    goto* sites[mem[pc]];                                                  \
   }
   TAMO_OPCODE_LIST(TAMO_SITE)
 #undef TAMO_SITE
@@ -320,7 +321,7 @@ lineEnd:
   goto passStart;
 
 leave:
-  r.writeBack(pc);
+  r.writeBack(static_cast<int32_t>(pc));
 #undef TAMO_WITH_RECORD
 }
 
