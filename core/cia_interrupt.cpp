@@ -4,25 +4,16 @@
 #include "core/machine.h"
 
 namespace tamo {
-namespace {
+static_assert(std::endian::native == std::endian::little, "a timer is read as one word");
 
-// Both 16-bit down-counters, low byte first, in one 32-bit word: each runs from $0000 on to
-// $FFFF without a stop, and neither borrows from the other.
-uint32_t countBothDown(uint32_t timers) {
-  const uint32_t a = (timers - 1) & 0xFFFF;
-  const uint32_t b = ((timers >> 16) - 1) & 0xFFFF;
-  return a | b << 16;
-}
-
-}  // namespace
-
-static_assert(std::endian::native == std::endian::little, "the timers are read as one word");
-
+// Both 16-bit down-counters, low byte first, each run from $0000 on to $FFFF without a stop.
 void Machine::ciatick() {
-  uint32_t timers;
-  std::memcpy(&timers, &mem[cell::kTimerA], sizeof timers);
-  timers = countBothDown(timers);
-  std::memcpy(&mem[cell::kTimerA], &timers, sizeof timers);
+  for (const int32_t timer : {cell::kTimerA, cell::kTimerB}) {
+    uint16_t count;
+    std::memcpy(&count, &mem[timer], sizeof count);
+    --count;
+    std::memcpy(&mem[timer], &count, sizeof count);
+  }
 }
 
 // Enters the code at the vector in $0318/$0319 as an interrupt would; the code returns

@@ -310,7 +310,11 @@ lineEnd:
       mem[cell::kRasterLine] = line + 1;
       // While frames are skipped the renderer does nothing, so it need not see the record.
       if (frameskip == 0) {
-        TAMO_WITH_RECORD(updatevic(line + 1));
+        // The line's drawing sees the record but changes neither debug mode nor the
+        // processor, so they need not be looked at again.
+        r.writeBack(static_cast<int32_t>(pc));
+        updatevic(line + 1);
+        pc = static_cast<uint32_t>(r.reload());
         if (runState != RunState::kRunning) goto leave;
       }
       goto passStart;
