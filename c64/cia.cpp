@@ -14,6 +14,11 @@ constexpr uint8_t kInterruptSources = 0x1F;
 constexpr uint8_t kTodBits[4] = {0x0F, 0x7F, 0x7F, 0x9F};
 constexpr uint8_t kPm = 0x80;
 constexpr uint8_t kUnderflowsPerByte = 16;
+// A start or stop written to a control register takes hold two cycles later: a timer
+// started by a write in cycle t keeps its count in cycles t + 1 and t + 2 and shows one
+// less from t + 3, and one stopped so counts on for two cycles. (The chip passes its count
+// signal through a pipeline of latches clocked by the processor's clock.)
+constexpr uint64_t kCountDelay = 2;
 
 // One step of a BCD counter: the units digit counts 0-9 into the tens digit (of the bits
 // `tensMask` keeps); after `last` the counter goes to 0 and carries.
@@ -57,6 +62,8 @@ uint64_t Cia::Timer::count(uint64_t steps) {
   counter = latch;
   if ((control & kOneShot) != 0) {
     control &= ~kStart;
+    counting = false;
+    countingFollowsAt = kNever;
     return 1;
   }
   const uint64_t period = uint64_t{latch} + 1;
@@ -84,17 +91,31 @@ void Cia::reset(uint64_t now) {
 }
 
 bool Cia::timerACountsCycles() const {
-  return timerA_.started() && (timerA_.control & kTimerACountsCnt) == 0;
+  return timerA_.counting && (timerA_.control & kTimerACountsCnt) == 0;
 }
 bool Cia::timerBCountsCycles() const {
-  return timerB_.started() && (timerB_.control & kTimerBModeMask) == kTimerBCountsCycles;
+  return timerB_.counting && (timerB_.control & kTimerBModeMask) == kTimerBCountsCycles;
 }
 // With the CNT pin never driven, "timer A underflows while CNT is high" counts every one.
 bool Cia::timerBCountsTimerA() const {
-  return timerB_.started() && (timerB_.control & kTimerBModeMask) >= kTimerBCountsTimerA;
+  return timerB_.counting && (timerB_.control & kTimerBModeMask) >= kTimerBCountsTimerA;
 }
 
 void Cia::advance(uint64_t now) {
+  for (;;) {
+    const uint64_t follows = std::min(timerA_.countingFollowsAt, timerB_.countingFollowsAt);
+    if (follows > now) break;
+    countTo(follows);
+    for (Timer* timer : {&timerA_, &timerB_}) {
+      if (timer->countingFollowsAt != follows) continue;
+      timer->counting = timer->started();
+      timer->countingFollowsAt = kNever;
+    }
+  }
+  countTo(now);
+}
+
+void Cia::countTo(uint64_t now) {
   if (now <= syncedAt_) return;
   const uint64_t steps = now - syncedAt_;
   syncedAt_ = now;
@@ -206,6 +227,7 @@ uint64_t Cia::nextInterrupt() const {
       ((timerA_.control & kOneShot) == 0 || serialUnderflowsLeft_ == 1)) {
     next = std::min(next, syncedAt_ + timerA_.stepsToUnderflow(serialUnderflowsLeft_));
   }
+  next = std::min({next, timerA_.countingFollowsAt, timerB_.countingFollowsAt});
   // While the alarm can interrupt it is looked at each tenth: a wake-up every 98,525 cycles.
   if ((mask_ & kAlarmInterrupt) != 0 && (icr_ & kAlarmInterrupt) == 0 && tod_.running) {
     const uint8_t perTenth = todPulsesPerTenth();
@@ -261,9 +283,14 @@ uint8_t Cia::read(uint8_t reg, uint64_t now) {
   }
 }
 
-void Cia::writeControl(Timer& timer, uint8_t value) {
+void Cia::writeControl(Timer& timer, uint8_t value, uint64_t now) {
   if ((value & kForceLoad) != 0) timer.counter = timer.latch;
   timer.control = value & ~kForceLoad;  // the load bit is a strobe and reads 0
+  if (timer.started() == timer.counting) {
+    timer.countingFollowsAt = kNever;
+  } else if (timer.countingFollowsAt == kNever) {
+    timer.countingFollowsAt = now + kCountDelay;
+  }
 }
 
 void Cia::write(uint8_t reg, uint8_t value, uint64_t now) {
@@ -319,10 +346,10 @@ void Cia::write(uint8_t reg, uint8_t value, uint64_t now) {
         serialUnderflowsLeft_ = 0;
         serialByteWaiting_ = false;
       }
-      writeControl(timerA_, value);
+      writeControl(timerA_, value, now);
       break;
     default:
-      writeControl(timerB_, value);
+      writeControl(timerB_, value, now);
       break;
   }
 }

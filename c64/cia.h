@@ -84,7 +84,8 @@ class Cia {
   void advance(uint64_t now);
   // The earliest cycle at which the interrupt line may rise, or kNever: the next underflow
   // that would raise it (a timer's, or the one that ends a byte sent from the serial
-  // port), or, while the alarm can interrupt, the clock's next tenth.
+  // port), a timer's start or stop taking hold, or, while the alarm can interrupt, the
+  // clock's next tenth.
   uint64_t nextInterrupt() const;
 
   // The port pins as the chip drives them: an input pin floats high.
@@ -98,6 +99,10 @@ class Cia {
     uint16_t counter = 0xFFFF;
     uint16_t latch = 0xFFFF;
     uint8_t control = 0;
+    // Whether the timer counts: it follows the start bit in `control` two cycles after
+    // the write that changed it, at `countingFollowsAt` (kNever: nothing pending).
+    bool counting = false;
+    uint64_t countingFollowsAt = kNever;
     bool started() const { return (control & kStart) != 0; }
     // Runs `steps` counting steps: the count goes latch, ..., 1, 0 and underflows on the
     // step after 0, reloading the latch, so a period is latch + 1 steps. Returns the number
@@ -125,7 +130,8 @@ class Cia {
   bool timerBCountsCycles() const;
   bool timerBCountsTimerA() const;
   uint8_t readPort(int port) const;
-  void writeControl(Timer& timer, uint8_t value);
+  void countTo(uint64_t now);
+  void writeControl(Timer& timer, uint8_t value, uint64_t now);
   bool serialSends() const { return (timerA_.control & kSerialOutput) != 0; }
   void writeSerial(uint8_t value);
   void shiftSerial(uint64_t underflowsA);

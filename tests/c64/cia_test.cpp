@@ -68,84 +68,121 @@ class CiaTest : public ::testing::Test {
 
 TEST_F(CiaTest, AContinuousTimerCountsEveryCycleAndReloadsAfterZero) {
   setLatch(Cia::kTaLo, 10, 0);
-  cia.write(Cia::kCra, kStartContinuous, 0);
+  cia.write(Cia::kCra, kStartContinuous, 0);  // counting from cycle 2
   // The count runs 10 ... 0 and underflows on the next cycle: a period of latch + 1.
   struct Sample {
     uint64_t at;
     uint16_t counter;
   };
-  for (const Sample s : {Sample{5, 5}, Sample{10, 0}, Sample{11, 10}, Sample{21, 0}, Sample{22, 10},
-                         Sample{1099, 0}, Sample{1100, 10}}) {
+  for (const Sample s :
+       {Sample{1, 10}, Sample{2, 10}, Sample{3, 9}, Sample{7, 5}, Sample{12, 0}, Sample{13, 10},
+        Sample{23, 0}, Sample{24, 10}, Sample{1101, 0}, Sample{1102, 10}}) {
     EXPECT_EQ(timerA(s.at), s.counter) << "at cycle " << s.at;
   }
-  EXPECT_EQ(cia.read(Cia::kCra, 1101) & Cia::kStart, Cia::kStart);
+  EXPECT_EQ(cia.read(Cia::kCra, 1103) & Cia::kStart, Cia::kStart);
+}
+
+// A start or a stop takes hold two cycles after its write; a change of mind before then
+// undoes it.
+TEST_F(CiaTest, AStartOrStopTakesHoldTwoCyclesAfterItsWrite) {
+  struct Step {
+    uint64_t at;
+    int control;  // written then; -1: the counter is read then
+    uint16_t counter;
+  };
+  const Step steps[] = {
+      {10, kStartContinuous, 0},
+      {11, -1, 100},
+      {12, -1, 100},
+      {13, -1, 99},
+      {20, -1, 92},
+      {20, 0, 0},
+      {22, -1, 90},
+      {23, -1, 90},
+      {50, -1, 90},
+      {50, kStartContinuous, 0},
+      {51, 0, 0},
+      {60, -1, 90},
+  };
+  setLatch(Cia::kTaLo, 100, 0);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.at);
+    if (step.control < 0) {
+      EXPECT_EQ(timerA(step.at), step.counter);
+    } else {
+      cia.write(Cia::kCra, static_cast<uint8_t>(step.control), step.at);
+    }
+  }
 }
 
 TEST_F(CiaTest, AOneShotTimerStopsAtItsUnderflowWithTheLatchLoaded) {
   setLatch(Cia::kTaLo, 3, 100);
-  cia.write(Cia::kCra, kStartOneShot, 100);
-  EXPECT_EQ(timerA(103), 0);
-  EXPECT_EQ(cia.read(Cia::kIcr, 103), 0x00);
-  EXPECT_EQ(timerA(104), 3);
-  EXPECT_EQ(cia.read(Cia::kCra, 104) & Cia::kStart, 0);
+  cia.write(Cia::kCra, kStartOneShot, 100);  // counting from 102
+  EXPECT_EQ(timerA(105), 0);
+  EXPECT_EQ(cia.read(Cia::kIcr, 105), 0x00);
+  EXPECT_EQ(timerA(106), 3);
+  EXPECT_EQ(cia.read(Cia::kCra, 106) & Cia::kStart, 0);
   EXPECT_EQ(timerA(5000), 3);
   EXPECT_EQ(cia.read(Cia::kIcr, 5000), Cia::kTimerAInterrupt);  // flagged once, masked
 }
 
 TEST_F(CiaTest, LatchWritesLoadOnlyAStoppedTimerUnlessForced) {
   setLatch(Cia::kTaLo, 0x1234, 0);
-  EXPECT_EQ(timerA(0), 0x1234);  // stopped: the high byte loads the counter
-  cia.write(Cia::kCra, kStartContinuous, 0);
+  EXPECT_EQ(timerA(0), 0x1234);               // stopped: the high byte loads the counter
+  cia.write(Cia::kCra, kStartContinuous, 0);  // counting from cycle 2
   setLatch(Cia::kTaLo, 0x0100, 4);
-  EXPECT_EQ(timerA(4), 0x1230);  // running: only the latch changed
+  EXPECT_EQ(timerA(4), 0x1232);  // running: only the latch changed
   cia.write(Cia::kCra, kStartContinuous | Cia::kForceLoad, 6);
   EXPECT_EQ(timerA(6), 0x0100);
   EXPECT_EQ(cia.read(Cia::kCra, 6), kStartContinuous);  // the load bit is a strobe
-  cia.write(Cia::kCra, 0, 16);                          // stop: the count holds
-  EXPECT_EQ(timerA(1000), 0x00F6);
+  cia.write(Cia::kCra, 0, 16);                          // stop: the count holds from cycle 18
+  EXPECT_EQ(timerA(1000), 0x00F4);
 }
 
 TEST_F(CiaTest, TheMaskDecidesWhichFlagsRaiseTheLineAndAReadClearsThem) {
   setLatch(Cia::kTaLo, 9, 0);
-  cia.write(Cia::kCra, kStartContinuous, 0);
-  cia.advance(10);
+  cia.write(Cia::kCra, kStartContinuous, 0);  // underflows at 12, 22 ...
+  cia.advance(12);
   EXPECT_FALSE(lines.irqHeld());  // flagged but masked
-  cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kTimerAInterrupt, 12);
+  cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kTimerAInterrupt, 14);
   EXPECT_TRUE(lines.irqHeld());  // unmasking a set flag raises the line at once
   EXPECT_EQ(cia.interruptMask(), Cia::kTimerAInterrupt);
-  EXPECT_EQ(cia.read(Cia::kIcr, 13), Cia::kInterruptSet | Cia::kTimerAInterrupt);
+  EXPECT_EQ(cia.read(Cia::kIcr, 15), Cia::kInterruptSet | Cia::kTimerAInterrupt);
   EXPECT_FALSE(lines.irqHeld());
-  EXPECT_EQ(cia.read(Cia::kIcr, 14), 0x00);
-  EXPECT_EQ(cia.nextInterrupt(), 20u);
-  cia.advance(20);
+  EXPECT_EQ(cia.read(Cia::kIcr, 16), 0x00);
+  EXPECT_EQ(cia.nextInterrupt(), 22u);
+  cia.advance(22);
   EXPECT_TRUE(lines.irqHeld());
-  cia.write(Cia::kIcr, Cia::kTimerAInterrupt, 21);  // bit 7 clear: the bit is masked off
+  cia.write(Cia::kIcr, Cia::kTimerAInterrupt, 23);  // bit 7 clear: the bit is masked off
   EXPECT_EQ(cia.interruptMask(), 0);
   EXPECT_FALSE(lines.irqHeld());
   EXPECT_EQ(cia.nextInterrupt(), kNever);
 }
 
 TEST_F(CiaTest, TimerBCountsCyclesOrTimerAUnderflows) {
-  setLatch(Cia::kTaLo, 9, 0);  // underflows at 10, 20, 30 ...
+  setLatch(Cia::kTaLo, 9, 0);  // underflows at 12, 22, 32 ...
   setLatch(Cia::kTbLo, 2, 0);
   cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kTimerBInterrupt, 0);
   cia.write(Cia::kCra, kStartContinuous, 0);
   cia.write(Cia::kCrb, kStartContinuous | kCountTimerA, 0);
-  EXPECT_EQ(cia.nextInterrupt(), 30u);
-  EXPECT_EQ(timerB(25), 0);
+  EXPECT_EQ(cia.nextInterrupt(), 2u);  // looked at again when the starts take hold
+  cia.advance(2);
+  EXPECT_EQ(cia.nextInterrupt(), 32u);
+  EXPECT_EQ(timerB(27), 0);
   EXPECT_FALSE(lines.irqHeld());
-  cia.advance(30);
+  cia.advance(32);
   EXPECT_TRUE(lines.irqHeld());
-  EXPECT_EQ(timerB(30), 2);
-  EXPECT_EQ(cia.read(Cia::kIcr, 30),
+  EXPECT_EQ(timerB(32), 2);
+  EXPECT_EQ(cia.read(Cia::kIcr, 32),
             Cia::kInterruptSet | Cia::kTimerAInterrupt | Cia::kTimerBInterrupt);
 
-  cia.write(Cia::kCrb, kStartContinuous | Cia::kForceLoad, 30);  // now counting cycles
-  EXPECT_EQ(cia.nextInterrupt(), 33u);
-  EXPECT_EQ(timerB(32), 0);
+  cia.write(Cia::kCrb, kStartContinuous | Cia::kForceLoad, 32);  // now counting cycles
+  EXPECT_EQ(cia.nextInterrupt(), 35u);
+  EXPECT_EQ(timerB(34), 0);
 }
 
-// Timer A underflows every 4 cycles; CNT falls and rises once a bit, so a byte takes 16.
+// Timer A, counting from cycle 2, underflows every 4 cycles; CNT falls and rises once a
+// bit, so a byte takes 16.
 TEST_F(CiaTest, TheSerialPortSendsAByteInSixteenTimerAUnderflows) {
   enum class Do { kWrite, kReceive, kInterrupt };
   struct Step {
@@ -159,16 +196,16 @@ TEST_F(CiaTest, TheSerialPortSendsAByteInSixteenTimerAUnderflows) {
   };
   constexpr uint8_t kSend = Cia::kSerialOutput | kStartContinuous;
   const Case cases[] = {
-      {"one byte", kSend, {{0, Do::kWrite}, {64, Do::kInterrupt}}},
+      {"one byte", kSend, {{2, Do::kWrite}, {66, Do::kInterrupt}}},
       {"a byte written meanwhile follows",
        kSend,
-       {{0, Do::kWrite}, {10, Do::kWrite}, {64, Do::kInterrupt}, {128, Do::kInterrupt}}},
+       {{2, Do::kWrite}, {10, Do::kWrite}, {66, Do::kInterrupt}, {130, Do::kInterrupt}}},
       {"a byte after the first is out",
        kSend,
-       {{0, Do::kWrite}, {64, Do::kInterrupt}, {100, Do::kWrite}, {164, Do::kInterrupt}}},
-      {"receiving, nothing drives CNT", kStartContinuous, {{0, Do::kWrite}}},
-      {"the timer stopped", Cia::kSerialOutput, {{0, Do::kWrite}}},
-      {"turned round to receive", kSend, {{0, Do::kWrite}, {30, Do::kReceive}}},
+       {{2, Do::kWrite}, {66, Do::kInterrupt}, {100, Do::kWrite}, {162, Do::kInterrupt}}},
+      {"receiving, nothing drives CNT", kStartContinuous, {{2, Do::kWrite}}},
+      {"the timer stopped", Cia::kSerialOutput, {{2, Do::kWrite}}},
+      {"turned round to receive", kSend, {{2, Do::kWrite}, {30, Do::kReceive}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,6 +213,7 @@ TEST_F(CiaTest, TheSerialPortSendsAByteInSixteenTimerAUnderflows) {
     setLatch(Cia::kTaLo, 3, 0);
     cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kSerialInterrupt, 0);
     cia.write(Cia::kCra, c.controlA, 0);
+    cia.advance(2);
     uint8_t value = 0x5A;
     for (const Step& step : c.steps) {
       switch (step.what) {
@@ -209,8 +247,8 @@ TEST(CiaNmiTest, TheSecondChipRaisesOneNmiPerEdge) {
   cia2.write(Cia::kTaLo, 4, 0);
   cia2.write(Cia::kTaHi, 0, 0);
   cia2.write(Cia::kIcr, Cia::kInterruptSet | Cia::kTimerAInterrupt, 0);
-  cia2.write(Cia::kCra, kStartContinuous, 0);
-  cia2.advance(5);
+  cia2.write(Cia::kCra, kStartContinuous, 0);  // underflows at 7, 12, 17 ...
+  cia2.advance(7);
   EXPECT_FALSE(lines.irqHeld());
   EXPECT_TRUE(lines.nmiPending());
   lines.acknowledgeNmi();

@@ -276,6 +276,29 @@ TEST_F(HardwareModelTest, ABadLineHoldsTheProcessorInsideTheLine) {
   }
 }
 
+// A load of $DC04 right after the store that starts the timer sees two of its four cycles
+// counted; the store that stops it 14 cycles after the start leaves it counting for two
+// more: 16 - 14 = 2, and there it stays.
+TEST_F(HardwareModelTest, TheTimerStartsAndStopsTwoCyclesAfterTheControlStore) {
+  boot(romsWith({
+      0xA9, 0x10, 0x8D, 0x04, 0xDC,  // LDA #$10, STA $DC04
+      0xA9, 0x00, 0x8D, 0x05, 0xDC,  // LDA #0, STA $DC05: stopped at $0010
+      0xA9, 0x01, 0x8D, 0x0E, 0xDC,  // LDA #1, STA $DC0E: start
+      0xAD, 0x04, 0xDC,              // LDA $DC04
+      0x8D, 0x00, 0x04,              // STA $0400
+      0xA9, 0x00, 0x8D, 0x0E, 0xDC,  // LDA #0, STA $DC0E: stop
+      0xAD, 0x04, 0xDC,              // LDA $DC04
+      0x8D, 0x01, 0x04,              // STA $0401
+      0xAD, 0x04, 0xDC,              // LDA $DC04
+      0x8D, 0x02, 0x04,              // STA $0402
+      0x4C, 0x26, 0xE0,              // JMP *
+  }));
+  model->runFrames(1);
+  EXPECT_EQ(machine->mem[0x0400], 0x0E);
+  EXPECT_EQ(machine->mem[0x0401], 0x02);
+  EXPECT_EQ(machine->mem[0x0402], 0x02);
+}
+
 TEST_F(HardwareModelTest, BankingBasicOutShowsTheRamBeneathToTheProcessor) {
   boot(romsWith({
       0xA9, 0x55, 0x8D, 0x00, 0xA0,        // LDA #$55, STA $A000: under the ROM
