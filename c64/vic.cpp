@@ -45,6 +45,7 @@ void Vic::reset() {
   registers_.fill(0);
   raster_ = 0;
   compare_ = 0;
+  displayOnInLine30_ = false;
   interruptFlags_ = 0;
   interruptEnable_ = 0;
   bankBase_ = 0;
@@ -103,6 +104,7 @@ void Vic::write(uint8_t reg, uint8_t value) {
   switch (reg) {
     case kControl1:
       registers_[reg] = value;
+      if (raster_ == kFirstBadLine && (value & kDisplayEnable) != 0) displayOnInLine30_ = true;
       compare_ = static_cast<uint16_t>((compare_ & 0xFF) | (value & 0x80) << 1);
       break;
     case kRaster:
@@ -144,13 +146,16 @@ bool Vic::endLine(bool draw) {
   } else {
     compareRaster();
   }
+  if (raster_ == kFirstBadLine) {
+    displayOnInLine30_ = (registers_[kControl1] & kDisplayEnable) != 0;
+  }
   return wrapped;
 }
 
 bool Vic::badLine() const {
   const uint8_t control = registers_[kControl1];
-  return raster_ >= kFirstBadLine && raster_ <= kLastBadLine &&
-         (raster_ & kScrollMask) == (control & kScrollMask) && (control & kDisplayEnable) != 0;
+  return displayOnInLine30_ && raster_ >= kFirstBadLine && raster_ <= kLastBadLine &&
+         (raster_ & kScrollMask) == (control & kScrollMask);
 }
 
 int Vic::busRequestCycle(int64_t fromCycle) const {

@@ -87,7 +87,8 @@ class Vic {
   bool endLine(bool draw);
   void compareRaster();
   // Whether the current line is a bad line with the registers as they are now: inside the
-  // display window, the display on, its low three bits equal to YSCROLL.
+  // display window, its low three bits equal to YSCROLL, the display switched on at some
+  // time in line $30 of this frame.
   bool badLine() const;
   // The cycle of the current line at which BA falls for a bad-line condition holding from
   // cycle `fromCycle` on, or -1 when the line is not bad or no character read is left.
@@ -125,6 +126,7 @@ class Vic {
   std::array<uint8_t, 64> registers_{};
   uint16_t raster_ = 0;
   uint16_t compare_ = 0;
+  bool displayOnInLine30_ = false;  // what makes this frame's bad lines possible
   uint8_t interruptFlags_ = 0;
   uint8_t interruptEnable_ = 0;
   uint16_t bankBase_ = 0;

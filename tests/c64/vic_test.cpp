@@ -248,6 +248,41 @@ TEST_F(VicTest, ABadLineTakesFortyCyclesFromTheProcessor) {
   EXPECT_EQ(vic.busRequestCycle(0), -1);
 }
 
+// Only line $30 looks at the display switch: switched on there the frame has its bad
+// lines, whatever the switch says later; switched on after it, none until next frame.
+TEST_F(VicTest, TheDisplaySwitchCountsForBadLinesInLineThirtyOnly) {
+  struct Case {
+    const char* name;
+    uint8_t before;   // $D011 up to line $30
+    int writtenAt;    // the line of a later store, -1: none
+    uint8_t written;  // YSCROLL 3 in every case
+    bool badInThisFrame;
+    bool badInNextFrame;
+  };
+  const Case cases[] = {
+      {"on all along", 0x1B, -1, 0x1B, true, true},
+      {"off all along", 0x0B, -1, 0x0B, false, false},
+      {"switched off after line $30", 0x1B, 0x31, 0x0B, true, false},
+      {"switched on after line $30", 0x0B, 0x31, 0x1B, false, true},
+      {"switched on in line $30", 0x0B, 0x30, 0x1B, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runToLine(0);
+    vic.write(Vic::kControl1, c.before);
+    if (c.writtenAt >= 0) {
+      runToLine(c.writtenAt);
+      vic.write(Vic::kControl1, c.written);
+    }
+    runToLine(0x33);
+    EXPECT_EQ(vic.badLine(), c.badInThisFrame);
+    runToLine(0x33 + 8 * 20);
+    EXPECT_EQ(vic.badLine(), c.badInThisFrame);
+    runToLine(0x33);
+    EXPECT_EQ(vic.badLine(), c.badInNextFrame);
+  }
+}
+
 // On a bad line starting at cycle 1000: when BA falls and where the processor, stopped at
 // the end of an instruction that ran to `ranTo`, goes on.
 TEST_F(VicTest, ThePhaseOfTheProcessorDecidesHowManyCyclesABadLineTakes) {
