@@ -272,34 +272,34 @@ size_t HardwareModel::typeText(const std::string& text) {
 
 void HardwareModel::holdKey(uint32_t host, const C64Key& key) {
   for (const HeldKey& held : held_) {
-    if (held.host == host) return;  // the host repeats a held key: the KERNAL repeats itself
+    if (held.host == host && !held.letGo) return;  // the host repeats a held key
   }
   switch (key.kind) {
     case C64Key::Kind::kReset:
       reset();
       return;
-    case C64Key::Kind::kRestore:
+    case C64Key::Kind::kRestore:  // a line of its own, beside the matrix
       setRestore(true);
-      break;
+      held_.push_back({host, key, Hold::kInMatrix});
+      return;
     case C64Key::Kind::kStop:
-    case C64Key::Kind::kCode: {
-      const auto combination = combinationFor(key.code);
-      if (!combination) return;
-      matrix_.press(*combination);
-      break;
-    }
+    case C64Key::Kind::kCode:
+      if (!combinationFor(key.code)) return;
+      held_.push_back({host, key});
+      pressWaitingKey();
+      return;
   }
-  held_.push_back({host, key});
 }
 
 void HardwareModel::releaseKey(uint32_t host) {
   for (auto it = held_.begin(); it != held_.end(); ++it) {
-    if (it->host != host) continue;
-    if (it->frames < kShortestHoldFrames) {
+    if (it->host != host || it->letGo) continue;
+    if (it->hold == Hold::kWaiting ||
+        (it->hold == Hold::kInMatrix && it->frames < kShortestHoldFrames)) {
       it->letGo = true;
       return;
     }
-    letGoOf(*it);
+    if (it->hold == Hold::kInMatrix) letGoOf(*it);
     held_.erase(it);
     return;
   }
@@ -310,24 +310,55 @@ void HardwareModel::letGoOf(const HeldKey& held) {
     setRestore(false);
   } else if (const auto combination = combinationFor(held.key.code)) {
     matrix_.release(*combination);
+    keysUpThisFrame_ |= uint64_t{1} << (combination->key.column * 8 + combination->key.row);
   }
 }
 
-// At each frame end: keys let go too soon go up once they have been down long enough.
+// The first waiting key goes down once the keys in the matrix have been down long enough;
+// they leave it then.
+void HardwareModel::pressWaitingKey() {
+  const auto isTyping = [](const HeldKey& held) {
+    return held.hold == Hold::kInMatrix && held.key.kind != C64Key::Kind::kRestore;
+  };
+  const auto waiting = std::find_if(
+      held_.begin(), held_.end(), [](const HeldKey& held) { return held.hold == Hold::kWaiting; });
+  if (waiting == held_.end()) return;
+  for (const HeldKey& held : held_) {
+    if (isTyping(held) && held.frames < kShortestHoldFrames) return;
+  }
+  for (HeldKey& held : held_) {
+    if (!isTyping(held)) continue;
+    letGoOf(held);
+    held.hold = Hold::kOut;
+  }
+  const KeyCombination combination = *combinationFor(waiting->key.code);
+  if ((keysUpThisFrame_ >> (combination.key.column * 8 + combination.key.row) & 1) == 0) {
+    matrix_.press(combination);
+    waiting->hold = Hold::kInMatrix;
+  }
+  std::erase_if(held_, [](const HeldKey& held) { return held.hold == Hold::kOut && held.letGo; });
+}
+
+// At each frame end: keys let go too soon go up once they have been down long enough, and
+// the next waiting key goes down.
 void HardwareModel::releaseLateKeys() {
+  keysUpThisFrame_ = 0;
   for (auto it = held_.begin(); it != held_.end();) {
-    if (it->frames < kShortestHoldFrames) ++it->frames;
-    if (it->letGo && it->frames >= kShortestHoldFrames) {
+    if (it->hold == Hold::kInMatrix && it->frames < kShortestHoldFrames) ++it->frames;
+    if (it->hold == Hold::kInMatrix && it->letGo && it->frames >= kShortestHoldFrames) {
       letGoOf(*it);
       it = held_.erase(it);
     } else {
       ++it;
     }
   }
+  pressWaitingKey();
 }
 
 void HardwareModel::releaseHeldKeys() {
-  for (const HeldKey& held : held_) letGoOf(held);
+  for (const HeldKey& held : held_) {
+    if (held.hold == Hold::kInMatrix) letGoOf(held);
+  }
   held_.clear();
 }
 

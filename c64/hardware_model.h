@@ -138,19 +138,28 @@ class HardwareModel {
   Vic vic_;
   KeyboardMatrix matrix_;
   KeyTyper typer_;
-  // The host keys held now and what each holds; a few at a time. A key let go sooner than
-  // kShortestHoldFrames after its press stays down until then, so the KERNAL's scan sees
-  // it however quickly the host sent press and release.
+  // The host keys held now and what each holds, in the order of their presses; a few at a
+  // time. The KERNAL's scan reads one key (with the modifiers held) at a time, so each press
+  // goes into the matrix alone: it waits until the key before it has been down
+  // kShortestHoldFrames, then every earlier key leaves the matrix (one the host still holds
+  // stays out until it is let go). So the scan sees every press once, in order, with the
+  // modifiers the host gave it, however the host's presses and releases interleave. A key
+  // let go sooner stays down until then; a key going down again right after it went up
+  // waits for a frame end, so the scan sees it up between.
   static constexpr uint8_t kShortestHoldFrames = 2;
+  enum class Hold : uint8_t { kWaiting, kInMatrix, kOut };
   struct HeldKey {
     uint32_t host;
     C64Key key;
-    uint8_t frames = 0;  // frame ends since the press
+    Hold hold = Hold::kWaiting;
+    uint8_t frames = 0;  // frame ends since it went into the matrix
     bool letGo = false;
   };
   std::vector<HeldKey> held_;
+  uint64_t keysUpThisFrame_ = 0;  // bit column * 8 + row: let go since the last frame end
   void letGoOf(const HeldKey& held);
   void releaseLateKeys();
+  void pressWaitingKey();
   std::array<int32_t, Vic::kLinesPerFrame> borderPixels_{};
   Scheduler scheduler_;
   Exact6510<BusHandle> cpu_;

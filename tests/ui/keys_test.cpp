@@ -188,7 +188,8 @@ TEST_F(KeyHandlerTest, ResetKeyAtAFrameEndIsFollowedByTheFrameInterrupt) {
 // In the hardware model a host key holds its C64 key in the matrix until the host lets go:
 // nothing goes into the KERNAL's buffer. A shifted host character is the C64 key that gives
 // it (Shift+2 on a US layout is @, a key of its own), and the release finds its press by the
-// scan code though the modifiers changed the key code meanwhile.
+// scan code though the modifiers changed the key code meanwhile. A key pressed while another
+// is down waits until the KERNAL's scan has seen that one, which then leaves the matrix.
 class HardwareKeyTest : public WindowTest {
  protected:
   HardwareKeyTest() : WindowTest(idleCode(), WindowOptions{.machine = MachineModel::kC64}) {}
@@ -207,8 +208,8 @@ TEST_F(HardwareKeyTest, HostKeysAreHeldInTheMatrixUntilLetGo) {
   postKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, "A", 38);
   window.pumpEvents();
   EXPECT_TRUE(matrix().held(at));
-  EXPECT_TRUE(matrix().held(a));
-  EXPECT_TRUE(matrix().held(c64::key::kLeftShift));  // for the shifted A only
+  EXPECT_FALSE(matrix().held(a)) << "in the matrix before the scan could see @";
+  EXPECT_FALSE(matrix().held(c64::key::kLeftShift)) << "@ comes without Shift";
   EXPECT_EQ(m.mem[cell::kKeyCount], 0);
 
   postKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::ShiftModifier, "A", 38, true);  // a repeat
@@ -218,10 +219,31 @@ TEST_F(HardwareKeyTest, HostKeysAreHeldInTheMatrixUntilLetGo) {
   window.models().runFrames(2);
   EXPECT_FALSE(matrix().held(at));
   EXPECT_TRUE(matrix().held(a));
+  EXPECT_TRUE(matrix().held(c64::key::kLeftShift));  // for the shifted A
+  window.models().runFrames(2);
   postKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a", 38);
   window.pumpEvents();
   EXPECT_FALSE(matrix().held(a));  // down for two frames already
   EXPECT_FALSE(matrix().held(c64::key::kLeftShift));
+}
+
+// Shift+Return let go at once stays down for the scan; P typed a frame later must not be
+// held with that Return's Shift, which would make it Shift+P. It goes down alone.
+TEST_F(HardwareKeyTest, AKeyTypedRightAfterShiftReturnComesWithoutTheShift) {
+  const c64::MatrixKey p{5, 1};
+  postKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier, "\r", 36);
+  postKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::ShiftModifier, "\r", 36);
+  window.pumpEvents();
+  EXPECT_TRUE(matrix().held(c64::key::kReturn));
+  window.models().runFrames(1);
+  postKeyEvent(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, "p", 33);
+  postKeyEvent(QEvent::KeyRelease, Qt::Key_P, Qt::NoModifier, "p", 33);
+  for (int frame = 0; frame < 4; ++frame) {
+    window.pumpEvents();
+    EXPECT_FALSE(matrix().held(p) && matrix().held(c64::key::kLeftShift)) << frame;
+    window.models().runFrames(1);
+  }
+  EXPECT_FALSE(matrix().held(c64::key::kReturn));
 }
 
 TEST_F(HardwareKeyTest, RestoreHoldsTheNmiLineAndPasteTypesIntoTheMatrix) {

@@ -1,0 +1,158 @@
+// Host keys held in the hardware model's matrix as a fast typist gives them: presses and
+// releases at frame ends, overlapping and in any order, with the built-in ROM set's KERNAL
+// scanning the matrix. Every press must come out once, in order, as the host meant it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "c64/hardware_model.h"
+#include "roms/builtin_roms.h"
+#include "tests/support/recording_toolkit.h"
+
+namespace tamo::c64 {
+namespace {
+
+constexpr int kScreen = 0x0400;
+constexpr int kColumns = 40;
+constexpr uint8_t kShiftReturn = 141;
+constexpr uint8_t kQuote = 34;      // Shift+2
+constexpr uint8_t kShiftedP = 208;  // Shift+P: a graphic
+constexpr uint64_t kBootFrames = 120;
+constexpr uint64_t kSettleFrames = 60;
+
+// One host event at a frame end: a press of `host` typing `code`, or its release.
+struct HostEvent {
+  int frame;
+  bool press;
+  uint32_t host;
+  uint8_t code = 0;
+};
+
+HostEvent press(int frame, uint32_t host, uint8_t code) {
+  return {frame, true, host, code};
+}
+HostEvent release(int frame, uint32_t host) {
+  return {frame, false, host};
+}
+
+// Presses and lets go of each character of `text` in the same frame end, `framesApart`
+// frame ends after the one before, from `frame` on. The host key is the character.
+std::vector<HostEvent> tapped(int frame, const std::string& text, int framesApart) {
+  std::vector<HostEvent> events;
+  for (const char c : text) {
+    const uint8_t code = c == '\n' ? 13 : static_cast<uint8_t>(c);
+    events.push_back(press(frame, code, code));
+    events.push_back(release(frame, code));
+    frame += framesApart;
+  }
+  return events;
+}
+
+std::vector<HostEvent> operator+(std::vector<HostEvent> events,
+                                 const std::vector<HostEvent>& more) {
+  events.insert(events.end(), more.begin(), more.end());
+  return events;
+}
+
+struct TypingCase {
+  const char* name;
+  std::vector<HostEvent> events;
+  std::vector<uint8_t> screenCodes;  // from column 0 of the row below READY.
+  int row = 6;
+};
+
+void PrintTo(const TypingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class HeldKeysTest : public ::testing::TestWithParam<TypingCase> {
+ protected:
+  HeldKeysTest()
+      : machine(std::make_unique<Machine>(toolkit)),
+        model(std::make_unique<HardwareModel>(*machine)) {
+    model->load(builtinRoms());
+    model->runFrames(kBootFrames);
+  }
+
+  uint8_t screenCode(int row, int column) const {
+    return machine->mem[kScreen + row * kColumns + column];
+  }
+
+  test::RecordingToolkit toolkit;
+  std::unique_ptr<Machine> machine;
+  std::unique_ptr<HardwareModel> model;
+};
+
+TEST_P(HeldKeysTest, EveryPressComesOutOnceInOrder) {
+  ASSERT_EQ(screenCode(5, 0), 18);  // the R of READY.
+  const std::vector<HostEvent>& events = GetParam().events;
+  size_t next = 0;
+  for (int frame = 0; next < events.size(); ++frame) {
+    for (; next < events.size() && events[next].frame == frame; ++next) {
+      const HostEvent& e = events[next];
+      if (e.press) {
+        model->holdKey(e.host, C64Key::typing(e.code));
+      } else {
+        model->releaseKey(e.host);
+      }
+    }
+    model->runFrames(1);
+  }
+  model->runFrames(kSettleFrames);
+  const std::vector<uint8_t>& expected = GetParam().screenCodes;
+  std::vector<uint8_t> typed;
+  for (size_t column = 0; column < expected.size() + 2; ++column) {
+    typed.push_back(static_cast<uint8_t>(screenCode(GetParam().row, int(column)) & 0x7F));
+  }
+  std::vector<uint8_t> wanted = expected;
+  wanted.resize(expected.size() + 2, ' ');
+  EXPECT_EQ(typed, wanted);
+}
+
+// Screen codes of letters, digits and blanks.
+std::vector<uint8_t> codesOf(const std::string& text) {
+  std::vector<uint8_t> codes;
+  for (const char c : text) codes.push_back(c >= 'A' && c <= 'Z' ? c - 64 : c);
+  return codes;
+}
+
+constexpr uint32_t kReturnKey = 1000, kTwoKey = 1001, kPKey = 1002, kAKey = 1003;
+
+INSTANTIATE_TEST_SUITE_P(
+    Typists, HeldKeysTest,
+    ::testing::Values(
+        // Shift+Return, then the next key while the Return combination's Shift is still held
+        // for the scan: the P must come out plain.
+        TypingCase{
+            "KeyAfterShiftReturn",
+            std::vector<HostEvent>{press(0, kReturnKey, kShiftReturn), release(0, kReturnKey)} +
+                tapped(1, "PRINT 2", 3),
+            codesOf("PRINT 2"), 7},
+        // The host still holds 2 of Shift+2 (its Shift let go) when P goes down.
+        TypingCase{"KeyWhileAShiftedKeyIsHeld",
+                   {press(0, kTwoKey, kQuote), press(3, kPKey, 'P'), release(4, kPKey),
+                    release(5, kTwoKey)},
+                   {kQuote, 16}},
+        // Shift still down from the quote: the host means Shift+P, and that comes out.
+        TypingCase{"ShiftedKeyWhileShiftIsHeld",
+                   {press(0, kTwoKey, kQuote), release(1, kTwoKey), press(1, kPKey, kShiftedP),
+                    release(1, kPKey)},
+                   {kQuote, 80}},
+        // Keys pressed in one frame end, and the same key twice.
+        TypingCase{"KeysInOneFrameEnd", tapped(0, "12", 0) + tapped(1, "LL", 0), codesOf("12LL")},
+        // P held while A, a key the scan meets first, is pressed and let go.
+        TypingCase{
+            "ALowerKeyWhileAnotherIsHeld",
+            {press(0, kPKey, 'P'), press(4, kAKey, 'A'), release(5, kAKey), release(9, kPKey)},
+            codesOf("PA")},
+        // Rolling over: each key goes down before the last comes up.
+        TypingCase{"RollingOver",
+                   {press(0, 'S', 'S'), press(1, 'A', 'A'), release(2, 'S'), press(2, 'W', 'W'),
+                    release(3, 'A'), release(4, 'W')},
+                   codesOf("SAW")}),
+    [](const ::testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace tamo::c64
