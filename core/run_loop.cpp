@@ -73,7 +73,10 @@ struct Machine::PassControl {
     mem[cell::kRasterLine] = line + 1;
     // While frames are skipped the renderer does nothing, so it need not see the record.
     if (frameskip == 0) {
-      TAMO_EXACT_WITH_RECORD(c, updatevic(line + 1));
+      // The line's drawing changes neither debug mode nor the processor.
+      c.r.writeBack(c.pc);
+      updatevic(line + 1);
+      c.pc = c.r.reload();
       if (runState != RunState::kRunning) return false;
     }
     return true;

@@ -105,10 +105,11 @@ struct Branch {
   static constexpr int kCycles = 2;
   template <typename State>
   static int32_t run(State& m, int32_t pc) {
-    record(m).offset = mode::operandByte(m, pc, 1);
+    const uint8_t operand = mode::operandByte(m, pc, 1);
+    record(m).offset = operand;
     if (reg::field<Flag>(m) != Taken) return (pc + 2) & mode::kAddressMask;
-    const int32_t displacement = record(m).offset < 128 ? record(m).offset : record(m).offset - 256;
-    return advance(m, pc, 2 + displacement, kCycles);
+    // The operand is a two's-complement displacement.
+    return advance(m, pc, 2 + static_cast<int8_t>(operand), kCycles);
   }
 };
 
