@@ -202,13 +202,18 @@ no_char:
         rts
 
 ; Codes 0-31 and 128-159 without an action print nothing; each other block of 32 codes
-; becomes screen codes by flipping bits, as the C64's editor maps them.
+; becomes screen codes by flipping bits, as the C64's editor maps them, reversed while
+; reverse is on.
 do_char:
         ldx #CONTROL_KEY_COUNT-1
 @find:  cmp control_keys,x
         beq do_control
         dex
         bpl @find
+        cmp #255
+        bne @not_pi
+        lda #222                ; the same pi
+@not_pi:
         sta PRINTED_CODE
         and #$60
         beq no_char
@@ -221,6 +226,7 @@ do_char:
         tax
         lda screen_code_flips,x
         eor PRINTED_CODE
+        ora REVERSE_MODE
 
 ; After the last column the text runs on into the row below, which then continues this
 ; one, unless this row already continues the one above it.
@@ -299,9 +305,10 @@ put_cell:
         rts
 
 ; Column 0 of the next row, which is cleared and starts a line of its own.
-new_line:
+new_line:                       ; and reverse off
         lda #0
         sta CURSOR_COLUMN
+        sta REVERSE_MODE
         jsr cursor_down
         ldx CURSOR_ROW
         lda #0
@@ -312,6 +319,15 @@ clear_row:                      ; changes A and Y only
         jsr put_cell
         dey
         bpl @clear
+        rts
+
+reverse_on:
+        lda #$80
+        bne set_reverse
+reverse_off:
+        lda #0
+set_reverse:
+        sta REVERSE_MODE
         rts
 
 ; Deletes the character left of the cursor; the rest of the row moves left.
@@ -408,14 +424,14 @@ control_keys:
         .byte 144, 5, 28, 159, 156, 30, 31, 158, 129, 149, 150, 151, 152, 153, 154, 155
 COLOUR_CODE_COUNT = * - control_keys
         .byte KEY_RETURN, KEY_CLEAR, KEY_HOME, KEY_DOWN, KEY_UP, KEY_RIGHT, KEY_LEFT, KEY_DELETE
-        .byte KEY_SHIFT_RETURN
+        .byte KEY_SHIFT_RETURN, KEY_REVERSE_ON, KEY_REVERSE_OFF
 CONTROL_KEY_COUNT = * - control_keys
 control_low:
         .lobytes new_line, clear_screen, home, cursor_down, cursor_up, cursor_right, cursor_left, delete_left
-        .lobytes new_line
+        .lobytes new_line, reverse_on, reverse_off
 control_high:
         .hibytes new_line, clear_screen, home, cursor_down, cursor_up, cursor_right, cursor_left, delete_left
-        .hibytes new_line
+        .hibytes new_line, reverse_on, reverse_off
 
 ; By code / 32: the bits that make a code of that block a screen code (unused for the
 ; blocks of control codes).

@@ -1,4 +1,4 @@
-// The boot screen of the built-in ROM set as the headless runner's `--frames 210
+// The boot screen of the built-in ROM set as the headless runner's `--frames 222
 // --screenshot` writes it, compared pixel for pixel with a golden image.
 #include <gtest/gtest.h>
 
@@ -20,9 +20,9 @@ namespace fs = std::filesystem;
 // TAMO_REBASELINE=1 ctest -R BootScreen rewrites it after an intended change.
 const fs::path kGoldenBootScreen = fs::path(TAMO_ROMS_GOLDEN_DIR) / "boot_screen.png";
 
-// The cursor flips every 20 frames and shows solid from frame 202 to 221; the last frame
-// presented up to frame 210 (every fourth, from the first) is frame 209.
-constexpr uint64_t kScreenshotFrames = 210;
+// The cursor flips every 20 frames and shows solid from frame 210 to 229; the last frame
+// presented up to frame 222 (every fourth, from the first) is frame 221, amid that time.
+constexpr uint64_t kScreenshotFrames = 222;
 
 // Shows frames as the headless runner does: through FastBlit into memory.
 class ScreenshotToolkit : public MemoryToolkit {

@@ -76,8 +76,9 @@ TEST_F(ScreenEditorTest, DeleteMovesTheColoursWithTheCharacters) {
 // gives the codes a C64 reads: Shift+Space (160) and Shift+A (193) among them.
 TEST_F(ScreenEditorTest, ShiftedCodesShowGraphicsAndReadBackAsTheC64Does) {
   ASSERT_TRUE(press({kKeyClear}));
-  ASSERT_TRUE(type("PRINT CHR$(96)CHR$(127)CHR$(160)CHR$(191)CHR$(192)CHR$(223)CHR$(224)\n"));
-  const std::vector<uint8_t> expected = {64, 95, 96, 127, 64, 95, 96};
+  ASSERT_TRUE(
+      type("PRINT CHR$(96)CHR$(127)CHR$(160)CHR$(191)CHR$(192)CHR$(223)CHR$(224)CHR$(255)\n"));
+  const std::vector<uint8_t> expected = {64, 95, 96, 127, 64, 95, 96, 94};  // 255: pi
   for (size_t column = 0; column < expected.size(); ++column) {
     EXPECT_EQ(screenCode(2, int(column)), expected[column]) << column;  // below two rows
   }
@@ -86,6 +87,20 @@ TEST_F(ScreenEditorTest, ShiftedCodesShowGraphicsAndReadBackAsTheC64Does) {
                     std::vector<uint16_t>{193} + keysOf("\")\n")));
   EXPECT_EQ(screenCode(0, 11), 96);
   EXPECT_EQ(row(1), " 160  193");
+}
+
+// Reverse on (18) reverses what is printed after it until reverse off (146) or the end of
+// the line; typed at the prompt, CTRL+9 reverses the typing.
+TEST_F(ScreenEditorTest, ReverseLastsUntilReverseOffOrTheLineEnds) {
+  ASSERT_TRUE(press({kKeyClear}));
+  ASSERT_TRUE(type("?CHR$(18)\"AB\"CHR$(146)\"C\"CHR$(18)\"D\"\n"));
+  const std::vector<uint8_t> printed = {0x81, 0x82, 0x03, 0x84, 0x20};
+  for (size_t column = 0; column < printed.size(); ++column) {
+    EXPECT_EQ(screenCode(1, int(column)), printed[column]) << column;
+  }
+  EXPECT_EQ(screenCode(2, 0), 0x12);  // READY. on a line of its own, not reversed
+  ASSERT_TRUE(press({18, 'X'}));
+  EXPECT_EQ(screenCode(3, 0), 0x98);
 }
 
 }  // namespace
