@@ -85,6 +85,7 @@ void Cia::reset(uint64_t now) {
   serialUnderflowsLeft_ = 0;
   serialByteWaiting_ = false;
   icr_ = 0;
+  freshFlags_ = 0;
   mask_ = 0;
   syncedAt_ = now;
   updateLine();
@@ -115,7 +116,20 @@ void Cia::advance(uint64_t now) {
   countTo(now);
 }
 
+// A flag set in the cycle the chip is brought to raises the line only from the next one:
+// the chip latches its interrupt output, so a read of the register in the very cycle of
+// an underflow takes the flag, and that interrupt never comes.
 void Cia::countTo(uint64_t now) {
+  if (now <= syncedAt_) return;
+  countSpan(now - 1);
+  freshFlags_ = 0;
+  const uint8_t before = icr_;
+  countSpan(now);
+  freshFlags_ = icr_ & ~before;
+  updateLine();
+}
+
+void Cia::countSpan(uint64_t now) {
   if (now <= syncedAt_) return;
   const uint64_t steps = now - syncedAt_;
   syncedAt_ = now;
@@ -132,7 +146,6 @@ void Cia::countTo(uint64_t now) {
   }
   if (underflowsB != 0) icr_ |= kTimerBInterrupt;
   advanceTod(now);
-  updateLine();
 }
 
 // A byte written while the port sends goes into the shift register at once when it is
@@ -205,10 +218,10 @@ void Cia::writeTod(int index, uint8_t value) {
   }
 }
 
-// Only an underflow whose flag is unmasked and not yet set changes the line; every other
-// effect of the timers is worked out when a register is read.
+// Only an underflow whose flag is unmasked and not yet set changes the line, a cycle after
+// it; every other effect of the timers is worked out when a register is read.
 uint64_t Cia::nextInterrupt() const {
-  uint64_t next = kNever;
+  uint64_t next = kNever;  // the next cycle that sets a flag raising the line
   const bool wantA = (mask_ & kTimerAInterrupt) != 0 && (icr_ & kTimerAInterrupt) == 0;
   const bool wantB = (mask_ & kTimerBInterrupt) != 0 && (icr_ & kTimerBInterrupt) == 0;
   if (wantA && timerACountsCycles()) next = syncedAt_ + timerA_.stepsToUnderflow(1);
@@ -227,7 +240,6 @@ uint64_t Cia::nextInterrupt() const {
       ((timerA_.control & kOneShot) == 0 || serialUnderflowsLeft_ == 1)) {
     next = std::min(next, syncedAt_ + timerA_.stepsToUnderflow(serialUnderflowsLeft_));
   }
-  next = std::min({next, timerA_.countingFollowsAt, timerB_.countingFollowsAt});
   // While the alarm can interrupt it is looked at each tenth: a wake-up every 98,525 cycles.
   if ((mask_ & kAlarmInterrupt) != 0 && (icr_ & kAlarmInterrupt) == 0 && tod_.running) {
     const uint8_t perTenth = todPulsesPerTenth();
@@ -235,7 +247,9 @@ uint64_t Cia::nextInterrupt() const {
     next =
         std::min(next, (pulse * kCyclesPerSecond + kTodPulsesPerSecond - 1) / kTodPulsesPerSecond);
   }
-  return next;
+  if (next != kNever) ++next;
+  if ((freshFlags_ & mask_) != 0) next = syncedAt_ + 1;
+  return std::min({next, timerA_.countingFollowsAt, timerB_.countingFollowsAt});
 }
 
 uint8_t Cia::readPort(int port) const {
@@ -273,6 +287,7 @@ uint8_t Cia::read(uint8_t reg, uint64_t now) {
     case kIcr: {
       const uint8_t value = icr_ | (interruptHeld() ? kInterruptSet : 0);
       icr_ = 0;
+      freshFlags_ = 0;
       updateLine();
       return value;
     }

@@ -82,16 +82,16 @@ class Cia {
 
   // Counts the timers and the clock up to `now`, setting interrupt flags on the way.
   void advance(uint64_t now);
-  // The earliest cycle at which the interrupt line may rise, or kNever: the next underflow
-  // that would raise it (a timer's, or the one that ends a byte sent from the serial
-  // port), a timer's start or stop taking hold, or, while the alarm can interrupt, the
-  // clock's next tenth.
+  // The earliest cycle at which the interrupt line may rise, or kNever: the cycle after
+  // the next underflow that would raise it (a timer's, or the one that ends a byte sent
+  // from the serial port) or, while the alarm can interrupt, after the clock's next tenth;
+  // or a timer's start or stop taking hold.
   uint64_t nextInterrupt() const;
 
   // The port pins as the chip drives them: an input pin floats high.
   uint8_t portAOutput() const { return pra_ | static_cast<uint8_t>(~ddra_); }
   uint8_t portBOutput() const { return prb_ | static_cast<uint8_t>(~ddrb_); }
-  bool interruptHeld() const { return (icr_ & mask_) != 0; }
+  bool interruptHeld() const { return (icr_ & ~freshFlags_ & mask_) != 0; }
   uint8_t interruptMask() const { return mask_; }
 
  private:
@@ -131,6 +131,7 @@ class Cia {
   bool timerBCountsTimerA() const;
   uint8_t readPort(int port) const;
   void countTo(uint64_t now);
+  void countSpan(uint64_t now);
   void writeControl(Timer& timer, uint8_t value, uint64_t now);
   bool serialSends() const { return (timerA_.control & kSerialOutput) != 0; }
   void writeSerial(uint8_t value);
@@ -154,8 +155,9 @@ class Cia {
   // a bit: CNT falls and rises), and whether a byte written since waits to follow it.
   uint8_t serialUnderflowsLeft_ = 0;
   bool serialByteWaiting_ = false;
-  uint8_t icr_ = 0;   // interrupt flags that occurred
-  uint8_t mask_ = 0;  // sources that raise the line
+  uint8_t icr_ = 0;         // interrupt flags that occurred
+  uint8_t freshFlags_ = 0;  // those set in the cycle the chip stands at: not on the line yet
+  uint8_t mask_ = 0;        // sources that raise the line
   uint64_t syncedAt_ = 0;
 };
 

@@ -150,13 +150,42 @@ TEST_F(CiaTest, TheMaskDecidesWhichFlagsRaiseTheLineAndAReadClearsThem) {
   EXPECT_EQ(cia.read(Cia::kIcr, 15), Cia::kInterruptSet | Cia::kTimerAInterrupt);
   EXPECT_FALSE(lines.irqHeld());
   EXPECT_EQ(cia.read(Cia::kIcr, 16), 0x00);
-  EXPECT_EQ(cia.nextInterrupt(), 22u);
+  EXPECT_EQ(cia.nextInterrupt(), 23u);  // the line rises a cycle after the underflow
   cia.advance(22);
+  EXPECT_FALSE(lines.irqHeld());
+  cia.advance(23);
   EXPECT_TRUE(lines.irqHeld());
-  cia.write(Cia::kIcr, Cia::kTimerAInterrupt, 23);  // bit 7 clear: the bit is masked off
+  cia.write(Cia::kIcr, Cia::kTimerAInterrupt, 24);  // bit 7 clear: the bit is masked off
   EXPECT_EQ(cia.interruptMask(), 0);
   EXPECT_FALSE(lines.irqHeld());
   EXPECT_EQ(cia.nextInterrupt(), kNever);
+}
+
+// Timer A underflows at 12, 22, 32 ...; the line follows a flag a cycle later. A read of
+// the register in the cycle of the underflow takes the flag before it reaches the line.
+TEST_F(CiaTest, TheLineRisesACycleAfterTheFlagAndAReadInBetweenTakesTheFlag) {
+  struct Case {
+    uint64_t readAt;
+    uint8_t read;
+    bool heldAfter;  // at cycle 25
+  };
+  const Case cases[] = {
+      {21, 0x00, true},
+      {22, Cia::kTimerAInterrupt, false},
+      {23, Cia::kInterruptSet | Cia::kTimerAInterrupt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.readAt);
+    cia.reset(0);
+    setLatch(Cia::kTaLo, 9, 0);
+    cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kTimerAInterrupt, 0);
+    cia.write(Cia::kCra, kStartContinuous, 0);
+    cia.advance(20);
+    cia.read(Cia::kIcr, 20);  // the flag of the underflow at 12
+    EXPECT_EQ(cia.read(Cia::kIcr, c.readAt), c.read);
+    cia.advance(25);
+    EXPECT_EQ(lines.irqHeld(), c.heldAfter);
+  }
 }
 
 TEST_F(CiaTest, TimerBCountsCyclesOrTimerAUnderflows) {
@@ -167,18 +196,19 @@ TEST_F(CiaTest, TimerBCountsCyclesOrTimerAUnderflows) {
   cia.write(Cia::kCrb, kStartContinuous | kCountTimerA, 0);
   EXPECT_EQ(cia.nextInterrupt(), 2u);  // looked at again when the starts take hold
   cia.advance(2);
-  EXPECT_EQ(cia.nextInterrupt(), 32u);
+  EXPECT_EQ(cia.nextInterrupt(), 33u);
   EXPECT_EQ(timerB(27), 0);
-  EXPECT_FALSE(lines.irqHeld());
   cia.advance(32);
+  EXPECT_FALSE(lines.irqHeld());
+  cia.advance(33);
   EXPECT_TRUE(lines.irqHeld());
-  EXPECT_EQ(timerB(32), 2);
-  EXPECT_EQ(cia.read(Cia::kIcr, 32),
+  EXPECT_EQ(timerB(33), 2);
+  EXPECT_EQ(cia.read(Cia::kIcr, 33),
             Cia::kInterruptSet | Cia::kTimerAInterrupt | Cia::kTimerBInterrupt);
 
-  cia.write(Cia::kCrb, kStartContinuous | Cia::kForceLoad, 32);  // now counting cycles
-  EXPECT_EQ(cia.nextInterrupt(), 35u);
-  EXPECT_EQ(timerB(34), 0);
+  cia.write(Cia::kCrb, kStartContinuous | Cia::kForceLoad, 33);  // now counting cycles
+  EXPECT_EQ(cia.nextInterrupt(), 37u);
+  EXPECT_EQ(timerB(35), 0);
 }
 
 // Timer A, counting from cycle 2, underflows every 4 cycles; CNT falls and rises once a
@@ -224,13 +254,13 @@ TEST_F(CiaTest, TheSerialPortSendsAByteInSixteenTimerAUnderflows) {
         case Do::kReceive:
           cia.write(Cia::kCra, kStartContinuous, step.at);
           break;
-        case Do::kInterrupt:
-          EXPECT_EQ(cia.nextInterrupt(), step.at);
-          cia.advance(step.at - 1);
-          EXPECT_FALSE(lines.irqHeld());
+        case Do::kInterrupt:  // the byte's end, and a cycle later the line
+          EXPECT_EQ(cia.nextInterrupt(), step.at + 1);
           cia.advance(step.at);
+          EXPECT_FALSE(lines.irqHeld());
+          cia.advance(step.at + 1);
           EXPECT_TRUE(lines.irqHeld());
-          EXPECT_EQ(cia.read(Cia::kIcr, step.at),
+          EXPECT_EQ(cia.read(Cia::kIcr, step.at + 1),
                     Cia::kInterruptSet | Cia::kSerialInterrupt | Cia::kTimerAInterrupt);
           break;
       }
@@ -248,7 +278,7 @@ TEST(CiaNmiTest, TheSecondChipRaisesOneNmiPerEdge) {
   cia2.write(Cia::kTaHi, 0, 0);
   cia2.write(Cia::kIcr, Cia::kInterruptSet | Cia::kTimerAInterrupt, 0);
   cia2.write(Cia::kCra, kStartContinuous, 0);  // underflows at 7, 12, 17 ...
-  cia2.advance(7);
+  cia2.advance(8);
   EXPECT_FALSE(lines.irqHeld());
   EXPECT_TRUE(lines.nmiPending());
   lines.acknowledgeNmi();
@@ -360,7 +390,7 @@ TEST_F(CiaTest, TheAlarmFlagsItsTimeAndInterruptsWhenUnmasked) {
     cia.advance(now);
     ++wakeUps;
   }
-  EXPECT_EQ(now, tenths(33));
+  EXPECT_EQ(now, tenths(33) + 1);  // the line rises a cycle after the flag
   EXPECT_EQ(wakeUps, 3u);
   EXPECT_EQ(cia.read(Cia::kIcr, now), Cia::kInterruptSet | Cia::kAlarmInterrupt);
   EXPECT_FALSE(lines.irqHeld());
