@@ -466,5 +466,68 @@ TEST_F(XvfbTest, TheHardwareModelShowsTwoBorderColoursInOneFrame) {
   closeAndExpectExit(mainWindow);
 }
 
+// Fast typing in the hardware model's window: after POKE 646,2 the text is red, and
+// "print 2" typed right after Shift+Return (while that Return is still held for the
+// KERNAL's scan) arrives whole: BASIC answers 2, not ?SYNTAX ERROR.
+TEST_F(XvfbTest, TheHardwareModelTakesFastTypingWholeAndInColour) {
+  launchProgram({"--machine", "c64"});
+  const auto found = x.findWindow("^Tamo Emu, Rom Revision", true, 20s);
+  ASSERT_TRUE(found) << "no main window";
+  mainWindow = *found;
+  constexpr uint32_t kRed = 0xEE0000;  // the palette's red
+  auto findPicture = [&](const QImage& image) {
+    QRect picture;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (rgbAt(image, {x, y}) == kBackgroundBlue) picture |= QRect(x, y, 1, 1);
+      }
+    }
+    return picture;
+  };
+  // Pixels of `colour` in a text cell: raster lines 8r+1 to 8r+8 fill 208 rows for 200.
+  auto pixelsInCell = [](const QImage& image, QPoint picture, int column, int row,
+                         uint32_t colour) {
+    int count = 0;
+    for (int line = row * 8 + 1; line <= row * 8 + 8; ++line) {
+      for (int x = column * 8; x < column * 8 + 8; ++x) {
+        count += rgbAt(image, picture + QPoint(x, line * kPictureHeight / 200)) == colour;
+      }
+    }
+    return count;
+  };
+  QImage shot;
+  QRect picture;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::this_thread::sleep_for(200ms);
+    shot = screenshot("booted");
+    picture = findPicture(shot);
+    if (picture.width() == kPictureWidth && pixelsInCell(shot, picture.topLeft(), 0, 5, kPen) > 0)
+      break;
+  }
+  ASSERT_EQ(picture.size(), QSize(kPictureWidth, kPictureHeight)) << "no picture shown";
+
+  x.run("xdotool windowfocus --sync " + mainWindow);
+  x.run("xdotool type --delay 15 'poke 646,2'");
+  x.run("xdotool key Return");
+  x.run("xdotool type --delay 15 'print 1'");
+  x.run("xdotool key shift+Return");
+  x.run("xdotool type --delay 15 'print 2'");
+  x.run("xdotool key Return");
+  // Rows: POKE 6, READY. 7, PRINT 1 8, PRINT 2 9, the answer 10, READY. 11.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::this_thread::sleep_for(200ms);
+    shot = screenshot("typed");
+    if (pixelsInCell(shot, picture.topLeft(), 0, 11, kRed) > 0) break;
+  }
+  const QPoint at = picture.topLeft();
+  EXPECT_GT(pixelsInCell(shot, at, 0, 7, kRed), 0) << "READY. after the POKE is not red";
+  EXPECT_GT(pixelsInCell(shot, at, 0, 9, kRed), 0) << "no P of PRINT 2";
+  EXPECT_EQ(pixelsInCell(shot, at, 0, 10, kRed), 0) << "an error instead of the answer";
+  EXPECT_GT(pixelsInCell(shot, at, 1, 10, kRed), 0) << "no 2 answered";
+  EXPECT_EQ(pixelsInCell(shot, at, 4, 10, kRed), 0) << "an error instead of the answer";
+  EXPECT_GT(pixelsInCell(shot, at, 0, 11, kRed), 0) << "no READY. after the answer";
+  closeAndExpectExit(mainWindow);
+}
+
 }  // namespace
 }  // namespace tamo::test
