@@ -1,6 +1,7 @@
 #include "c64/cia.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tamo::c64 {
 namespace {
@@ -140,6 +141,10 @@ void Cia::countSpan(uint64_t now) {
   } else if (timerBCountsTimerA() && underflowsA != 0) {
     underflowsB = timerB_.count(underflowsA);
   }
+  for (auto [timer, underflows] : {std::pair{&timerA_, underflowsA}, {&timerB_, underflowsB}}) {
+    timer->toggleHigh ^= (underflows & 1) != 0;
+    timer->underflowedNow = underflows != 0;  // right for the span of the last cycle
+  }
   if (underflowsA != 0) {
     icr_ |= kTimerAInterrupt;
     shiftSerial(underflowsA);
@@ -252,6 +257,16 @@ uint64_t Cia::nextInterrupt() const {
   return std::min({next, timerA_.countingFollowsAt, timerB_.countingFollowsAt});
 }
 
+uint8_t Cia::portBOutput() const {
+  auto pins = static_cast<uint8_t>(prb_ | ~ddrb_);
+  for (auto [timer, pin] : {std::pair{&timerA_, uint8_t{0x40}}, {&timerB_, uint8_t{0x80}}}) {
+    if ((timer->control & kPortBOutput) == 0) continue;
+    const bool high = (timer->control & kToggle) != 0 ? timer->toggleHigh : timer->underflowedNow;
+    pins = static_cast<uint8_t>(high ? pins | pin : pins & ~pin);
+  }
+  return pins;
+}
+
 uint8_t Cia::readPort(int port) const {
   const uint8_t driven = port == 0 ? portAOutput() : portBOutput();
   if (inputs_.read == nullptr) return driven;
@@ -299,6 +314,7 @@ uint8_t Cia::read(uint8_t reg, uint64_t now) {
 }
 
 void Cia::writeControl(Timer& timer, uint8_t value, uint64_t now) {
+  if ((value & kStart) != 0 && !timer.started()) timer.toggleHigh = true;
   if ((value & kForceLoad) != 0) timer.counter = timer.latch;
   timer.control = value & ~kForceLoad;  // the load bit is a strobe and reads 0
   if (timer.started() == timer.counting) {

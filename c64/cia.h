@@ -48,6 +48,8 @@ class Cia {
   static constexpr uint8_t kInterruptSet = 0x80;
   // Control register bits.
   static constexpr uint8_t kStart = 0x01;
+  static constexpr uint8_t kPortBOutput = 0x02;  // the underflows show on PB6 (A) or PB7 (B)
+  static constexpr uint8_t kToggle = 0x04;       // toggling that pin, else pulsing it
   static constexpr uint8_t kOneShot = 0x08;
   static constexpr uint8_t kForceLoad = 0x10;
   static constexpr uint8_t kSerialOutput = 0x40;    // control A: the serial port sends
@@ -88,9 +90,10 @@ class Cia {
   // or a timer's start or stop taking hold.
   uint64_t nextInterrupt() const;
 
-  // The port pins as the chip drives them: an input pin floats high.
+  // The port pins as the chip drives them: an input pin floats high. A timer told to
+  // drives PB6 (A) or PB7 (B) whatever the direction register says.
   uint8_t portAOutput() const { return pra_ | static_cast<uint8_t>(~ddra_); }
-  uint8_t portBOutput() const { return prb_ | static_cast<uint8_t>(~ddrb_); }
+  uint8_t portBOutput() const;
   bool interruptHeld() const { return (icr_ & ~freshFlags_ & mask_) != 0; }
   uint8_t interruptMask() const { return mask_; }
 
@@ -103,6 +106,10 @@ class Cia {
     // the write that changed it, at `countingFollowsAt` (kNever: nothing pending).
     bool counting = false;
     uint64_t countingFollowsAt = kNever;
+    // Its output pin: toggling, high from the start and flipped at each underflow; pulsing,
+    // high in the cycle of an underflow only.
+    bool toggleHigh = false;
+    bool underflowedNow = false;
     bool started() const { return (control & kStart) != 0; }
     // Runs `steps` counting steps: the count goes latch, ..., 1, 0 and underflows on the
     // step after 0, reloading the latch, so a period is latch + 1 steps. Returns the number

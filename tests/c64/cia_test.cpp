@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace tamo::c64 {
@@ -287,6 +289,41 @@ TEST(CiaNmiTest, TheSecondChipRaisesOneNmiPerEdge) {
   cia2.read(Cia::kIcr, 11);
   cia2.advance(15);
   EXPECT_TRUE(lines.nmiPending());
+}
+
+// Latch 3, started at 0: the underflows come at 6, 10, 14 ... PB6 (timer A) and PB7
+// (timer B) show them when told to, whatever the direction register says.
+TEST_F(CiaTest, ATimerDrivesItsPortBPinWithPulsesOrAToggle) {
+  struct Case {
+    const char* name;
+    uint8_t controlRegister;
+    uint8_t control;
+    uint8_t pin;
+    std::vector<uint64_t> highAt, lowAt;
+  };
+  constexpr uint8_t kOut = Cia::kStart | Cia::kPortBOutput;
+  const Case cases[] = {
+      {"A pulses", Cia::kCra, kOut, 0x40, {6, 10}, {5, 7, 9, 11}},
+      {"A toggles", Cia::kCra, kOut | Cia::kToggle, 0x40, {1, 5, 10, 13}, {6, 9, 14}},
+      {"B toggles", Cia::kCrb, kOut | Cia::kToggle, 0x80, {1, 5, 10}, {6, 9}},
+      {"not told to", Cia::kCra, Cia::kStart, 0x00, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cia.reset(0);
+    cia.write(Cia::kDdrb, 0xFF, 0);
+    cia.write(Cia::kPrb, 0x00, 0);  // the port drives every pin low
+    setLatch(c.controlRegister == Cia::kCra ? Cia::kTaLo : Cia::kTbLo, 3, 0);
+    cia.write(c.controlRegister, c.control, 0);
+    std::vector<std::pair<uint64_t, uint8_t>> samples;
+    for (const uint64_t at : c.highAt) samples.push_back({at, c.pin});
+    for (const uint64_t at : c.lowAt) samples.push_back({at, 0});
+    std::sort(samples.begin(), samples.end());
+    for (const auto& [at, expected] : samples) {
+      EXPECT_EQ(cia.read(Cia::kPrb, at), expected) << "at cycle " << at;
+    }
+    EXPECT_EQ(cia.read(Cia::kPrb, 100) & ~c.pin, 0x00);  // the other pins stay the port's
+  }
 }
 
 TEST_F(CiaTest, PortsReadTheirOutputsAndWhatPullsTheirPinsLow) {
