@@ -66,7 +66,10 @@ class RecordingToolkit : public Toolkit {
   }
   void pumpEventsWithinFrame() override {
     pumpsWithinFrame.push_back(clockNs);
-    events.push_back("pump within frame");
+    // A string of its own: built from the literal at this call, the inlined construction
+    // draws a false overread warning from the compiler.
+    static const std::string kPumpWithinFrame = "pump within frame";
+    events.push_back(kPumpWithinFrame);
     if (onEvents) onEvents();
   }
 
