@@ -29,7 +29,8 @@ constexpr bool exactRaisesReports(uint8_t opcode) {
 // The loop's locals that the steps around a pass share.
 struct Machine::PassControl {
   PassLocals& r;
-  int32_t& pc;
+  // Unsigned and as wide as an index, so that no site widens it before it reads memory.
+  size_t& pc;
   // Debug mode, the processor, the run state and the frame count change only in calls that
   // see the record.
   bool debugMode;
@@ -39,9 +40,9 @@ struct Machine::PassControl {
 // Leaves the fast path for calls that can see the record, and takes up what they left.
 #define TAMO_EXACT_WITH_RECORD(c, calls)                 \
   do {                                                   \
-    (c).r.writeBack((c).pc);                             \
+    (c).r.writeBack(static_cast<int32_t>((c).pc));       \
     calls;                                               \
-    (c).pc = (c).r.reload();                             \
+    (c).pc = static_cast<uint32_t>((c).r.reload());      \
     (c).debugMode = deb != kFalse;                       \
     (c).exactProcessor = processor == Processor::kExact; \
   } while (false)
@@ -74,9 +75,9 @@ struct Machine::PassControl {
     // While frames are skipped the renderer does nothing, so it need not see the record.
     if (frameskip == 0) {
       // The line's drawing changes neither debug mode nor the processor.
-      c.r.writeBack(c.pc);
+      c.r.writeBack(static_cast<int32_t>(c.pc));
       updatevic(line + 1);
-      c.pc = c.r.reload();
+      c.pc = static_cast<uint32_t>(c.r.reload());
       if (runState != RunState::kRunning) return false;
     }
     return true;
@@ -113,7 +114,7 @@ struct Machine::PassControl {
 
   PassLocals r(*this);
   PassExact6510 cpu(r, FlatMemory{this});
-  int32_t pc = r.reload();
+  size_t pc = static_cast<uint32_t>(r.reload());
   PassControl c{r, pc, deb != kFalse, processor == Processor::kExact};
   int last = -1;  // position of the instruction run last in this pass, -1 before the first
 
@@ -150,7 +151,7 @@ passStart:
     last = kPosition;                                                     \
     constexpr auto handler = kExactHandlers[kOpcode];                     \
     const exact::Next next = handler(cpu, static_cast<uint16_t>(pc + 1)); \
-    pc = static_cast<int32_t>(next.pc);                                   \
+    pc = next.pc;                                                         \
     r.cycles += next.cycles;                                              \
     ++r.instructions;                                                     \
     if constexpr (exactRaisesReports(kOpcode)) {                          \
@@ -183,7 +184,7 @@ lineEnd:
   if (endLine(c, frameTarget)) goto passStart;
 
 leave:
-  r.writeBack(pc);
+  r.writeBack(static_cast<int32_t>(pc));
 }
 
 #undef TAMO_EXACT_WITH_RECORD
