@@ -36,6 +36,7 @@ reset:
         sta KEY_QUEUE_TAIL
         sta CURSOR_SHOWN
         sta REVERSE_MODE
+        sta QUOTE_MODE
         sta FRAME_COUNT
         sta $A0                 ; the jiffy clock
         sta $A1

@@ -82,6 +82,7 @@ edit_line:
         jsr set_row_pointer
 @first_row:
         ldx #0
+        stx QUOTE_MODE          ; counted again as the line is read
         jsr copy_row
         ldy CURSOR_ROW
         lda ROW_CONTINUES+1,y
@@ -124,11 +125,35 @@ flip_cursor_cell:
 
 ; Appends the cursor's row to LINE_BUFFER from X on, as key codes: screen codes 0-31
 ; become 64-95, 32-63 stay, the graphics 64-95 become 192-223 and 96-127 become 160-191
-; (a shifted space reads back as 160), which no command reads; reverse is ignored.
+; (a shifted space reads back as 160), which no command reads. Inside quotes a reversed
+; 0-31 or 64-95 is the control code 0-31 or 128-159 it shows; else reverse is ignored.
 copy_row:
         ldy #0
 @copy:  lda (ROW_POINTER),y
-        and #$7F
+        cmp #'"'
+        bne @not_quote
+        pha
+        lda QUOTE_MODE
+        eor #$80
+        sta QUOTE_MODE
+        pla
+@not_quote:
+        cmp #$80
+        bcc @plain
+        bit QUOTE_MODE
+        bpl @plain
+        cmp #$A0
+        bcc @control_low
+        cmp #$C0
+        bcc @plain
+        cmp #$E0
+        bcs @plain
+        eor #$40                ; $C0-$DF: 128-159
+        bne @store
+@control_low:
+        and #$7F                ; $80-$9F: 0-31
+        bpl @store
+@plain: and #$7F
         cmp #32
         bcs @not_letter
         ora #64
@@ -203,21 +228,40 @@ no_char:
 
 ; Codes 0-31 and 128-159 without an action print nothing; each other block of 32 codes
 ; becomes screen codes by flipping bits, as the C64's editor maps them, reversed while
-; reverse is on.
+; reverse is on. Inside quotes only Return, Shift+Return and delete act: the other control
+; codes show as reversed characters, so they can be typed into a string.
 do_char:
+        ldx QUOTE_MODE
+        beq @search
+        cmp #KEY_RETURN
+        beq @search
+        cmp #KEY_SHIFT_RETURN
+        beq @search
+        cmp #KEY_DELETE
+        bne @print
+@search:
         ldx #CONTROL_KEY_COUNT-1
 @find:  cmp control_keys,x
         beq do_control
         dex
         bpl @find
-        cmp #255
+@print: cmp #255
         bne @not_pi
         lda #222                ; the same pi
 @not_pi:
         sta PRINTED_CODE
+        cmp #'"'
+        bne @not_quote
+        lda QUOTE_MODE
+        eor #$80
+        sta QUOTE_MODE
+        lda #'"'
+@not_quote:
         and #$60
+        bne @shown
+        lda QUOTE_MODE
         beq no_char
-        lda PRINTED_CODE
+@shown: lda PRINTED_CODE
         lsr a
         lsr a
         lsr a
@@ -305,10 +349,11 @@ put_cell:
         rts
 
 ; Column 0 of the next row, which is cleared and starts a line of its own.
-new_line:                       ; and reverse off
+new_line:                       ; and reverse and quotes off
         lda #0
         sta CURSOR_COLUMN
         sta REVERSE_MODE
+        sta QUOTE_MODE
         jsr cursor_down
         ldx CURSOR_ROW
         lda #0
@@ -433,7 +478,7 @@ control_high:
         .hibytes new_line, clear_screen, home, cursor_down, cursor_up, cursor_right, cursor_left, delete_left
         .hibytes new_line, reverse_on, reverse_off
 
-; By code / 32: the bits that make a code of that block a screen code (unused for the
-; blocks of control codes).
+; By code / 32: the bits that make a code of that block a screen code; the control codes
+; become reversed characters.
 screen_code_flips:
-        .byte $00, $00, $40, $20, $00, $C0, $80, $80
+        .byte $80, $00, $40, $20, $40, $C0, $80, $80

@@ -49,6 +49,18 @@ TEST(ScreenColour, Poke646ColoursThePrintedTextRed) {
   EXPECT_EQ(inkOf(frame, 3, 2), kBlueBackground);
 }
 
+// CTRL+3 typed inside quotes goes into the string: the typed line stays light blue, and
+// PRINT shows HI and what follows in red.
+TEST(ScreenColour, AColourKeyTypedInQuotesColoursWhatPrintShows) {
+  const QImage frame = frameAfter("{CLR}PRINT \"{RED}HI\"\\n", 300);
+  ASSERT_EQ(frame.size(), QSize(320, 200));
+  EXPECT_EQ(inkOf(frame, 0, 0), kLightBlue);  // PRINT
+  EXPECT_EQ(inkOf(frame, 0, 8), kLightBlue);  // the red code, a reversed character
+  EXPECT_EQ(inkOf(frame, 0, 9), kLightBlue);  // H as typed
+  EXPECT_EQ(inkOf(frame, 1, 0), kRed);        // H as printed
+  EXPECT_EQ(inkOf(frame, 2, 0), kRed);        // READY.
+}
+
 // A clear screen colours every cell: a ball poked into row 0, past the typed line, shows
 // the yellow of the clear.
 TEST(ScreenColour, ClearColoursEveryCell) {

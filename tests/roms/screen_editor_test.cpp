@@ -103,5 +103,25 @@ TEST_F(ScreenEditorTest, ReverseLastsUntilReverseOffOrTheLineEnds) {
   EXPECT_EQ(screenCode(3, 0), 0x98);
 }
 
+// Inside quotes a colour or cursor code typed shows as a reversed character and goes into
+// the string: LIST shows it so again, and RUN prints the string in that colour.
+TEST_F(ScreenEditorTest, QuotesTypeControlCodesIntoStrings) {
+  constexpr uint16_t kRedCode = 28;
+  ASSERT_TRUE(press({kKeyClear}));
+  ASSERT_TRUE(press(keysOf("10 PRINT \"") + std::vector<uint16_t>{kRedCode, 'A', kKeyLeft} +
+                    keysOf("\"\nLIST\nRUN\n")));
+  const std::vector<uint8_t> listed = {0x9C, 0x01, 0xDD, 0x22};  // reversed pound, A, ], quote
+  for (int typedOrListed : {0, 2}) {
+    for (size_t i = 0; i < listed.size(); ++i) {
+      EXPECT_EQ(screenCode(typedOrListed, 10 + int(i)), listed[i]) << typedOrListed << " " << i;
+    }
+  }
+  EXPECT_EQ(row(4), "RUN");
+  EXPECT_EQ(screenCode(5, 0), 0x01);
+  EXPECT_EQ(colour(5, 0), kRed);
+  EXPECT_EQ(row(6), "READY.");
+  EXPECT_EQ(colour(6, 0), kRed);
+}
+
 }  // namespace
 }  // namespace tamo::test
