@@ -116,11 +116,23 @@ cursor_off:
         sta CURSOR_SHOWN
 @done:  rts
 
+; The cursor shows in the current colour; its cell gets its own colour back when it goes.
+; Called before CURSOR_SHOWN changes.
 flip_cursor_cell:
         ldy CURSOR_COLUMN
         lda (ROW_POINTER),y
         eor #$80
         sta (ROW_POINTER),y
+        lda CURSOR_SHOWN
+        bne @restore
+        lda (COLOUR_POINTER),y
+        sta CURSOR_COLOUR
+        lda CURRENT_COLOUR
+        sta (COLOUR_POINTER),y
+        rts
+@restore:
+        lda CURSOR_COLOUR
+        sta (COLOUR_POINTER),y
         rts
 
 ; Appends the cursor's row to LINE_BUFFER from X on, as key codes: screen codes 0-31

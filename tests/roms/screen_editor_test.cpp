@@ -123,5 +123,18 @@ TEST_F(ScreenEditorTest, QuotesTypeControlCodesIntoStrings) {
   EXPECT_EQ(colour(6, 0), kRed);
 }
 
+// The cursor shows in the current colour, and the cell it leaves gets its colour back.
+TEST_F(ScreenEditorTest, TheCursorShowsInTheCurrentColour) {
+  constexpr int32_t kCursorShown = 0x00CF;
+  constexpr uint8_t kLightBlue = 14;
+  ASSERT_TRUE(press({kKeyClear, kColourCodes[kRed]}));
+  ASSERT_EQ(machine.mem[kCursorShown], 1);
+  EXPECT_EQ(colour(0, 0), kRed);
+  ASSERT_TRUE(press({kKeyRight}));
+  ASSERT_EQ(machine.mem[kCursorShown], 1);
+  EXPECT_EQ(colour(0, 0), kLightBlue);  // as the clear left it
+  EXPECT_EQ(colour(0, 1), kRed);
+}
+
 }  // namespace
 }  // namespace tamo::test
