@@ -310,7 +310,9 @@ void HardwareModel::letGoOf(const HeldKey& held) {
     setRestore(false);
   } else if (const auto combination = combinationFor(held.key.code)) {
     matrix_.release(*combination);
-    keysUpThisFrame_ |= uint64_t{1} << (combination->key.column * 8 + combination->key.row);
+    if (keysUpAt_ != machine_.frameEnds) keysUp_ = 0;
+    keysUpAt_ = machine_.frameEnds;
+    keysUp_ |= uint64_t{1} << (combination->key.column * 8 + combination->key.row);
   }
 }
 
@@ -332,7 +334,9 @@ void HardwareModel::pressWaitingKey() {
     held.hold = Hold::kOut;
   }
   const KeyCombination combination = *combinationFor(waiting->key.code);
-  if ((keysUpThisFrame_ >> (combination.key.column * 8 + combination.key.row) & 1) == 0) {
+  const bool upJustNow = keysUpAt_ == machine_.frameEnds &&
+                         (keysUp_ >> (combination.key.column * 8 + combination.key.row) & 1) != 0;
+  if (!upJustNow) {
     matrix_.press(combination);
     waiting->hold = Hold::kInMatrix;
   }
@@ -342,7 +346,7 @@ void HardwareModel::pressWaitingKey() {
 // At each frame end: keys let go too soon go up once they have been down long enough, and
 // the next waiting key goes down.
 void HardwareModel::releaseLateKeys() {
-  keysUpThisFrame_ = 0;
+  keysUp_ = 0;  // a frame has passed since any key went up before
   for (auto it = held_.begin(); it != held_.end();) {
     if (it->hold == Hold::kInMatrix && it->frames < kShortestHoldFrames) ++it->frames;
     if (it->hold == Hold::kInMatrix && it->letGo && it->frames >= kShortestHoldFrames) {

@@ -156,7 +156,10 @@ class HardwareModel {
     bool letGo = false;
   };
   std::vector<HeldKey> held_;
-  uint64_t keysUpThisFrame_ = 0;  // bit column * 8 + row: let go since the last frame end
+  // The matrix keys let go (bit column * 8 + row) since the last frame end, while the
+  // frame count is still keysUpAt_.
+  uint64_t keysUp_ = 0;
+  uint64_t keysUpAt_ = 0;
   void letGoOf(const HeldKey& held);
   void releaseLateKeys();
   void pressWaitingKey();

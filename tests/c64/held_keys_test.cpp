@@ -111,6 +111,26 @@ TEST_P(HeldKeysTest, EveryPressComesOutOnceInOrder) {
   EXPECT_EQ(typed, wanted);
 }
 
+// A key pressed again long after it went up goes down at once; pressed again at the frame
+// end it went up, it waits for the next, so the scan sees it up between.
+TEST_F(HeldKeysTest, AKeyPressedAgainWaitsOnlyWhileItHasJustGoneUp) {
+  const MatrixKey a{1, 2};
+  const C64Key letterA = C64Key::typing('A');
+  model->holdKey(1, letterA);
+  model->runFrames(3);
+  model->releaseKey(1);
+  EXPECT_FALSE(model->keyboard().held(a));
+  model->holdKey(1, letterA);
+  EXPECT_FALSE(model->keyboard().held(a)) << "up and down again in the same instant";
+  model->runFrames(1);
+  EXPECT_TRUE(model->keyboard().held(a));
+  model->runFrames(3);
+  model->releaseKey(1);
+  model->runFrames(5);
+  model->holdKey(1, letterA);
+  EXPECT_TRUE(model->keyboard().held(a));
+}
+
 // Screen codes of letters, digits and blanks.
 std::vector<uint8_t> codesOf(const std::string& text) {
   std::vector<uint8_t> codes;
