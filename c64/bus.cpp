@@ -8,6 +8,11 @@ constexpr uint8_t kIoPage = 0xD0;
 constexpr uint8_t kKernalPage = 0xE0;
 constexpr int kRomPages = kRomSize / 256;
 
+// The base of a page that lies at `start`: its cells are reached by the full address.
+uintptr_t baseOf(const uint8_t* start, int page) {
+  return reinterpret_cast<uintptr_t>(start) - static_cast<uintptr_t>(page) * 256;
+}
+
 uint8_t readNothing(void*, uint16_t) {
   return 0xFF;
 }
@@ -54,8 +59,8 @@ void Bus::updatePortCells() {
 
 void Bus::mapRange(uint8_t firstPage, int pages, const uint8_t* read, uint8_t* write) {
   for (int i = 0; i < pages; ++i) {
-    readPage_[firstPage + i] = read + i * 256;
-    writePage_[firstPage + i] = write + i * 256;
+    readBase_[firstPage + i] = baseOf(read + i * 256, firstPage + i);
+    writeBase_[firstPage + i] = baseOf(write + i * 256, firstPage + i);
   }
 }
 
@@ -63,16 +68,16 @@ void Bus::mapIo() {
   for (const SlotRange& range : kSlotRanges) {
     for (int i = 0; i < range.pages; ++i) {
       const uint8_t page = range.firstPage + i;
-      readPage_[page] = nullptr;
-      writePage_[page] = nullptr;
+      readBase_[page] = 0;
+      writeBase_[page] = 0;
       readDevice_[page] = writeDevice_[page] = slots_[static_cast<int>(range.slot)];
     }
   }
   // Colour RAM: read straight, written through its 4-bit mask.
   for (int i = 0; i < 4; ++i) {
     const uint8_t page = (kColourRamStart >> 8) + i;
-    readPage_[page] = colourRam_.data() + i * 256;
-    writePage_[page] = nullptr;
+    readBase_[page] = baseOf(colourRam_.data() + i * 256, page);
+    writeBase_[page] = 0;
     writeDevice_[page] = IoDevice{&readNothing, &writeColourRam, this};
   }
 }
@@ -100,6 +105,17 @@ void Bus::rebuildPages() {
       mapIo();
       break;
   }
+}
+
+uint8_t Bus::readChip(uint16_t address, uint64_t cycle) {
+  clock = cycle;
+  const IoDevice& device = readDevice_[address >> 8];
+  return device.read(device.chip, address);
+}
+
+void Bus::writeChip(uint16_t address, uint8_t value, uint64_t cycle) {
+  clock = cycle;
+  writeElsewhere(address, value);
 }
 
 void Bus::writeElsewhere(uint16_t address, uint8_t value) {

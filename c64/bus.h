@@ -3,10 +3,10 @@
 // The address space as the C64's processor sees it: 64 KB of RAM with the BASIC and KERNAL
 // ROMs, the character ROM and the I/O chips banked over it by the processor port.
 //
-// Every access goes through one of 256 read and 256 write pages. A page is either a pointer
-// straight into memory (RAM, ROM, colour RAM reads) or an I/O device; the tables are rebuilt
-// only when the banking lines change, so a RAM access costs one table load and nothing is
-// called through a virtual function.
+// Every access goes through one of 256 read and 256 write pages. A page is either straight
+// memory (RAM, ROM, colour RAM reads) or an I/O device; the tables are rebuilt only when the
+// banking lines change, so a RAM access costs one table load and nothing is called through a
+// virtual function.
 
 #include <array>
 #include <cstdint>
@@ -76,28 +76,46 @@ class Bus {
   void reset();
 
   uint8_t read(uint16_t address) {
-    const uint8_t* page = readPage_[address >> 8];
-    if (page != nullptr) [[likely]]
-      return page[address & 0xFF];
+    if (const uint8_t* cell = readCell(address)) [[likely]]
+      return *cell;
     const IoDevice& device = readDevice_[address >> 8];
     return device.read(device.chip, address);
   }
-  // The processor port's two cells are the one exception in a RAM page; a compare costs
-  // less than a call for every store to page zero.
   void write(uint16_t address, uint8_t value) {
-    uint8_t* page = writePage_[address >> 8];
-    if (page != nullptr && address > 1) [[likely]] {
-      page[address & 0xFF] = value;
+    if (uint8_t* cell = writeCell(address)) [[likely]] {
+      *cell = value;
       return;
     }
     writeElsewhere(address, value);
   }
 
+  // The two ways of read() and write() apart, for a processor that keeps the access clock
+  // itself: the cell an access reaches straight (nullptr: a chip, or the processor port),
+  // and the way to a chip, which sets `clock` to the cycle of the access first.
+  const uint8_t* readCell(uint16_t address) const {
+    const uintptr_t base = readBase_[uint32_t{address} >> 8];
+    if (base == 0) return nullptr;
+    const auto* cell = reinterpret_cast<const uint8_t*>(base + address);
+    if (cell == nullptr) __builtin_unreachable();  // spares the caller a second test
+    return cell;
+  }
+  // The processor port's two cells are the one exception in a RAM page; a compare costs
+  // less than a call for every store to page zero.
+  uint8_t* writeCell(uint16_t address) const {
+    const uintptr_t base = writeBase_[uint32_t{address} >> 8];
+    if (base == 0 || address <= 1) return nullptr;
+    auto* cell = reinterpret_cast<uint8_t*>(base + address);
+    if (cell == nullptr) __builtin_unreachable();
+    return cell;
+  }
+  [[gnu::cold, gnu::noinline]] uint8_t readChip(uint16_t address, uint64_t cycle);
+  [[gnu::cold, gnu::noinline]] void writeChip(uint16_t address, uint8_t value, uint64_t cycle);
+
   // What a read would give, without touching a chip: an I/O cell reads as the RAM beneath.
   // For the debugger, the disassembler and memory dumps.
   uint8_t peek(uint16_t address) const {
-    const uint8_t* page = readPage_[address >> 8];
-    return page != nullptr ? page[address & 0xFF] : ram_[address];
+    const uint8_t* cell = readCell(address);
+    return cell != nullptr ? *cell : ram_[address];
   }
 
   // The processor port: $00 is the direction register (1: output), $01 the data register.
@@ -127,8 +145,10 @@ class Bus {
   void writePort(uint16_t address, uint8_t value);
   static void writeColourRam(void* bus, uint16_t address, uint8_t value);
 
-  std::array<const uint8_t*, 256> readPage_{};
-  std::array<uint8_t*, 256> writePage_{};
+  // Each page as the base its cells are reached from by their full address (where the page
+  // lies, less the page's own address), so an access adds no mask; 0 where a chip answers.
+  std::array<uintptr_t, 256> readBase_{};
+  std::array<uintptr_t, 256> writeBase_{};
   std::array<IoDevice, 256> readDevice_{};
   std::array<IoDevice, 256> writeDevice_{};
   std::array<IoDevice, kIoSlots> slots_{};

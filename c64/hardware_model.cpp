@@ -80,20 +80,6 @@ void HardwareModel::resetChips() {
 
 // --- running ---
 
-void HardwareModel::runFrames(uint64_t count, uint64_t instructionLimit) {
-  const uint64_t target = machine_.frameEnds + count;
-  while (machine_.frameEnds < target && machine_.runState == RunState::kRunning) {
-    uint64_t left = ~uint64_t{0};
-    if (instructionLimit != 0) {
-      if (machine_.instructions >= instructionLimit) return;
-      left = instructionLimit - machine_.instructions;
-    }
-    runToNextEvent(left);
-    if (left == 0) return;
-    handleEvents();
-  }
-}
-
 void HardwareModel::cpuloop() {
   while (machine_.runState != RunState::kEnded) {
     if (machine_.runState == RunState::kHalted) {
@@ -102,41 +88,6 @@ void HardwareModel::cpuloop() {
       runFrames(1);
     }
   }
-}
-
-// Instructions until the next event is due. An I/O store may bring an event forward, so
-// the due cycle is read again after every instruction. The program counter and the clock
-// stay in locals; what reads them between instructions finds them in the record.
-void HardwareModel::runToNextEvent(uint64_t& instructionsLeft) {
-  uint64_t count = 0;
-  auto pc = static_cast<uint16_t>(machine_.PC);
-  uint64_t now = scheduler_.now;
-  while (now < scheduler_.next() && count < instructionsLeft) {
-    if (lines_.anyRequest()) [[unlikely]] {
-      machine_.PC = pc;
-      scheduler_.now = now;
-      if (serviceInterrupts()) {
-        pc = static_cast<uint16_t>(machine_.PC);
-        now = scheduler_.now;
-        continue;
-      }
-    }
-    bus_.clock = now;
-    const exact::Next next = cpu_.executeAlone(pc);
-    if (next.cycles == 0) [[unlikely]] {
-      machine_.PC = static_cast<int32_t>(next.pc);
-      showPendingReport();  // jammed: the run halts
-      pc = static_cast<uint16_t>(machine_.PC);
-      break;
-    }
-    pc = static_cast<uint16_t>(next.pc);
-    now += static_cast<uint64_t>(next.cycles);
-    ++count;
-  }
-  machine_.PC = pc;
-  scheduler_.now = now;
-  machine_.instructions += count;
-  instructionsLeft -= count;
 }
 
 void HardwareModel::showPendingReport() {
@@ -148,15 +99,16 @@ void HardwareModel::showPendingReport() {
 
 // NMI first: it is taken on its edge, whatever I says. An IRQ waits while I is set.
 // Returns whether the processor entered one (or a typed reset restarted it); the clock then
-// has moved on by its cycles.
-bool HardwareModel::serviceInterrupts() {
+// has moved on by its cycles. `irqMasked`: the I flag as the poll after the last instruction
+// judges it (see Exact6510::irqMasked).
+bool HardwareModel::serviceInterrupts(bool irqMasked) {
   bus_.clock = scheduler_.now;
   if (lines_.nmiPending()) {
     lines_.acknowledgeNmi();
     scheduler_.now += static_cast<uint64_t>(cpu_.nmi());
     return true;
   }
-  if (!lines_.irqHeld() || cpu_.irqMasked()) return false;
+  if (!lines_.irqHeld() || irqMasked) return false;
   switch (typer_.onInterrupt(keyboardBufferHasRoom())) {
     case KeyTyper::Action::kRestore:
       // The key goes down and up again: one edge on the NMI line, taken next.
@@ -177,19 +129,39 @@ bool HardwareModel::serviceInterrupts() {
 void HardwareModel::handleEvents() {
   if (machine_.pendingReport) [[unlikely]]
     showPendingReport();  // raised inside an instruction (a refused SAVE)
+  while (scheduler_.due() && machine_.runState == RunState::kRunning) handleDueEvents();
+}
+
+// The events that neither the toolkit nor the processor's registers see, handled while the
+// threaded loop keeps its registers: false, leaving the rest due, before a frame end or when
+// a report waits.
+bool HardwareModel::handleEventsQuietly() {
+  if (machine_.pendingReport) return false;
   while (scheduler_.due() && machine_.runState == RunState::kRunning) {
-    const uint64_t now = scheduler_.now;
-    if (now >= scheduler_.at(Scheduler::kVic)) handleVicEvent();
-    if (now >= scheduler_.at(Scheduler::kLineEnd)) endLine();
-    if (now >= scheduler_.at(Scheduler::kCia1)) {
-      cia1_.advance(now);
-      scheduleCia(Scheduler::kCia1, cia1_);
-    }
-    if (now >= scheduler_.at(Scheduler::kCia2)) {
-      cia2_.advance(now);
-      scheduleCia(Scheduler::kCia2, cia2_);
-    }
+    if (endsFrame()) return false;
+    handleDueEvents();
   }
+  return true;
+}
+
+void HardwareModel::handleDueEvents() {
+  const uint64_t now = scheduler_.now;
+  if (now >= scheduler_.at(Scheduler::kVic)) handleVicEvent();
+  if (now >= scheduler_.at(Scheduler::kLineEnd)) endLine();
+  if (now >= scheduler_.at(Scheduler::kCia1)) {
+    cia1_.advance(now);
+    scheduleCia(Scheduler::kCia1, cia1_);
+  }
+  if (now >= scheduler_.at(Scheduler::kCia2)) {
+    cia2_.advance(now);
+    scheduleCia(Scheduler::kCia2, cia2_);
+  }
+}
+
+// The line end now due is the frame's last.
+bool HardwareModel::endsFrame() const {
+  return scheduler_.now >= scheduler_.at(Scheduler::kLineEnd) &&
+         vic_.rasterLine() == Vic::kLinesPerFrame - 1;
 }
 
 void HardwareModel::scheduleCia(Scheduler::Event event, const Cia& cia) {

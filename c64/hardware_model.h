@@ -68,6 +68,9 @@ class HardwareModel {
   // Runs until `count` more frames have ended, the run ended or halted, or
   // `instructionLimit` instructions in all have run (0: no limit).
   void runFrames(uint64_t count, uint64_t instructionLimit = 0);
+  // The same run done the straightforward way, one processor call on the record per
+  // instruction: the reference the threaded run loop must match cycle for cycle.
+  void runFramesReference(uint64_t count, uint64_t instructionLimit = 0);
   // Runs until the run ends; while the processor is halted, waits for window events.
   void cpuloop();
 
@@ -99,15 +102,22 @@ class HardwareModel {
 
   // A jump onto the KERNAL's LOAD or SAVE entry: drive 8 serves it as in the designed
   // machine, while the KERNAL is banked in. Returns where the processor goes on.
-  uint16_t serveKernalEntry(uint16_t target, uint16_t pc);
+  [[gnu::cold, gnu::noinline]] uint16_t serveKernalEntry(uint16_t target, uint16_t pc);
+
+  // The bus as the threaded run loop's processor holds it (c64/hardware_run_loop.cpp).
+  struct LoopBus;
 
  private:
   class KernalHost;
   void resetChips();
-  void runToNextEvent(uint64_t& instructionsLeft);
-  void showPendingReport();
-  bool serviceInterrupts();
-  void handleEvents();
+  void runToNextEventReference(uint64_t& instructionsLeft);
+  [[gnu::noinline]] void showPendingReport();
+  [[gnu::noinline]] bool serviceInterrupts(bool irqMasked);
+  [[gnu::noinline]] void handleEvents();
+  [[gnu::noinline]] bool handleEventsQuietly();
+  void handleDueEvents();
+  int64_t loopCyclesFrom(uint64_t now);
+  bool endsFrame() const;
   void endLine();
   uint64_t lineStart() const { return scheduler_.at(Scheduler::kLineEnd) - Vic::kCyclesPerLine; }
   void scheduleBadLine(uint64_t from);
@@ -166,6 +176,14 @@ class HardwareModel {
   std::array<int32_t, Vic::kLinesPerFrame> borderPixels_{};
   Scheduler scheduler_;
   Exact6510<BusHandle> cpu_;
+  // What the threaded loop's interrupt poll knows of the instruction run last: whether it
+  // was CLI, SEI or PLP, which leave the poll the I flag from before them, and that flag.
+  bool pollMaskHeld_ = false;
+  uint8_t heldPollMask_ = 0;
+  // The cycle after which the threaded loop next looks between instructions: the next event,
+  // or at once while an interrupt line asks (see loopCyclesFrom).
+  uint64_t loopDue_ = 0;
+  uint64_t limitDue_ = kNever;  // the cycle by which the instruction limit may be reached
 };
 
 }  // namespace tamo::c64

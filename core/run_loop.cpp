@@ -2,6 +2,7 @@
 #include "core/machine.h"
 #include "core/pass_locals.h"
 #include "core/toolkit.h"
+#include "cpu/all_opcodes.h"
 #include "cpu/exact_6510.h"
 #include "cpu/exact_memory.h"
 #include "cpu/opcode_list.h"
@@ -94,17 +95,6 @@ struct Machine::PassControl {
                                               uint64_t& passLimit, bool& refreshed) {
   static void* sites[256];
   static bool sitesKnown = false;
-// Every opcode, as its two hexadecimal digits.
-// clang-format off
-#define TAMO_HEX_ROW(X, h) \
-  X(h, 0) X(h, 1) X(h, 2) X(h, 3) X(h, 4) X(h, 5) X(h, 6) X(h, 7) \
-  X(h, 8) X(h, 9) X(h, A) X(h, B) X(h, C) X(h, D) X(h, E) X(h, F)
-#define TAMO_ALL_OPCODES(X) \
-  TAMO_HEX_ROW(X, 0) TAMO_HEX_ROW(X, 1) TAMO_HEX_ROW(X, 2) TAMO_HEX_ROW(X, 3) \
-  TAMO_HEX_ROW(X, 4) TAMO_HEX_ROW(X, 5) TAMO_HEX_ROW(X, 6) TAMO_HEX_ROW(X, 7) \
-  TAMO_HEX_ROW(X, 8) TAMO_HEX_ROW(X, 9) TAMO_HEX_ROW(X, A) TAMO_HEX_ROW(X, B) \
-  TAMO_HEX_ROW(X, C) TAMO_HEX_ROW(X, D) TAMO_HEX_ROW(X, E) TAMO_HEX_ROW(X, F)
-  // clang-format on
   if (!sitesKnown) [[unlikely]] {
 #define TAMO_EXACT_SITE_ADDRESS(h, l) sites[0x##h##l] = &&exact_##h##l;
     TAMO_ALL_OPCODES(TAMO_EXACT_SITE_ADDRESS)
@@ -163,8 +153,6 @@ passStart:
   TAMO_ALL_OPCODES(TAMO_EXACT_SITE)
 #undef TAMO_EXACT_SITE
 #undef TAMO_QUIET_PASS_END
-#undef TAMO_ALL_OPCODES
-#undef TAMO_HEX_ROW
 
 // The box is shown before the next instruction; the pass goes on from what it left.
 report:

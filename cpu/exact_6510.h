@@ -97,6 +97,9 @@ class Exact6510 {
   }
   void jam(uint16_t pc) { record(state).haltOnJam(read(pc), pc); }
 
+  // The memory handle, for a run loop that keeps state of its own in it.
+  Memory& memory() { return memory_; }
+
   State& state;
 
  private:

@@ -1,0 +1,193 @@
+// The hardware model's run loop: the exact processor threaded over the 256 opcodes as in the
+// designed machine's loop, its registers and flags in locals (PassLocals) and, in the bus
+// handle it holds, the cycles left until the loop must look between instructions and the
+// accesses of the instruction under way; the compiler keeps both in host registers. A chip
+// is told the cycle of its access, and after every access that reached a chip the loop looks
+// again at when the next event is due and whether an interrupt line asks. What can see the
+// record (interrupt entry, frame ends, reports, drive 8) finds it written back.
+
+#include <algorithm>
+
+#include "c64/hardware_model.h"
+#include "core/kernal_files.h"
+#include "core/pass_locals.h"
+#include "cpu/all_opcodes.h"
+
+namespace tamo::c64 {
+
+// The bus as the threaded loop's processor holds it. The instruction under way started at
+// cycle loopDue_ - left; its k-th access (from 0, the opcode) takes place k cycles later.
+struct HardwareModel::LoopBus {
+  HardwareModel* model;
+  int64_t left = 0;
+  uint32_t accesses = 0;
+
+  uint64_t instructionStart() const { return model->loopDue_ - static_cast<uint64_t>(left); }
+  // A chip was reached: an event may have moved, a line changed.
+  void lookAgain(uint64_t start) { left = model->loopCyclesFrom(start); }
+
+  uint8_t read(uint16_t address) {
+    const uint32_t access = accesses++;
+    if (const uint8_t* cell = model->bus_.readCell(address)) [[likely]]
+      return *cell;
+    const uint64_t start = instructionStart();
+    const uint8_t value = model->bus_.readChip(address, start + access);
+    lookAgain(start);
+    return value;
+  }
+  void write(uint16_t address, uint8_t value) {
+    const uint32_t access = accesses++;
+    if (uint8_t* cell = model->bus_.writeCell(address)) [[likely]] {
+      *cell = value;
+      return;
+    }
+    const uint64_t start = instructionStart();
+    model->bus_.writeChip(address, value, start + access);
+    lookAgain(start);
+  }
+  void writeUnchanged(uint16_t address, uint8_t value) { write(address, value); }
+  // Drive 8 works on the record's registers and runs the KERNAL's subroutines on the bus.
+  uint16_t indirectJump(PassLocals& state, uint16_t target, uint16_t opcodeAt) {
+    if (!kernal::isFileEntry(target)) [[likely]]
+      return target;
+    const uint64_t start = instructionStart();
+    state.writeBack(opcodeAt);
+    model->bus_.clock = start + accesses;
+    const uint16_t next = model->serveKernalEntry(target, opcodeAt);
+    state.reload();
+    lookAgain(start);
+    return next;
+  }
+};
+
+namespace {
+
+using LoopCpu = Exact6510<HardwareModel::LoopBus, PassLocals>;
+constexpr auto kHandlers = exact::opcodeTable<LoopCpu>();
+
+constexpr bool jams(uint8_t opcode) {
+  return kHandlers[opcode] == &exact::Jam::run<LoopCpu>;
+}
+// CLI, SEI and PLP: the poll after them judges an IRQ by the I flag from before.
+constexpr bool holdsInterruptMask(uint8_t opcode) {
+  return kHandlers[opcode] == &exact::PullStatus::run<LoopCpu> ||
+         kHandlers[opcode] == &exact::SetInterruptMask<0>::run<LoopCpu> ||
+         kHandlers[opcode] == &exact::SetInterruptMask<1>::run<LoopCpu>;
+}
+
+}  // namespace
+
+// Cycles from `now` until the loop looks between instructions again: none while an interrupt
+// line asks, else until the next event or the instruction limit, bounded so that the count
+// stays signed.
+int64_t HardwareModel::loopCyclesFrom(uint64_t now) {
+  constexpr uint64_t kFar = uint64_t{1} << 62;
+  const uint64_t due = lines_.anyRequest() ? now : std::min(scheduler_.next(), limitDue_);
+  const uint64_t left = due <= now ? 0 : std::min(due - now, kFar);
+  loopDue_ = now + left;
+  return static_cast<int64_t>(left);
+}
+
+// Flattened: every handler is inlined, so the locals and the bus handle never have their
+// address taken; what must stay a call is marked noinline.
+[[gnu::flatten]] void HardwareModel::runFrames(uint64_t count, uint64_t instructionLimit) {
+  static void* sites[256];
+  static bool sitesKnown = false;
+  if (!sitesKnown) [[unlikely]] {
+#define TAMO_HARDWARE_SITE_ADDRESS(h, l) sites[0x##h##l] = &&site_##h##l;
+    TAMO_ALL_OPCODES(TAMO_HARDWARE_SITE_ADDRESS)
+#undef TAMO_HARDWARE_SITE_ADDRESS
+    sitesKnown = true;
+  }
+
+  const uint64_t frameTarget = machine_.frameEnds + count;
+  const uint64_t instructionEnd = instructionLimit == 0 ? ~uint64_t{0} : instructionLimit;
+  PassLocals r(machine_);
+  LoopCpu cpu(r, LoopBus{this});
+  LoopBus& bus = cpu.memory();
+  int32_t pc = r.reload();
+  uint64_t now = scheduler_.now;
+  bool maskHeld = pollMaskHeld_;
+  uint8_t heldMask = heldPollMask_;
+
+frameStart:
+  if (machine_.frameEnds >= frameTarget || machine_.runState != RunState::kRunning) goto leave;
+  if (r.instructions >= instructionEnd) goto leave;
+// Between two instructions, at cycle `now`: an event due, the limit reached, an interrupt to
+// take, or the next instruction.
+poll:
+  if (now >= scheduler_.next() || r.instructions >= instructionEnd) goto events;
+  if (lines_.anyRequest()) [[unlikely]] {
+    const bool masked = (maskHeld ? heldMask : r.Iflag) != 0;
+    if (lines_.nmiPending() || (lines_.irqHeld() && !masked)) {
+      r.writeBack(pc);
+      scheduler_.now = now;
+      const bool entered = serviceInterrupts(masked);
+      pc = r.reload();
+      now = scheduler_.now;
+      if (entered) goto poll;
+    }
+  }
+  // Every instruction takes 2 cycles or more: the limit cannot be passed before the cycle
+  // twice the instructions left away, where the loop looks again.
+  limitDue_ = instructionLimit == 0
+                  ? kNever
+                  : now + 2 * std::min(instructionEnd - r.instructions, uint64_t{1} << 60);
+  bus.left = loopCyclesFrom(now);
+  bus.accesses = 0;
+  goto* sites[bus.read(static_cast<uint16_t>(pc))];
+
+#define TAMO_HARDWARE_SITE(h, l)                                          \
+  site_##h##l : {                                                         \
+    constexpr uint8_t kOpcode = 0x##h##l;                                 \
+    constexpr auto handler = kHandlers[kOpcode];                          \
+    [[maybe_unused]] const uint8_t maskBefore = r.Iflag;                  \
+    bus.accesses = 1;                                                     \
+    const exact::Next next = handler(cpu, static_cast<uint16_t>(pc + 1)); \
+    pc = static_cast<int32_t>(next.pc);                                   \
+    if constexpr (jams(kOpcode)) goto jammed;                             \
+    bus.left -= next.cycles;                                              \
+    ++r.instructions;                                                     \
+    if (bus.left <= 0) [[unlikely]] {                                     \
+      maskHeld = holdsInterruptMask(kOpcode);                             \
+      if constexpr (holdsInterruptMask(kOpcode)) heldMask = maskBefore;   \
+      now = loopDue_ - static_cast<uint64_t>(bus.left);                   \
+      goto poll;                                                          \
+    }                                                                     \
+    bus.accesses = 0;                                                     \
+    goto* sites[bus.read(static_cast<uint16_t>(pc))];                     \
+  }
+  TAMO_ALL_OPCODES(TAMO_HARDWARE_SITE)
+#undef TAMO_HARDWARE_SITE
+
+// The run halts on the jam; its report is shown before the events, as after any instruction.
+jammed:
+  now = bus.instructionStart();
+  r.writeBack(pc);
+  scheduler_.now = now;
+  showPendingReport();
+  pc = r.reload();
+  now = scheduler_.now;
+  goto events;
+
+// Line ends and timers within a frame keep the registers in locals; a frame end, a report
+// and the toolkit's calls find them in the record.
+events:
+  if (r.instructions >= instructionEnd) goto leave;
+  scheduler_.now = now;
+  if (!handleEventsQuietly()) {
+    r.writeBack(pc);
+    handleEvents();
+    pc = r.reload();
+  }
+  now = scheduler_.now;
+  goto frameStart;
+
+leave:
+  r.writeBack(pc);
+  scheduler_.now = now;
+  pollMaskHeld_ = maskHeld;
+  heldPollMask_ = heldMask;
+}
+
+}  // namespace tamo::c64
