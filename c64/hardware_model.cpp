@@ -75,6 +75,7 @@ void HardwareModel::resetChips() {
   machine_.sp = 0;
   machine_.cycles = 0;
   machine_.runState = RunState::kRunning;
+  pollMaskHeld_ = false;
   scheduler_.now += static_cast<uint64_t>(cpu_.reset());
 }
 

@@ -125,7 +125,10 @@ poll:
       const bool entered = serviceInterrupts(masked);
       pc = r.reload();
       now = scheduler_.now;
-      if (entered) goto poll;
+      if (entered) {
+        maskHeld = false;  // the entry (or a reset) set I
+        goto poll;
+      }
     }
   }
   // Every instruction takes 2 cycles or more: the limit cannot be passed before the cycle
@@ -177,7 +180,9 @@ events:
   scheduler_.now = now;
   if (!handleEventsQuietly()) {
     r.writeBack(pc);
+    pollMaskHeld_ = maskHeld;  // a reset from the window's events ends the hold
     handleEvents();
+    maskHeld = pollMaskHeld_;
     pc = r.reload();
   }
   now = scheduler_.now;

@@ -54,6 +54,7 @@ class Exact6510 {
 
   // Reset: SP goes down by three without stores, I is set, PC comes from $FFFC/$FFFD.
   int reset() {
+    maskHeld_ = false;
     state.sp = static_cast<uint8_t>(state.sp - 3);
     state.Iflag = 1;
     state.PC = read(0xFFFC) | read(0xFFFD) << 8;
@@ -103,7 +104,9 @@ class Exact6510 {
   State& state;
 
  private:
+  // The entry sets I: a hold of the I flag from the instruction before ends with it.
   int interrupt(uint16_t vector) {
+    maskHeld_ = false;
     state.PC = enterInterrupt(static_cast<uint16_t>(state.PC), vector, false);
     return 7;
   }

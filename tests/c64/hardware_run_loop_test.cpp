@@ -501,6 +501,42 @@ TEST(HardwareRunLoopAgainstReference, StoresThatChangeWhatIsDueAgreeAtOnce) {
   }
 }
 
+// CLI holds the old I flag for the poll after it, but an interrupt entered there sets I: the
+// poll after the entry must not take the same request again before the handler has run. A
+// program that loops onto its CLI with timer interrupts due has each one served once.
+TEST(HardwareRunLoopAgainstReference, AnInterruptTakenAfterCliEndsTheHeldMask) {
+  std::mt19937 random(3);
+  TwinModels twins(randomRoms(random));
+  std::vector<uint8_t> memory(kRamSize);
+  Assembler code(memory, kProgram);
+  code.byte(0x78);  // SEI
+  code.store(0x00, 0xDC04);
+  code.store(0x01, 0xDC05);  // every 257 cycles
+  code.store(0x81, 0xDC0D);
+  code.store(0x11, 0xDC0E);
+  const uint16_t loop = code.at();
+  code.byte(0x58);  // CLI, JMP back onto it
+  code.byte(0x4C);
+  code.word(loop);
+  Assembler handler(memory, kIrqHandler);
+  handler.byte(0xEE);  // INC count, LDA $DC0D, RTI
+  handler.word(kIrqCount);
+  handler.byte(0xAD);
+  handler.word(0xDC0D);
+  handler.byte(0x40);
+  memory[kIrqVector] = kIrqHandler & 0xFF;
+  memory[kIrqVector + 1] = kIrqHandler >> 8;
+  twins.forBoth([&](HardwareModel&, Machine& machine) {
+    std::copy(memory.begin(), memory.end(), machine.mem.begin());
+  });
+  twins.run(1, 0);
+  ASSERT_EQ(twins.difference(), "");
+  // 19,656 cycles: 76 periods of 257, less the start.
+  EXPECT_GE(twins.fast.machine->mem[kIrqCount], 75);
+  EXPECT_EQ(twins.fast.machine->sp, twins.reference.machine->sp);
+  EXPECT_GE(twins.fast.machine->sp, 0xF0);  // the stack holds at most one entry
+}
+
 // Our own ROM set from power-on to its prompt and through typed lines, frame by frame.
 TEST(HardwareRunLoopAgainstReference, TheBuiltInRomsAgreeFrameByFrame) {
   for (const uint8_t skipLevel : {uint8_t{0}, uint8_t{3}}) {
