@@ -134,11 +134,11 @@ void HardwareModel::handleEvents() {
 }
 
 // The events that neither the toolkit nor the processor's registers see, handled while the
-// threaded loop keeps its registers: false, leaving the rest due, before a frame end or when
-// a report waits.
+// threaded loop keeps its registers: false, leaving the rest due, before a frame end, when a
+// report waits or when the run has stopped.
 bool HardwareModel::handleEventsQuietly() {
-  if (machine_.pendingReport) return false;
-  while (scheduler_.due() && machine_.runState == RunState::kRunning) {
+  if (machine_.pendingReport || machine_.runState != RunState::kRunning) return false;
+  while (scheduler_.due()) {
     if (endsFrame()) return false;
     handleDueEvents();
   }

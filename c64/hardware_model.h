@@ -117,6 +117,14 @@ class HardwareModel {
   [[gnu::noinline]] bool handleEventsQuietly();
   void handleDueEvents();
   int64_t loopCyclesFrom(uint64_t now);
+  struct ChipRead {
+    uint8_t value;
+    int64_t left;
+  };
+  [[gnu::cold, gnu::noinline]] ChipRead readChipInLoop(uint16_t address, uint32_t access,
+                                                       int64_t left);
+  [[gnu::cold, gnu::noinline]] int64_t writeChipInLoop(uint16_t address, uint8_t value,
+                                                       uint32_t access, int64_t left);
   bool endsFrame() const;
   void endLine();
   uint64_t lineStart() const { return scheduler_.at(Scheduler::kLineEnd) - Vic::kCyclesPerLine; }

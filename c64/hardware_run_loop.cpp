@@ -30,10 +30,9 @@ struct HardwareModel::LoopBus {
     const uint32_t access = accesses++;
     if (const uint8_t* cell = model->bus_.readCell(address)) [[likely]]
       return *cell;
-    const uint64_t start = instructionStart();
-    const uint8_t value = model->bus_.readChip(address, start + access);
-    lookAgain(start);
-    return value;
+    const ChipRead read = model->readChipInLoop(address, access, left);
+    left = read.left;
+    return read.value;
   }
   void write(uint16_t address, uint8_t value) {
     const uint32_t access = accesses++;
@@ -41,9 +40,7 @@ struct HardwareModel::LoopBus {
       *cell = value;
       return;
     }
-    const uint64_t start = instructionStart();
-    model->bus_.writeChip(address, value, start + access);
-    lookAgain(start);
+    left = model->writeChipInLoop(address, value, access, left);
   }
   void writeUnchanged(uint16_t address, uint8_t value) { write(address, value); }
   // Drive 8 works on the record's registers and runs the KERNAL's subroutines on the bus.
@@ -60,19 +57,33 @@ struct HardwareModel::LoopBus {
   }
 };
 
+HardwareModel::ChipRead HardwareModel::readChipInLoop(uint16_t address, uint32_t access,
+                                                      int64_t left) {
+  const uint64_t start = loopDue_ - static_cast<uint64_t>(left);
+  const uint8_t value = bus_.readChip(address, start + access);
+  return {value, loopCyclesFrom(start)};
+}
+
+int64_t HardwareModel::writeChipInLoop(uint16_t address, uint8_t value, uint32_t access,
+                                       int64_t left) {
+  const uint64_t start = loopDue_ - static_cast<uint64_t>(left);
+  bus_.writeChip(address, value, start + access);
+  return loopCyclesFrom(start);
+}
+
 namespace {
 
 using LoopCpu = Exact6510<HardwareModel::LoopBus, PassLocals>;
 constexpr auto kHandlers = exact::opcodeTable<LoopCpu>();
 
+// The twelve jams: $x2 but $82, $A2, $C2 and $E2.
 constexpr bool jams(uint8_t opcode) {
-  return kHandlers[opcode] == &exact::Jam::run<LoopCpu>;
+  return (opcode & 0x0F) == 0x02 && opcode != 0x82 && opcode != 0xA2 && opcode != 0xC2 &&
+         opcode != 0xE2;
 }
 // CLI, SEI and PLP: the poll after them judges an IRQ by the I flag from before.
 constexpr bool holdsInterruptMask(uint8_t opcode) {
-  return kHandlers[opcode] == &exact::PullStatus::run<LoopCpu> ||
-         kHandlers[opcode] == &exact::SetInterruptMask<0>::run<LoopCpu> ||
-         kHandlers[opcode] == &exact::SetInterruptMask<1>::run<LoopCpu>;
+  return opcode == 0x58 || opcode == 0x78 || opcode == 0x28;
 }
 
 }  // namespace
@@ -178,13 +189,15 @@ jammed:
 events:
   if (r.instructions >= instructionEnd) goto leave;
   scheduler_.now = now;
-  if (!handleEventsQuietly()) {
-    r.writeBack(pc);
-    pollMaskHeld_ = maskHeld;  // a reset from the window's events ends the hold
-    handleEvents();
-    maskHeld = pollMaskHeld_;
-    pc = r.reload();
+  if (handleEventsQuietly()) {
+    now = scheduler_.now;
+    goto poll;  // no frame ended, the run goes on
   }
+  r.writeBack(pc);
+  pollMaskHeld_ = maskHeld;  // a reset from the window's events ends the hold
+  handleEvents();
+  maskHeld = pollMaskHeld_;
+  pc = r.reload();
   now = scheduler_.now;
   goto frameStart;
 
