@@ -246,13 +246,15 @@ struct SetInterruptMask {
   }
 };
 
-// 2 cycles not taken, 3 taken, 4 taken onto another page.
+// 2 cycles not taken, 3 taken, 4 taken onto another page. Laid out for the taken branch,
+// which closes every loop.
 template <reg::Register Flag, uint8_t Taken>
 struct Branch {
   template <typename C>
   static Next run(C& c, uint16_t pc) {
     const auto offset = static_cast<int8_t>(fetch(c, pc));
-    if (reg::field<Flag>(c.state) != Taken) return {pc, 2};
+    if (reg::field<Flag>(c.state) != Taken) [[unlikely]]
+      return {pc, 2};
     const auto target = static_cast<uint16_t>(pc + offset);
     const int cycles = 3 + ((target ^ pc) > 0xFF);
     pc = target;
