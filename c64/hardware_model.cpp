@@ -290,7 +290,7 @@ void HardwareModel::letGoOf(const HeldKey& held) {
 }
 
 // The first waiting key goes down once the keys in the matrix have been down long enough;
-// they leave it then.
+// those the host has let go leave it then.
 void HardwareModel::pressWaitingKey() {
   const auto isTyping = [](const HeldKey& held) {
     return held.hold == Hold::kInMatrix && held.key.kind != C64Key::Kind::kRestore;
@@ -301,12 +301,15 @@ void HardwareModel::pressWaitingKey() {
   for (const HeldKey& held : held_) {
     if (isTyping(held) && held.frames < kShortestHoldFrames) return;
   }
+  const KeyCombination combination = *combinationFor(waiting->key.code);
   for (HeldKey& held : held_) {
     if (!isTyping(held)) continue;
+    // A key the host still holds stays down beside the new one, as on the C64's keyboard
+    // (a game reads several at once), unless its modifier would change what the new one types.
+    if (!held.letGo && combinationFor(held.key.code)->modifier == combination.modifier) continue;
     letGoOf(held);
     held.hold = Hold::kOut;
   }
-  const KeyCombination combination = *combinationFor(waiting->key.code);
   const bool upJustNow = keysUpAt_ == machine_.frameEnds &&
                          (keysUp_ >> (combination.key.column * 8 + combination.key.row) & 1) != 0;
   if (!upJustNow) {

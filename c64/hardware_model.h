@@ -158,10 +158,11 @@ class HardwareModel {
   KeyTyper typer_;
   // The host keys held now and what each holds, in the order of their presses; a few at a
   // time. The KERNAL's scan reads one key (with the modifiers held) at a time, so each press
-  // goes into the matrix alone: it waits until the key before it has been down
-  // kShortestHoldFrames, then every earlier key leaves the matrix (one the host still holds
-  // stays out until it is let go). So the scan sees every press once, in order, with the
-  // modifiers the host gave it, however the host's presses and releases interleave. A key
+  // goes into the matrix after the key before it has been down kShortestHoldFrames; the
+  // earlier keys the host has let go leave the matrix then, and so do those it still holds
+  // whose modifier differs from the new key's (they stay out until let go). Keys the host
+  // holds with the same modifier stay down together, as a game expects. So the scan sees
+  // every tapped key once, in order, with the modifiers the host gave it. A key
   // let go sooner stays down until then; a key going down again right after it went up
   // waits for a frame end, so the scan sees it up between.
   static constexpr uint8_t kShortestHoldFrames = 2;
