@@ -267,7 +267,7 @@ void HardwareModel::holdKey(uint32_t host, const C64Key& key) {
 void HardwareModel::releaseKey(uint32_t host) {
   for (auto it = held_.begin(); it != held_.end(); ++it) {
     if (it->host != host || it->letGo) continue;
-    if (it->hold == Hold::kWaiting ||
+    if (it->hold == Hold::kWaiting || it->hold == Hold::kModifierFirst ||
         (it->hold == Hold::kInMatrix && it->frames < kShortestHoldFrames)) {
       it->letGo = true;
       return;
@@ -283,9 +283,10 @@ void HardwareModel::letGoOf(const HeldKey& held) {
     setRestore(false);
   } else if (const auto combination = combinationFor(held.key.code)) {
     matrix_.release(*combination);
-    if (keysUpAt_ != machine_.frameEnds) keysUp_ = 0;
-    keysUpAt_ = machine_.frameEnds;
+    if (keysUpAt_ != scheduler_.now) keysUp_ = 0;
+    keysUpAt_ = scheduler_.now;
     keysUp_ |= uint64_t{1} << (combination->key.column * 8 + combination->key.row);
+    if (combination->modifier != Modifier::kNone) modifierUpAt_ = scheduler_.now;
   }
 }
 
@@ -299,6 +300,7 @@ void HardwareModel::pressWaitingKey() {
       held_.begin(), held_.end(), [](const HeldKey& held) { return held.hold == Hold::kWaiting; });
   if (waiting == held_.end()) return;
   for (const HeldKey& held : held_) {
+    if (held.hold == Hold::kModifierFirst) return;
     if (isTyping(held) && held.frames < kShortestHoldFrames) return;
   }
   const KeyCombination combination = *combinationFor(waiting->key.code);
@@ -310,9 +312,15 @@ void HardwareModel::pressWaitingKey() {
     letGoOf(held);
     held.hold = Hold::kOut;
   }
-  const bool upJustNow = keysUpAt_ == machine_.frameEnds &&
+  const bool upJustNow = keysUpAt_ == scheduler_.now &&
                          (keysUp_ >> (combination.key.column * 8 + combination.key.row) & 1) != 0;
-  if (!upJustNow) {
+  const auto modifier = modifierKey(combination.modifier);
+  if (modifierUpAt_ == scheduler_.now && !modifier) {
+    // waits for the next frame end
+  } else if (modifier && !matrix_.held(*modifier)) {
+    matrix_.press(*modifier);
+    waiting->hold = Hold::kModifierFirst;
+  } else if (!upJustNow) {
     matrix_.press(combination);
     waiting->hold = Hold::kInMatrix;
   }
@@ -332,12 +340,20 @@ void HardwareModel::releaseLateKeys() {
       ++it;
     }
   }
+  for (HeldKey& held : held_) {
+    if (held.hold != Hold::kModifierFirst) continue;
+    matrix_.press(combinationFor(held.key.code)->key);
+    held.hold = Hold::kInMatrix;
+  }
   pressWaitingKey();
 }
 
 void HardwareModel::releaseHeldKeys() {
   for (const HeldKey& held : held_) {
     if (held.hold == Hold::kInMatrix) letGoOf(held);
+    if (held.hold == Hold::kModifierFirst) {
+      matrix_.release(*modifierKey(combinationFor(held.key.code)->modifier));
+    }
   }
   held_.clear();
 }

@@ -166,7 +166,9 @@ class HardwareModel {
   // let go sooner stays down until then; a key going down again right after it went up
   // waits for a frame end, so the scan sees it up between.
   static constexpr uint8_t kShortestHoldFrames = 2;
-  enum class Hold : uint8_t { kWaiting, kInMatrix, kOut };
+  // kModifierFirst: its modifier is down and the key follows at the next frame end, so a
+  // scan under way when the frame ends cannot see the key without its modifier.
+  enum class Hold : uint8_t { kWaiting, kModifierFirst, kInMatrix, kOut };
   struct HeldKey {
     uint32_t host;
     C64Key key;
@@ -175,10 +177,14 @@ class HardwareModel {
     bool letGo = false;
   };
   std::vector<HeldKey> held_;
-  // The matrix keys let go (bit column * 8 + row) since the last frame end, while the
-  // frame count is still keysUpAt_.
+  // The matrix keys let go (bit column * 8 + row) at the cycle keysUpAt_. Window events
+  // come in at a frame end, some before its count goes up and some after, while the clock
+  // stands still: the cycle tells one frame end from the next.
   uint64_t keysUp_ = 0;
-  uint64_t keysUpAt_ = 0;
+  uint64_t keysUpAt_ = kNever;
+  // The cycle a key held with a modifier last went up: a plain key going down at the same
+  // cycle could meet a scan under way that saw the modifier still down.
+  uint64_t modifierUpAt_ = kNever;
   void letGoOf(const HeldKey& held);
   void releaseLateKeys();
   void pressWaitingKey();

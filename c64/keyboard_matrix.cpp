@@ -82,6 +82,8 @@ constexpr CombinationTable makeCombinations() {
 
 constexpr CombinationTable kCombinations = makeCombinations();
 
+}  // namespace
+
 std::optional<MatrixKey> modifierKey(Modifier modifier) {
   switch (modifier) {
     case Modifier::kShift:
@@ -95,8 +97,6 @@ std::optional<MatrixKey> modifierKey(Modifier modifier) {
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<KeyCombination> combinationFor(uint8_t petscii) {
   return kCombinations[petscii];

@@ -36,6 +36,8 @@ struct KeyCombination {
 
 // How a PETSCII code is typed on the C64's keyboard, or nothing when no key gives it.
 std::optional<KeyCombination> combinationFor(uint8_t petscii);
+// The matrix key of a modifier, or nothing for none.
+std::optional<MatrixKey> modifierKey(Modifier modifier);
 
 class KeyboardMatrix {
  public:

@@ -67,6 +67,23 @@ void PrintTo(const TypingCase& c, std::ostream* out) {
   *out << c.name;
 }
 
+// Gives `model` the events, each at its frame end, then lets the KERNAL take the last key.
+void replay(HardwareModel& model, const std::vector<HostEvent>& events) {
+  size_t next = 0;
+  for (int frame = 0; next < events.size(); ++frame) {
+    for (; next < events.size() && events[next].frame == frame; ++next) {
+      const HostEvent& e = events[next];
+      if (e.press) {
+        model.holdKey(e.host, C64Key::typing(e.code));
+      } else {
+        model.releaseKey(e.host);
+      }
+    }
+    model.runFrames(1);
+  }
+  model.runFrames(kSettleFrames);
+}
+
 class HeldKeysTest : public ::testing::TestWithParam<TypingCase> {
  protected:
   HeldKeysTest()
@@ -87,20 +104,7 @@ class HeldKeysTest : public ::testing::TestWithParam<TypingCase> {
 
 TEST_P(HeldKeysTest, EveryPressComesOutOnceInOrder) {
   ASSERT_EQ(screenCode(5, 0), 18);  // the R of READY.
-  const std::vector<HostEvent>& events = GetParam().events;
-  size_t next = 0;
-  for (int frame = 0; next < events.size(); ++frame) {
-    for (; next < events.size() && events[next].frame == frame; ++next) {
-      const HostEvent& e = events[next];
-      if (e.press) {
-        model->holdKey(e.host, C64Key::typing(e.code));
-      } else {
-        model->releaseKey(e.host);
-      }
-    }
-    model->runFrames(1);
-  }
-  model->runFrames(kSettleFrames);
+  replay(*model, GetParam().events);
   const std::vector<uint8_t>& expected = GetParam().screenCodes;
   std::vector<uint8_t> typed;
   for (size_t column = 0; column < expected.size() + 2; ++column) {
@@ -153,6 +157,27 @@ TEST_F(HeldKeysTest, KeysHeldTogetherStayDownUnlessTheirModifiersDiffer) {
   EXPECT_TRUE(model->keyboard().held(p));
 }
 
+// A frame end can fall while the KERNAL's scan is under way, past the Shift column but before
+// the key's: a shifted key must still come out shifted, and a plain key after a shifted one
+// plain, whatever the phase of the frame ends against the scan's interrupts.
+TEST(HeldKeysPhaseTest, KeysComeOutAsMeantWhereverTheFrameEndFallsInTheScan) {
+  const std::string text = " \"HELLO\",";
+  for (int phase = 0; phase < 40; ++phase) {
+    test::RecordingToolkit toolkit;
+    Machine machine(toolkit);
+    HardwareModel model(machine);
+    model.load(builtinRoms());
+    model.runFrames(kBootFrames + phase);
+    replay(model, tapped(0, text, 3));
+    std::string typed;
+    for (size_t column = 0; column < text.size(); ++column) {
+      const uint8_t code = machine.mem[kScreen + 6 * kColumns + column] & 0x7F;
+      typed += static_cast<char>(code < 32 ? code + 64 : code);
+    }
+    EXPECT_EQ(typed, text) << "phase " << phase;
+  }
+}
+
 // Screen codes of letters, digits and blanks.
 std::vector<uint8_t> codesOf(const std::string& text) {
   std::vector<uint8_t> codes;
@@ -182,6 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {press(0, kTwoKey, kQuote), release(1, kTwoKey), press(1, kPKey, kShiftedP),
                     release(1, kPKey)},
                    {kQuote, 80}},
+        // Typing at about 16 keys a second, a plain key right after a shifted one.
+        TypingCase{"BriskTyping", tapped(0, "HELLO", 3) + tapped(15, "\",", 3),
+                   codesOf("HELLO\",")},
         // Keys pressed in one frame end, and the same key twice.
         TypingCase{"KeysInOneFrameEnd", tapped(0, "12", 0) + tapped(1, "LL", 0), codesOf("12LL")},
         // Rolling over: each key goes down before the last comes up.

@@ -218,8 +218,11 @@ TEST_F(HardwareKeyTest, HostKeysAreHeldInTheMatrixUntilLetGo) {
   EXPECT_TRUE(matrix().held(at)) << "let go before the KERNAL's scan could see it";
   window.models().runFrames(2);
   EXPECT_FALSE(matrix().held(at));
+  EXPECT_TRUE(matrix().held(c64::key::kLeftShift));  // for the shifted A, which follows it
+  EXPECT_FALSE(matrix().held(a)) << "a scan under way must not see A without its Shift";
+  window.models().runFrames(1);
   EXPECT_TRUE(matrix().held(a));
-  EXPECT_TRUE(matrix().held(c64::key::kLeftShift));  // for the shifted A
+  EXPECT_TRUE(matrix().held(c64::key::kLeftShift));
   window.models().runFrames(2);
   postKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a", 38);
   window.pumpEvents();
@@ -234,6 +237,8 @@ TEST_F(HardwareKeyTest, AKeyTypedRightAfterShiftReturnComesWithoutTheShift) {
   postKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier, "\r", 36);
   postKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::ShiftModifier, "\r", 36);
   window.pumpEvents();
+  EXPECT_TRUE(matrix().held(c64::key::kLeftShift));  // Shift first, Return a frame later
+  window.models().runFrames(1);
   EXPECT_TRUE(matrix().held(c64::key::kReturn));
   window.models().runFrames(1);
   postKeyEvent(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, "p", 33);
