@@ -12,6 +12,13 @@ constexpr uint16_t kKeyCount = 0x00C6;
 constexpr uint16_t kKeyBufferSize = 0x0289;
 constexpr uint8_t kDefaultKeyBufferSize = 10;
 
+// A matrix key as a bit of a 64-bit set.
+constexpr uint64_t bitOf(MatrixKey key) {
+  return uint64_t{1} << (key.column * 8 + key.row);
+}
+constexpr uint64_t kModifierBits =
+    bitOf(key::kLeftShift) | bitOf(key::kControl) | bitOf(key::kCommodore);
+
 template <typename Image>
 void copyImage(const std::vector<uint8_t>& from, Image& to) {
   std::fill(to.begin(), to.end(), 0);
@@ -285,8 +292,8 @@ void HardwareModel::letGoOf(const HeldKey& held) {
     matrix_.release(*combination);
     if (keysUpAt_ != scheduler_.now) keysUp_ = 0;
     keysUpAt_ = scheduler_.now;
-    keysUp_ |= uint64_t{1} << (combination->key.column * 8 + combination->key.row);
-    if (combination->modifier != Modifier::kNone) modifierUpAt_ = scheduler_.now;
+    keysUp_ |= bitOf(combination->key);
+    if (const auto modifier = modifierKey(combination->modifier)) keysUp_ |= bitOf(*modifier);
   }
 }
 
@@ -312,15 +319,16 @@ void HardwareModel::pressWaitingKey() {
     letGoOf(held);
     held.hold = Hold::kOut;
   }
-  const bool upJustNow = keysUpAt_ == scheduler_.now &&
-                         (keysUp_ >> (combination.key.column * 8 + combination.key.row) & 1) != 0;
+  // A key that went up at this very cycle would never be seen up; a plain key going down as
+  // a modifier goes up could be scanned with it. Either waits for the next frame end.
+  const uint64_t upNow = keysUpAt_ == scheduler_.now ? keysUp_ : 0;
   const auto modifier = modifierKey(combination.modifier);
-  if (modifierUpAt_ == scheduler_.now && !modifier) {
-    // waits for the next frame end
-  } else if (modifier && !matrix_.held(*modifier)) {
+  const bool waitsAFrame =
+      (upNow & bitOf(combination.key)) != 0 || (!modifier && (upNow & kModifierBits) != 0);
+  if (modifier && !matrix_.held(*modifier)) {
     matrix_.press(*modifier);
     waiting->hold = Hold::kModifierFirst;
-  } else if (!upJustNow) {
+  } else if (!waitsAFrame) {
     matrix_.press(combination);
     waiting->hold = Hold::kInMatrix;
   }

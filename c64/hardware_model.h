@@ -177,14 +177,11 @@ class HardwareModel {
     bool letGo = false;
   };
   std::vector<HeldKey> held_;
-  // The matrix keys let go (bit column * 8 + row) at the cycle keysUpAt_. Window events
-  // come in at a frame end, some before its count goes up and some after, while the clock
-  // stands still: the cycle tells one frame end from the next.
+  // The matrix keys let go (bit column * 8 + row), modifiers included, at the cycle
+  // keysUpAt_. Window events come in at a frame end, some before its count goes up and some
+  // after, while the clock stands still: the cycle tells one frame end from the next.
   uint64_t keysUp_ = 0;
   uint64_t keysUpAt_ = kNever;
-  // The cycle a key held with a modifier last went up: a plain key going down at the same
-  // cycle could meet a scan under way that saw the modifier still down.
-  uint64_t modifierUpAt_ = kNever;
   void letGoOf(const HeldKey& held);
   void releaseLateKeys();
   void pressWaitingKey();
