@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-multimedia-dev libgl-dev
+  libsdl2-dev libsoxr-dev
   cc65
   clang clang-format libclang-rt-14-dev
   xvfb xauth x11-utils x11-apps xdotool imagemagick libx11-dev
