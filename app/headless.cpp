@@ -9,6 +9,7 @@
 #include "app/screenshot.h"
 #include "c64/hardware_model.h"
 #include "core/autostart.h"
+#include "core/cycle_limit.h"
 #include "core/file_output.h"
 #include "core/machine.h"
 #include "core/screen_text.h"
@@ -81,8 +82,22 @@ class HeadlessToolkit : public MemoryToolkit {
   c64::HardwareModel* model_ = nullptr;
 };
 
-void printState(Machine& machine, int line) {
-  std::printf("%s\n", stateText(machine, line).c_str());
+// The processor's cycles since the start: the bare processor's and the hardware model's
+// own counts, the designed machine's lines spent and the line under way.
+uint64_t processorCycles(const Machine& machine, const c64::HardwareModel* model) {
+  if (model != nullptr) return model->cycle();
+  if (machine.bare) return machine.totalCycles;
+  return machine.spentCycles + static_cast<uint64_t>(std::max(machine.cycles, 0));
+}
+
+// The hardware model counts cycles since power-on and adds the instructions run.
+void printState(Machine& machine, c64::HardwareModel* model) {
+  if (model == nullptr) {
+    std::printf("%s\n", stateText(machine, machine.mem[cell::kRasterLine]).c_str());
+    return;
+  }
+  std::printf("%s\n",
+              hardwareStateText(machine, model->vic().rasterLine(), model->cycle()).c_str());
 }
 
 // Bare processor mode: plain RAM, no ROM images; the processor starts as after a reset.
@@ -164,12 +179,26 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
   machine->testExitEnabled = true;
   if (!setUpRun(options, *machine)) return kExitBadInput;
 
-  if (options.bare) {
-    machine->runBare(options.maxInstructions);
-  } else if (model) {
-    model->runFrames(options.frames, options.maxInstructions);
+  const uint64_t frameTarget = machine->frameEnds + options.frames;
+  auto run = [&](uint64_t instructionLimit) {
+    const uint64_t frames = frameTarget - std::min(frameTarget, machine->frameEnds);
+    if (options.bare) {
+      machine->runBare(instructionLimit);
+    } else if (model) {
+      model->runFrames(frames, instructionLimit);
+    } else {
+      machine->runFrames(frames, instructionLimit);
+    }
+    return machine->runState == RunState::kRunning && machine->frameEnds < frameTarget;
+  };
+  bool cycleLimitReached = false;
+  if (options.limitCycles == 0) {
+    run(options.maxInstructions);
   } else {
-    machine->runFrames(options.frames, options.maxInstructions);
+    cycleLimitReached = runWithinCycles(
+        options.limitCycles, options.maxInstructions, run,
+        [&] { return processorCycles(*machine, model.get()); },
+        [&] { return machine->instructions; });
   }
 
   int status = kExitDone;
@@ -177,6 +206,9 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
     status = *machine->testExitStatus;
   } else if (machine->runState == RunState::kHalted) {
     status = kExitUnimplementedOpcode;
+  } else if (cycleLimitReached) {
+    std::cerr << "cycle limit of " << options.limitCycles << " reached\n";
+    status = kExitInstructionLimit;
   } else if (machine->runState == RunState::kRunning && options.maxInstructions != 0 &&
              machine->instructions >= options.maxInstructions) {
     std::cerr << "instruction limit of " << options.maxInstructions << " reached\n";
@@ -192,7 +224,7 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
     for (int row = 0; row < kTextRows; ++row) std::printf("%s\n", screenRow(*machine, row).c_str());
   }
   if (options.dumpState) {
-    printState(*machine, model ? model->vic().rasterLine() : machine->mem[cell::kRasterLine]);
+    printState(*machine, model.get());
   }
   if (options.disassembleCount != 0) {
     const auto count = static_cast<int>(std::min<uint64_t>(options.disassembleCount, 0x10000));

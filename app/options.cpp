@@ -32,9 +32,14 @@ std::string unescapeTyped(std::string_view text) {
 
 // Options that only mean something for a run without a window.
 constexpr std::string_view kHeadlessOnly[] = {
-    "--frames",       "--max-instructions", "--skiplevel",   "--type",        "--type-at",
-    "--print-screen", "--dump-state",       "--disassemble", "--dump-memory", "--screenshot",
-    "--frame",        "--real-time",        "--bare",        "--load",        "--registers",
+    "--frames",       "--max-instructions",
+    "--limit-cycles", "--skiplevel",
+    "--type",         "--type-at",
+    "--print-screen", "--dump-state",
+    "--disassemble",  "--dump-memory",
+    "--screenshot",   "--frame",
+    "--real-time",    "--bare",
+    "--load",         "--registers",
 };
 
 // Options that only mean something for the window.
@@ -96,6 +101,8 @@ Headless run (--headless; the options below need it):
   --real-time           run at the real machine's pace, 985,248 cycles a second (headless
                         runs are as fast as the host allows without it)
   --max-instructions N  stop with status 1 after N instructions
+  --limit-cycles N      stop with status 1 once the processor has spent N cycles (at the
+                        first instruction's end at or past N)
   --skiplevel N         frames skipped between two presented frames, 0 to 3 (default 3)
   --type TEXT           type TEXT, one key per frame end (--machine c64: pressed and
                         let go in the keyboard matrix at the pace of the KERNAL's scan);
@@ -125,9 +132,10 @@ Headless run (--headless; the options below need it):
 Test exit: in a headless run a store to $D7FF ends the run with the stored value as the
 exit status (0 = passed), in every mode.
 
-Exit status: 0 done, 1 instruction limit reached, 2 bad command line, ROM images, disk or
-load, or no display for the window, 3 unimplemented opcode met or processor jammed, 4 an
-output file could not be written; after a store to $D7FF, the value stored.
+Exit status: 0 done, 1 instruction or cycle limit reached, 2 bad command line, ROM images,
+disk or load, no display for the window, or no prompt for --autostart, 3 unimplemented
+opcode met or processor jammed, 4 an output file could not be written; after a store to
+$D7FF, the value stored.
 )";
 }
 
@@ -255,6 +263,8 @@ ParseResult parseOptions(int argc, char** argv) {
       }
     } else if (arg == "--max-instructions") {
       ok = needPositive(options.maxInstructions);
+    } else if (arg == "--limit-cycles") {
+      ok = needPositive(options.limitCycles);
     } else if (arg == "--skiplevel") {
       const auto text = needValue("a level from 0 to 3");
       ok = text.has_value();

@@ -25,6 +25,7 @@ struct Options {
   std::string autostart;  // a .prg or .d64 whose first program starts at the prompt
   uint64_t frames = 300;
   uint64_t maxInstructions = 0;  // 0: no limit
+  uint64_t limitCycles = 0;      // 0: no limit
   std::optional<uint8_t> skiplevel;
   std::string typeText;
   std::vector<C64Key> typeKeys;  // typeText through the key map
