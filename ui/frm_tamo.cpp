@@ -277,7 +277,14 @@ void frmTamo::Debugger() {
   panel_->show();
 }
 
+void frmTamo::showRunState() {
+  if (const auto title = title_.update(machine_.runState == RunState::kHalted)) {
+    setWindowTitle(QString::fromStdString(*title));
+  }
+}
+
 void frmTamo::pumpEvents() {
+  showRunState();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   if (autostart_) {
     autostart_->onFrameEnd(machine_, [this](const std::string& text) { models_.typeText(text); });
@@ -286,6 +293,7 @@ void frmTamo::pumpEvents() {
 
 void frmTamo::waitForEvents() {
   ++eventWaits_;
+  showRunState();
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
@@ -312,6 +320,7 @@ bool frmTamo::messageBoxOfferingStop(const std::string& text) {
 
 // Return answers OK; Esc, which is RUN/STOP in the window, answers Stop where it is offered.
 bool frmTamo::showMessage(const std::string& text, bool offerStop) {
+  showRunState();
   QMessageBox box(QMessageBox::NoIcon, kMessageTitle, QString::fromStdString(text), QMessageBox::Ok,
                   this);
   QPushButton* stop = nullptr;
@@ -334,7 +343,8 @@ void frmTamo::endProgram() {
 }
 
 void frmTamo::setCaption(const std::string& caption) {
-  setWindowTitle(QString::fromStdString(caption));
+  title_.setCaption(caption);
+  showRunState();
 }
 
 void frmTamo::setDisplayForeColour(ToolkitColour colour) {

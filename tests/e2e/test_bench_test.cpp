@@ -52,7 +52,8 @@ TEST(TestBench, ACycleLimitEndsTheRunWithStatusOne) {
 }
 
 TEST(TestBench, TheHardwareModelsStateLineCountsFromPowerOn) {
-  const ProgramRun run = runTamo({"--headless", "--machine", "c64", "--frames", "100", "--dump-state"});
+  const ProgramRun run =
+      runTamo({"--headless", "--machine", "c64", "--frames", "100", "--dump-state"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(fieldOf(run.out, "CYCLES"), 100u * 312 * 63) << run.out;  // 100 PAL frames
   EXPECT_GT(fieldOf(run.out, "INSTRUCTIONS"), 100'000u) << run.out;
