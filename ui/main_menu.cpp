@@ -64,7 +64,8 @@ MenuActions buildMainMenu(QMenuBar& bar, bool debugItemsEnabled) {
   actions.reset = addItem(*actions.machine, "machineReset", "Reset");
   actions.warpSpeed = addItem(*actions.machine, "warpSpeed", "Warp Speed");
   actions.warpSpeed->setCheckable(true);
-  actions.warpSpeed->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));
+  // The window's shortcuts leave Alt to the Commodore key.
+  actions.warpSpeed->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
   actions.machine->addSeparator();
   actions.exactProcessor = addItem(*actions.machine, "exact6510", "Exact 6510 Processor");
   actions.exactProcessor->setCheckable(true);

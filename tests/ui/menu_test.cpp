@@ -102,7 +102,7 @@ TEST_F(MenuTest, ResetDoesWhatTheResetKeyDoes) {
 TEST_F(MenuTest, WarpSpeedIsCheckableOnAltWAndOffAtStart) {
   auto* warp = control<QAction>("warpSpeed");
   EXPECT_TRUE(warp->isCheckable());
-  EXPECT_EQ(warp->shortcut(), QKeySequence(Qt::ALT | Qt::Key_W));
+  EXPECT_EQ(warp->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
   EXPECT_FALSE(warp->isChecked());
   EXPECT_TRUE(m.realTime()) << "the window runs in real time by default";
   warp->trigger();
