@@ -21,6 +21,7 @@
 
 #include "ui/border_box.h"
 #include "ui/key_codes.h"
+#include "ui/menu_keyboard.h"
 #include "ui/repeat_key_filter.h"
 #include "ui/vic_display.h"
 
@@ -89,6 +90,7 @@ frmTamo::frmTamo(const WindowOptions& options)
   menu_.windowSizes[windowSize_ - 1]->setChecked(true);
   // Their shortcuts stay live with the menu bar hidden (full screen).
   addActions({menu_.fullScreen, menu_.warpSpeed});
+  leaveKeyboardToMachine(*menuBar(), *inner_);
 
   paceTimer_ = new QTimer(this);
   paceTimer_->setSingleShot(true);
@@ -378,13 +380,22 @@ bool frmTamo::eventFilter(QObject* watched, QEvent* event) {
   if (watched != windowHandle()) return false;
   if (event->type() == QEvent::KeyPress) {
     KeyPress(static_cast<const QKeyEvent&>(*event));
+    return !keysGoToDebuggerPanel();
   } else if (event->type() == QEvent::KeyRelease) {
     KeyRelease(static_cast<const QKeyEvent&>(*event));
+    return !keysGoToDebuggerPanel();
   } else if (event->type() == QEvent::FocusOut) {
     models_.releaseHeldKeys();  // the releases go to another window
     stopKeyDown_ = false;
   }
-  return false;  // the control with the focus still gets the key
+  return false;
+}
+
+// Every key is the machine's; only a control of the debugger panel with the focus gets the
+// key as well.
+bool frmTamo::keysGoToDebuggerPanel() const {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus != nullptr && debuggerPanel_->isAncestorOf(focus);
 }
 
 void frmTamo::KeyPress(const QKeyEvent& event) {

@@ -98,6 +98,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   void attachFolder();
   void showProcessorOf(MachineModel model);
   void showRunState();
+  bool keysGoToDebuggerPanel() const;
 
   const WindowOptions options_;
   Machine machine_;

@@ -531,3 +531,62 @@ TEST_F(XvfbTest, TheHardwareModelTakesFastTypingWholeAndInColour) {
 
 }  // namespace
 }  // namespace tamo::test
+
+namespace tamo::test {
+namespace {
+
+// Pixels of `colour` in a screenshot: the border box alone has over 20,000.
+int pixelsOf(const QImage& image, uint32_t colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += rgbAt(image, {x, y}) == colour;
+  }
+  return count;
+}
+
+// A menu closed with Esc leaves no menu holding the keyboard, and Alt alone opens none: a
+// line typed after each arrives whole at BASIC (its POKE colours the border) and no menu or
+// dialog opens, however the menu was opened (the mouse, or F10 and the arrow keys).
+TEST_F(XvfbTest, MenusClosedByEscLeaveTheKeyboardToTheMachine) {
+  launchProgram({});
+  const auto found = x.findWindow("^Tamo Emu, Rom Revision", true, 20s);
+  ASSERT_TRUE(found) << "no main window";
+  mainWindow = *found;
+  std::this_thread::sleep_for(1500ms);  // at BASIC's prompt
+  x.run("xdotool windowfocus --sync " + mainWindow);
+  struct Step {
+    const char* name;
+    std::vector<std::string> keys;  // xdotool commands before the line is typed
+    const char* colour;             // the border colour the line pokes
+    uint32_t rgb;
+  };
+  const Step steps[] = {
+      {"File by mouse, Esc",
+       {"mousemove --window " + mainWindow + " 15 10 click 1", "key Escape"},
+       "2",
+       0xEE0000},
+      {"Machine by F10 and an arrow, Esc", {"key F10", "key Left", "key Escape"}, "7", 0xFCFC00},
+      {"Alt alone, then Space", {"key alt", "key space"}, "4", 0xA800A8},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (const std::string& command : step.keys) {
+      x.run("xdotool " + command);
+      std::this_thread::sleep_for(300ms);
+    }
+    x.run(std::string("xdotool type --delay 60 'poke 53280,") + step.colour + "'");
+    x.run("xdotool key Return");
+    int shown = 0;
+    for (int attempt = 0; attempt < 25 && shown < 20'000; ++attempt) {
+      std::this_thread::sleep_for(200ms);
+      shown = pixelsOf(screenshot(std::string("border") + step.colour), step.rgb);
+    }
+    EXPECT_GE(shown, 20'000) << "the typed line did not reach BASIC whole";
+    EXPECT_TRUE(x.visibleWindows("Load D64|Load Program").empty()) << "a menu item was chosen";
+  }
+  EXPECT_EQ(tamo->waitForExit(100ms), std::nullopt) << "the program ended";
+  closeAndExpectExit(mainWindow);
+}
+
+}  // namespace
+}  // namespace tamo::test
