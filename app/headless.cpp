@@ -32,9 +32,10 @@ class HeadlessToolkit : public MemoryToolkit {
     machine_ = &machine;
     model_ = model;
   }
-  void startAtPrompt(const drive::AutostartPlan& plan) {
-    autostart_.emplace(plan.atBasic, plan.atMonitor, plan.monitorRefusal);
+  void startAtPrompt(const drive::AutostartPlan& plan, double framesPerSecond) {
+    autostart_.emplace(drive::startAtPrompt(plan, framesPerSecond));
   }
+  bool autostartFailed() const { return autostart_ && autostart_->failed(); }
 
   // Frame ends are counted from 1; the machine counts a frame end after its event pump.
   void pumpEvents() override {
@@ -44,6 +45,7 @@ class HeadlessToolkit : public MemoryToolkit {
     } else if (autostart_) {
       autostart_->onFrameEnd(*machine_);
     }
+    if (autostartFailed()) machine_->end();  // nothing more would happen
     if (model_ != nullptr) {
       if (next_ == 0 && !typed_.empty() && machine_->frameEnds + 1 >= typeAt_) {
         for (const C64Key& key : typed_) model_->typeKey(key);
@@ -164,12 +166,12 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
   } else if (options.machine == MachineModel::kC64) {
     model = std::make_unique<c64::HardwareModel>(*machine);
     toolkit.attach(*machine, model.get());
-    if (autostart) toolkit.startAtPrompt(*autostart);
+    if (autostart) toolkit.startAtPrompt(*autostart, c64::kFramesPerSecond);
     model->load(roms);
     machine->skiplevel = 3;
   } else {
     toolkit.attach(*machine, nullptr);
-    if (autostart) toolkit.startAtPrompt(*autostart);
+    if (autostart) toolkit.startAtPrompt(*autostart, Autostart::kDesignedFramesPerSecond);
     machine->load(roms);
     machine->start();
     machine->processor = options.processor.value_or(Processor::kTable);
@@ -202,7 +204,9 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
   }
 
   int status = kExitDone;
-  if (machine->testExitStatus) {
+  if (toolkit.autostartFailed()) {
+    status = kExitBadInput;
+  } else if (machine->testExitStatus) {
     status = *machine->testExitStatus;
   } else if (machine->runState == RunState::kHalted) {
     status = kExitUnimplementedOpcode;

@@ -86,7 +86,10 @@ Starts the emulator window, or runs the machine without one (--headless).
   --drive8 PATH         drive 8 holds PATH: a D64 image (read and write) or a folder
                         (one name.prg file per program)
   --autostart FILE      once the machine is at its prompt, load and start FILE (a .prg,
-                        or a .d64's first program) as a user would; FILE becomes drive 8
+                        or a .d64's first program) as a user would; FILE becomes drive 8,
+                        unless --drive8 is given too: then a .prg goes into memory from
+                        its host file and drive 8 keeps its disk; no prompt within 10 s
+                        of the machine's time ends the run with status 2
   --warp                window: start at warp speed, as fast as the host allows (the
                         window runs at the real machine's pace by default)
   --zoom N              window: picture and border box N times their size, 1 to 3
@@ -317,7 +320,13 @@ ParseResult parseOptions(int argc, char** argv) {
     result.error = std::string(firstHeadlessOnly) + " needs --headless (see tamo --help)";
     return result;
   }
-  if (!options.drive8.empty() && !options.autostart.empty()) {
+  // A program file starts from the host file beside the disk; two disks cannot share drive 8.
+  const std::string_view suffix =
+      std::string_view(options.autostart)
+          .substr(options.autostart.size() - std::min<size_t>(options.autostart.size(), 4));
+  const bool autostartDisk = suffix.size() == 4 && suffix[0] == '.' && (suffix[1] | 0x20) == 'd' &&
+                             suffix[2] == '6' && suffix[3] == '4';
+  if (!options.drive8.empty() && autostartDisk) {
     result.error = "--drive8 and --autostart both give drive 8 its disk; use one of them";
     return result;
   }

@@ -168,11 +168,16 @@ void frmTamo::startFile(const QString& path) {
     messageBox(error);
     return;
   }
+  // The machine in use starts again, its settings kept, and the program once it is ready.
+  models_.reset();
+  Autostart::forgetScreen(machine_);
   startAtPrompt(plan);
 }
 
 void frmTamo::startAtPrompt(const drive::AutostartPlan& plan) {
-  autostart_.emplace(plan.atBasic, plan.atMonitor, plan.monitorRefusal);
+  autostart_.emplace(drive::startAtPrompt(plan, models_.model() == MachineModel::kC64
+                                                    ? c64::kFramesPerSecond
+                                                    : Autostart::kDesignedFramesPerSecond));
 }
 
 void frmTamo::attachFolder() {

@@ -6,6 +6,7 @@
 
 #include <regex>
 
+#include "drive/d64_image.h"
 #include "tests/e2e/run_program.h"
 
 namespace tamo::e2e {
@@ -60,6 +61,66 @@ TEST(TestBench, TheHardwareModelsStateLineCountsFromPowerOn) {
   const ProgramRun designed = runTamo({"--headless", "--frames", "100", "--dump-state"});
   EXPECT_EQ(designed.out.find("INSTRUCTIONS"), std::string::npos) << designed.out;
   EXPECT_NE(designed.out.find(" CYCLES=0 LINE=0 FRAMES=100\n"), std::string::npos) << designed.out;
+}
+
+// A test program from its host file reads its data from the disk in drive 8: it loads DATA
+// (one byte, 42, at $C100) through the KERNAL's SETNAM, SETLFS and LOAD and stores the byte
+// at the test exit.
+TEST(TestBench, AHostProgramRunsBesideTheDiskInDriveEight) {
+  TempFolder folder;
+  const std::vector<uint8_t> loader = {
+      0x00, 0xC0,                          // load address $C000
+      0xA9, 0x04, 0xA2, 0x1D, 0xA0, 0xC0,  // LDA #4; LDX #<name; LDY #>name
+      0x20, 0xBD, 0xFF,                    // JSR SETNAM
+      0xA9, 0x01, 0xA2, 0x08, 0xA0, 0x01,  // LDA #1; LDX #8; LDY #1
+      0x20, 0xBA, 0xFF,                    // JSR SETLFS
+      0xA9, 0x00, 0x20, 0xD5, 0xFF,        // LDA #0; JSR LOAD
+      0xAD, 0x00, 0xC1, 0x8D, 0xFF, 0xD7,  // LDA $C100; STA $D7FF
+      'D',  'A',  'T',  'A'};
+  writeFile(folder.path() / "loader.prg", loader);
+  auto disk = drive::D64Image::formatted(std::vector<uint8_t>{'T', 'E', 'S', 'T'},
+                                         std::vector<uint8_t>{'0', '1'});
+  const std::vector<uint8_t> data = {0x00, 0xC1, 42};
+  ASSERT_TRUE(disk.writeFile(std::vector<uint8_t>{'D', 'A', 'T', 'A'}, data, false).ok());
+  writeFile(folder.path() / "data.d64", disk.bytes());
+  for (const std::vector<std::string>& machine :
+       {std::vector<std::string>{}, std::vector<std::string>{"--machine", "c64"}}) {
+    std::vector<std::string> args = {"--headless",
+                                     "--drive8",
+                                     (folder.path() / "data.d64").string(),
+                                     "--autostart",
+                                     (folder.path() / "loader.prg").string(),
+                                     "--frames",
+                                     "1000"};
+    args.insert(args.end(), machine.begin(), machine.end());
+    const ProgramRun run = runTamo(args);
+    EXPECT_EQ(run.status, 42) << run.err;
+  }
+  // Two disks for one drive are still refused.
+  const ProgramRun twoDisks =
+      runTamo({"--headless", "--drive8", (folder.path() / "data.d64").string(), "--autostart",
+               (folder.path() / "data.d64").string()});
+  EXPECT_EQ(twoDisks.status, 2);
+  EXPECT_NE(twoDisks.err.find("use one of them"), std::string::npos) << twoDisks.err;
+}
+
+// A machine that never shows its prompt: after ten seconds of its frames the autostart gives
+// up with a message and status 2.
+TEST(TestBench, AnAutostartWithoutAPromptEndsWithStatusTwo) {
+  TempFolder folder;
+  writeFile(folder.path() / "hi.prg", {0x01, 0x08, 0x09, 0x08, 0x0A, 0x00, 0x99, '1', 0, 0, 0});
+  LoopingRomFolder roms;
+  std::vector<uint8_t> kernal(8192);
+  const uint8_t loop[] = {0x78, 0x4C, 0xE3, 0xFC};  // SEI, then a jump to itself
+  std::copy(std::begin(loop), std::end(loop), kernal.begin() + (0xFCE2 - 0xE000));
+  writeFile(roms.file("kernal"), kernal);
+  const ProgramRun run =
+      runTamo({"--headless", "--roms", roms.path(), "--autostart",
+               (folder.path() / "hi.prg").string(), "--frames", "5000", "--dump-state"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "The machine showed no prompt within 10 seconds; the program was not started\n");
+  EXPECT_EQ(fieldOf(run.out, "FRAMES"), 1264u) << "ten seconds of 126.3 frames";
 }
 
 }  // namespace

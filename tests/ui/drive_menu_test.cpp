@@ -166,5 +166,30 @@ TEST(DriveWindow, DroppedProgramRunsOnTheBuiltInRoms) {
   EXPECT_NE(screen.find("\nOK "), std::string::npos) << screen;
 }
 
+// A program started while another runs, or with the screen cleared: the machine in use is
+// reset, its settings kept, and the program starts at the new prompt.
+TEST(DriveWindow, LoadingWhileAProgramRunsResetsTheMachineFirst) {
+  TempFolder folder;
+  folder.write("ok.prg",
+               {0x00, 0xC0, 0xA9, 'O', 0x20, 0xD2, 0xFF, 0xA9, 'K', 0x20, 0xD2, 0xFF, 0x60});
+  for (const MachineModel model : {MachineModel::kDesigned, MachineModel::kC64}) {
+    SCOPED_TRACE(static_cast<int>(model));
+    frmTamo window(WindowOptions{.machine = model});
+    window.Form_Load(builtinRoms());
+    window.models().start();
+    window.machine().setSkipLevel(1);
+    window.models().runFrames(150);
+    window.models().typeText("10 PRINT \"{CLR}\";:GOTO 10\nRUN\n");
+    window.models().runFrames(150);
+    window.startFile(qPath(folder.path() / "ok.prg"));
+    window.models().runFrames(600);
+    EXPECT_FALSE(window.autostartPending());
+    std::string screen;
+    for (int row = 0; row < kTextRows; ++row) screen += screenRow(window.machine(), row) + "\n";
+    EXPECT_NE(screen.find("\nOK "), std::string::npos) << screen;
+    EXPECT_EQ(window.machine().skiplevel, 1) << "the settings stay";
+  }
+}
+
 }  // namespace
 }  // namespace tamo::test
