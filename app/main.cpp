@@ -66,5 +66,7 @@ int main(int argc, char** argv) {
   return runWindow(argc, argv, roms,
                    WindowOptions{options.debugger, options.warp, options.zoom,
                                  options.processor.value_or(Processor::kTable), options.machine},
+                   GivenOptions{options.machineGiven, options.processor.has_value(),
+                                !options.romFolder.empty(), options.zoomGiven, options.warp},
                    kExitBadInput, drive8, autostart);
 }

@@ -201,6 +201,7 @@ ParseResult parseOptions(int argc, char** argv) {
     } else if (arg == "--real-time") {
       options.realTime = true;
     } else if (arg == "--zoom") {
+      options.zoomGiven = true;
       const auto text = needValue("a factor from 1 to 3");
       ok = text.has_value();
       if (ok) {
@@ -214,6 +215,7 @@ ParseResult parseOptions(int argc, char** argv) {
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--machine") {
+      options.machineGiven = true;
       const auto text = needValue("c64 or designed");
       ok = text.has_value();
       if (ok && *text == "c64") {

@@ -15,8 +15,9 @@ namespace tamo {
 struct Options {
   bool headless = false;
   bool debugger = false;
-  bool warp = false;      // window: start at warp speed
-  int zoom = 1;           // window: size factor, 1 to 3
+  bool warp = false;  // window: start at warp speed
+  int zoom = 1;       // window: size factor, 1 to 3
+  bool zoomGiven = false;
   bool realTime = false;  // headless: paced like the window
   bool help = false;
   std::string romFolder;  // empty: the built-in ROM set
@@ -43,6 +44,7 @@ struct Options {
   std::vector<LoadRequest> loads;
   std::optional<RegisterValues> registers;
   MachineModel machine = MachineModel::kDesigned;
+  bool machineGiven = false;
 };
 
 struct ParseResult {

@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLayout>
@@ -22,7 +23,9 @@
 #include "ui/border_box.h"
 #include "ui/key_codes.h"
 #include "ui/menu_keyboard.h"
+#include "ui/remembered_choices.h"
 #include "ui/repeat_key_filter.h"
+#include "ui/settings_store.h"
 #include "ui/vic_display.h"
 
 namespace tamo {
@@ -91,6 +94,10 @@ frmTamo::frmTamo(const WindowOptions& options)
   // Their shortcuts stay live with the menu bar hidden (full screen).
   addActions({menu_.fullScreen, menu_.warpSpeed});
   leaveKeyboardToMachine(*menuBar(), *inner_);
+  if (options_.settings != nullptr) {
+    rememberChoices(menu_, *options_.settings);
+    showRecentFiles();
+  }
 
   paceTimer_ = new QTimer(this);
   paceTimer_->setSingleShot(true);
@@ -147,6 +154,11 @@ void frmTamo::connectMenu() {
 QString frmTamo::askPath(const QString& title, const QString& filter, bool folder) {
   QFileDialog dialog(this, title);
   dialog.setObjectName("driveDialog");
+  // Each dialog opens where it was last used.
+  SettingsStore* store = options_.settings;
+  if (store != nullptr && !store->lastFolder(title).isEmpty()) {
+    dialog.setDirectory(store->lastFolder(title));
+  }
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   if (folder) {
@@ -157,7 +169,9 @@ QString frmTamo::askPath(const QString& title, const QString& filter, bool folde
     dialog.setNameFilter(filter);
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().first();
+  const QString picked = dialog.selectedFiles().first();
+  if (store != nullptr) store->setLastFolder(title, folder ? picked : QFileInfo(picked).path());
+  return picked;
 }
 
 void frmTamo::startFile(const QString& path) {
@@ -172,6 +186,15 @@ void frmTamo::startFile(const QString& path) {
   models_.reset();
   Autostart::forgetScreen(machine_);
   startAtPrompt(plan);
+  if (options_.settings != nullptr) {
+    options_.settings->addRecentFile(QFileInfo(path).absoluteFilePath());
+    showRecentFiles();
+  }
+}
+
+void frmTamo::showRecentFiles() {
+  tamo::showRecentFiles(*menu_.recentFiles, options_.settings->recentFiles(),
+                        [this](const QString& file) { startFile(file); });
 }
 
 void frmTamo::startAtPrompt(const drive::AutostartPlan& plan) {
@@ -256,6 +279,7 @@ void frmTamo::showCentred() {
   show();
   // Once shown, the frame the window system adds is known and is centred as well.
   move(pos() + area.center() - frameGeometry().center());
+  if (options_.fullScreen) setFullScreen(true);
 }
 
 void frmTamo::startTimer1() {
@@ -264,6 +288,10 @@ void frmTamo::startTimer1() {
 
 void frmTamo::Timer1_Timer() {
   models_.start();
+  if (options_.skiplevel) machine_.setSkipLevel(*options_.skiplevel);
+  if (machine_.skiplevel < menu_.frameskipLevels.size()) {
+    menu_.frameskipLevels[machine_.skiplevel]->setChecked(true);
+  }
   // With the panel in view, debug mode is on from the first pass, so the panel is live.
   if (options_.debugger) machine_.deb = kTrue;
   Timer1_->stop();

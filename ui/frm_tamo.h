@@ -98,6 +98,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   void attachFolder();
   void showProcessorOf(MachineModel model);
   void showRunState();
+  void showRecentFiles();
   bool keysGoToDebuggerPanel() const;
 
   const WindowOptions options_;

@@ -30,6 +30,10 @@ MenuActions buildMainMenu(QMenuBar& bar, bool debugItemsEnabled) {
   actions.loadProgram = addItem(*file, "loadProgram", "Load Program...");
   actions.attachFolder = addItem(*file, "attachFolder", "Attach Folder as Drive 8...");
   actions.detachDrive = addItem(*file, "detachDrive", "Detach Drive 8");
+  file->addSeparator();
+  actions.recentFiles = addMenu(*file, "recentFiles", "Recent Files");
+  actions.recentFiles->setEnabled(false);
+  file->addMenu(actions.recentFiles);
   bar.addMenu(file);
 
   QMenu* debug = addMenu(bar, "Debug", "Debug");
@@ -43,6 +47,12 @@ MenuActions buildMainMenu(QMenuBar& bar, bool debugItemsEnabled) {
                              addItem(*frameskip, "fs1", "Every other one"),
                              addItem(*frameskip, "fs2", "Skip 2 show 1"),
                              addItem(*frameskip, "fs3", "Skip 3 show 1")};
+  auto* levels = new QActionGroup(frameskip);
+  for (QAction* level : actions.frameskipLevels) {
+    level->setCheckable(true);
+    levels->addAction(level);
+  }
+  actions.frameskipLevels[3]->setChecked(true);  // the start-up's level
   video->addMenu(frameskip);
   QMenu* windowSize = addMenu(*video, "windowSize", "Window Size");
   auto* sizes = new QActionGroup(windowSize);

@@ -70,9 +70,9 @@ class XvfbTest : public ::testing::Test {
 
   void launchProgram(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), TAMO_EXECUTABLE);
-    tamo.emplace(
-        arguments, x.display(), folder / "tamo.log",
-        ChildProcess::Environment{{"LSAN_OPTIONS", "suppressions=" TAMO_LSAN_SUPPRESSIONS}});
+    tamo.emplace(arguments, x.display(), folder / "tamo.log",
+                 ChildProcess::Environment{{"LSAN_OPTIONS", "suppressions=" TAMO_LSAN_SUPPRESSIONS},
+                                           {"XDG_CONFIG_HOME", (folder / "config").string()}});
   }
 
   void startTamo(const std::vector<uint8_t>& resetCode, std::vector<std::string> arguments = {}) {
@@ -585,6 +585,49 @@ TEST_F(XvfbTest, MenusClosedByEscLeaveTheKeyboardToTheMachine) {
     EXPECT_TRUE(x.visibleWindows("Load D64|Load Program").empty()) << "a menu item was chosen";
   }
   EXPECT_EQ(tamo->waitForExit(100ms), std::nullopt) << "the program ended";
+  closeAndExpectExit(mainWindow);
+}
+
+// Choices made in the menus come back in the next run: warp speed (Ctrl+Shift+W) and the
+// window at twice its size; a --zoom given for a run wins for that run and is not stored.
+TEST_F(XvfbTest, TheNextRunRemembersTheMenuChoices) {
+  auto windowWidth = [&] {
+    const std::string geometry = x.run("xdotool getwindowgeometry --shell " + mainWindow);
+    const size_t at = geometry.find("WIDTH=");
+    return at == std::string::npos ? 0 : std::stoi(geometry.substr(at + 6));
+  };
+  launchProgram({});
+  mainWindow = x.findWindow("^Tamo Emu, Rom Revision", true, 20s).value_or("");
+  ASSERT_FALSE(mainWindow.empty());
+  const int designWidth = windowWidth();
+  x.run("xdotool windowfocus --sync " + mainWindow);
+  // Ctrl+Shift+W, then F10 to the "Window Size" entry's "2x".
+  for (const char* keys :
+       {"ctrl+shift+w", "F10", "Right", "Right", "Down", "Right", "Down", "Return"}) {
+    x.run(std::string("xdotool key ") + keys);
+    std::this_thread::sleep_for(200ms);
+  }
+  std::this_thread::sleep_for(300ms);
+  EXPECT_GT(windowWidth(), designWidth * 3 / 2);
+  closeAndExpectExit(mainWindow);
+  std::ifstream stored(folder / "config" / "Tamo Emu" / "tamo.ini");
+  std::stringstream text;
+  text << stored.rdbuf();
+  EXPECT_NE(text.str().find("warp=true"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("size=2"), std::string::npos) << text.str();
+
+  launchProgram({});
+  mainWindow = x.findWindow("^Tamo Emu, Rom Revision", true, 20s).value_or("");
+  ASSERT_FALSE(mainWindow.empty());
+  std::this_thread::sleep_for(300ms);
+  EXPECT_GT(windowWidth(), designWidth * 3 / 2) << "the size came back";
+  closeAndExpectExit(mainWindow);
+
+  launchProgram({"--zoom", "1"});
+  mainWindow = x.findWindow("^Tamo Emu, Rom Revision", true, 20s).value_or("");
+  ASSERT_FALSE(mainWindow.empty());
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(windowWidth(), designWidth) << "--zoom wins for its run";
   closeAndExpectExit(mainWindow);
 }
 
