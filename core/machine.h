@@ -338,6 +338,8 @@ class Machine {
   bool stopAwaitsReturn_ = false;
   uint8_t stopAwaitsStack_ = 0;
   bool stopShown_ = false;
+  // At the frame end under way, before its keys came: the buffer was empty.
+  bool stopKeyTaken_ = false;
   std::optional<uint8_t> columnsBeforeRestore_;
 
   // What a raster line was last drawn from: when it is drawn from the same inputs again,

@@ -362,6 +362,8 @@ void Machine::refreshBeforePass() {
 
 void Machine::endFrame() {
   linePeriods_ += lineCheckSpan_ - linesUntilCheck_;
+  // Looked at before this frame end's keys arrive: a key typed next must not keep it held.
+  stopKeyTaken_ = mem[cell::kKeyCount] == 0 && pendingKeys.empty();
   pumpWindowEvents();
   if (frameskip != 0) {
     --frameskip;

@@ -39,7 +39,8 @@ WindowOptions withStoredChoices(WindowOptions options, const GivenOptions& given
                                 const SettingsStore& store) {
   if (!given.machine) options.machine = storedMachine(store).value_or(options.machine);
   if (!given.processor) options.processor = storedProcessor(store).value_or(options.processor);
-  if (!given.zoom) options.zoom = storedInRange(store, setting::kWindowSize, 1, 3).value_or(options.zoom);
+  if (!given.zoom)
+    options.zoom = storedInRange(store, setting::kWindowSize, 1, 3).value_or(options.zoom);
   if (!given.warp) options.warp = store.flag(setting::kWarp).value_or(options.warp);
   options.fullScreen = store.flag(setting::kFullScreen).value_or(options.fullScreen);
   if (const auto level = storedInRange(store, setting::kFrameskip, 0, 3)) {
@@ -57,20 +58,22 @@ void rememberChoices(const MenuActions& menu, SettingsStore& store) {
   QObject::connect(menu.c64Hardware, &QAction::triggered, menu.c64Hardware, [&store](bool c64) {
     store.setText(setting::kMachine, c64 ? "c64" : "designed");
   });
-  QObject::connect(menu.exactProcessor, &QAction::triggered, menu.exactProcessor, [&store](bool exact) {
-    store.setText(setting::kProcessor, exact ? "exact" : "table");
-  });
-  QObject::connect(menu.warpSpeed, &QAction::triggered, menu.warpSpeed, [&store](bool warp) { store.setFlag(setting::kWarp, warp); });
-  QObject::connect(menu.fullScreen, &QAction::triggered, menu.fullScreen, [&store](bool on) { store.setFlag(setting::kFullScreen, on); });
+  QObject::connect(
+      menu.exactProcessor, &QAction::triggered, menu.exactProcessor,
+      [&store](bool exact) { store.setText(setting::kProcessor, exact ? "exact" : "table"); });
+  QObject::connect(menu.warpSpeed, &QAction::triggered, menu.warpSpeed,
+                   [&store](bool warp) { store.setFlag(setting::kWarp, warp); });
+  QObject::connect(menu.fullScreen, &QAction::triggered, menu.fullScreen,
+                   [&store](bool on) { store.setFlag(setting::kFullScreen, on); });
   for (size_t i = 0; i < menu.windowSizes.size(); ++i) {
     QObject::connect(menu.windowSizes[i], &QAction::triggered, menu.windowSizes[i], [&store, i] {
       store.setInteger(setting::kWindowSize, static_cast<int>(i) + 1);
     });
   }
   for (size_t level = 0; level < menu.frameskipLevels.size(); ++level) {
-    QObject::connect(menu.frameskipLevels[level], &QAction::triggered, menu.frameskipLevels[level], [&store, level] {
-      store.setInteger(setting::kFrameskip, static_cast<int>(level));
-    });
+    QObject::connect(
+        menu.frameskipLevels[level], &QAction::triggered, menu.frameskipLevels[level],
+        [&store, level] { store.setInteger(setting::kFrameskip, static_cast<int>(level)); });
   }
 }
 

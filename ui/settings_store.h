@@ -45,12 +45,12 @@ class SettingsStore {
 };
 
 namespace setting {
-inline constexpr char kMachine[] = "machine/model";          // "designed" or "c64"
-inline constexpr char kProcessor[] = "machine/processor";    // "table" or "exact"
-inline constexpr char kRomFolder[] = "machine/romFolder";    // a folder; none: built-in set
-inline constexpr char kWarp[] = "machine/warp";              // true or false
-inline constexpr char kWindowSize[] = "window/size";         // 1 to 3
-inline constexpr char kFullScreen[] = "window/fullScreen";   // true or false
+inline constexpr char kMachine[] = "machine/model";           // "designed" or "c64"
+inline constexpr char kProcessor[] = "machine/processor";     // "table" or "exact"
+inline constexpr char kRomFolder[] = "machine/romFolder";     // a folder; none: built-in set
+inline constexpr char kWarp[] = "machine/warp";               // true or false
+inline constexpr char kWindowSize[] = "window/size";          // 1 to 3
+inline constexpr char kFullScreen[] = "window/fullScreen";    // true or false
 inline constexpr char kFrameskip[] = "video/frameskipLevel";  // 0 to 3
 }  // namespace setting
 
