@@ -124,7 +124,10 @@ bool setUpRun(const Options& options, Machine& machine) {
   return true;
 }
 
-bool writeOutputs(const Options& options, Machine& machine, const HeadlessToolkit& toolkit) {
+// The hardware model's screenshot shows its frame at 1:1; the designed machine's as its
+// window does.
+bool writeOutputs(const Options& options, Machine& machine, const HeadlessToolkit& toolkit,
+                  bool oneToOne) {
   bool ok = true;
   auto report = [&](bool written, const std::string& error) {
     if (!written) {
@@ -137,9 +140,10 @@ bool writeOutputs(const Options& options, Machine& machine, const HeadlessToolki
     report(writeBytesAtomically(options.dumpMemoryTo, machine.mem.data(), 0x10000, error), error);
   }
   if (!options.screenshotTo.empty()) {
-    report(writeScreenshotImage(options.screenshotTo, toolkit.display(), toolkit.borderPixel(),
-                                error, toolkit.borderLines()),
-           error);
+    report(
+        writeScreenshotImage(options.screenshotTo, toolkit.display(), toolkit.borderPixel(), error,
+                             toolkit.borderLines(), oneToOne ? kScreenHeight : kPictureHeight),
+        error);
   }
   if (!options.frameTo.empty()) {
     report(writeFrameImage(options.frameTo, toolkit.display(), error), error);
@@ -177,6 +181,9 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
     machine->processor = options.processor.value_or(Processor::kTable);
   }
   if (options.skiplevel) machine->setSkipLevel(*options.skiplevel);
+  // A picture written at the end, at a test exit too, shows the last frame completed: every
+  // frame is drawn and presented, whatever the skip level.
+  if (!options.screenshotTo.empty() || !options.frameTo.empty()) machine->setSkipLevel(0);
   machine->setRealTime(options.realTime);
   machine->testExitEnabled = true;
   if (!setUpRun(options, *machine)) return kExitBadInput;
@@ -241,7 +248,9 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
       std::printf("%s\n", line.c_str());
     }
   }
-  if (!writeOutputs(options, *machine, toolkit) && status == kExitDone) status = kExitOutputFailed;
+  if (!writeOutputs(options, *machine, toolkit, model != nullptr) && status == kExitDone) {
+    status = kExitOutputFailed;
+  }
   std::fflush(stdout);
   return status;
 }

@@ -94,8 +94,9 @@ TEST(HardwareModel, ARasterInterruptShowsTwoBorderColoursInOneFrame) {
   const QImage image(QString::fromStdString(shot));
   ASSERT_FALSE(image.isNull());
   const QRgb black = qRgb(0, 0, 0);
-  // Box rows stand for raster lines: the picture's 208 rows from row 24 for lines 51-250.
-  auto rowOfLine = [](int line) { return 24 + (line - 51) * 208 / 200; };
+  // Box rows stand for raster lines at 1:1: the picture's 200 rows from row 24 for lines
+  // 51-250.
+  auto rowOfLine = [](int line) { return 24 + (line - 51); };
   EXPECT_EQ(image.pixel(2, 5), black);
   EXPECT_EQ(image.pixel(2, rowOfLine(99)), black);
   const QRgb split = image.pixel(2, rowOfLine(100) + 1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <regex>
 
 #include "drive/d64_image.h"
@@ -102,6 +103,44 @@ TEST(TestBench, AHostProgramRunsBesideTheDiskInDriveEight) {
                (folder.path() / "data.d64").string()});
   EXPECT_EQ(twoDisks.status, 2);
   EXPECT_NE(twoDisks.err.find("use one of them"), std::string::npos) << twoDisks.err;
+}
+
+// A test program that turns the border red two frames before it exits through $D7FF: the
+// screenshot shows the last frame completed, red, at the default skip level (which would
+// present an older one) and at level 3; the hardware model's at 1:1, 200 picture rows.
+TEST(TestBench, TheScreenshotAtATestExitShowsTheLastCompletedFrame) {
+  TempFolder folder;
+  // Waits for two frame ends, sets the border red, waits for two more, exits with status 0.
+  const std::vector<uint8_t> code = {
+      0xA2, 0x02,                    // LDX #2
+      0xAD, 0x12, 0xD0,              // wait: LDA $D012
+      0xD0, 0xFB,                    // BNE wait (until line 0)
+      0xAD, 0x12, 0xD0,              // LDA $D012
+      0xF0, 0xFB,                    // BEQ (until line 0 is over)
+      0xCA, 0xD0, 0xF3,              // DEX; BNE wait
+      0xA9, 0x02, 0x8D, 0x20, 0xD0,  // LDA #2; STA $D020
+      0xA2, 0x02,                    // LDX #2
+      0xAD, 0x12, 0xD0, 0xD0, 0xFB, 0xAD, 0x12, 0xD0, 0xF0,
+      0xFB, 0xCA, 0xD0, 0xF3, 0xA9, 0x00, 0x8D, 0xFF, 0xD7};  // LDA #0; STA $D7FF
+  writeFile(folder.path() / "exit.bin", code);
+  const std::string shot = (folder.path() / "shot.png").string();
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{}, std::vector<std::string>{"--skiplevel", "3"}}) {
+    std::vector<std::string> args = {
+        "--headless",  "--load",       "C000:" + (folder.path() / "exit.bin").string(),
+        "--registers", "PC=C000 P=24", "--frames",
+        "50",          "--screenshot", shot};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const ProgramRun run = runTamo(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QImage image(QString::fromStdString(shot));
+    ASSERT_EQ(image.size(), QSize(360, 263));
+    EXPECT_EQ(image.pixel(2, 2) & 0xFFFFFF, 0xEE0000u) << "the border of an older frame";
+  }
+  const ProgramRun hardware =
+      runTamo({"--headless", "--machine", "c64", "--frames", "60", "--screenshot", shot});
+  ASSERT_EQ(hardware.status, 0) << hardware.err;
+  EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(360, 255)) << "200 rows, not 208";
 }
 
 // A machine that never shows its prompt: after ten seconds of its frames the autostart gives

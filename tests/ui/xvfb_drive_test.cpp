@@ -48,6 +48,7 @@ TEST(XvfbDrive, LoadD64FromTheMenuStartsTheFirstProgram) {
               static_cast<std::streamsize>(disk.bytes().size()));
   }
 
+  std::filesystem::remove_all(folder / "config");  // no choices left from an earlier run
   ChildProcess tamo({TAMO_EXECUTABLE}, x.display(), folder / "tamo.log",
                     {{"LSAN_OPTIONS", "suppressions=" TAMO_LSAN_SUPPRESSIONS},
                      {"XDG_CONFIG_HOME", (folder / "config").string()}});

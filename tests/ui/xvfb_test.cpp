@@ -56,6 +56,7 @@ class XvfbTest : public ::testing::Test {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     folder = std::filesystem::path(TAMO_SHOT_DIR) / name;
     std::filesystem::create_directories(folder / "roms");
+    std::filesystem::remove_all(folder / "config");  // no choices left from an earlier run
   }
 
   // The program with `arguments`, on the fixture ROM set of `resetCode`.
