@@ -20,6 +20,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "roms/builtin_roms.h"
 #include "ui/border_box.h"
 #include "ui/key_codes.h"
 #include "ui/menu_keyboard.h"
@@ -124,6 +125,11 @@ void frmTamo::connectMenu() {
     startFile(askPath("Load Program", "Program files (*.prg *.PRG);;All files (*)", false));
   });
   connect(menu_.attachFolder, &QAction::triggered, this, [this] { attachFolder(); });
+  connect(menu_.romFolder, &QAction::triggered, this, [this] { chooseRomFolder(); });
+  connect(menu_.builtInRoms, &QAction::triggered, this, [this] {
+    if (options_.settings != nullptr) options_.settings->remove(setting::kRomFolder);
+    models_.useRoms(builtinRoms());
+  });
   connect(menu_.detachDrive, &QAction::triggered, this, [this] { drive8_.detach(); });
   connect(menu_.reset, &QAction::triggered, this, [this] { models_.reset(); });
   connect(menu_.warpSpeed, &QAction::toggled, this,
@@ -201,6 +207,19 @@ void frmTamo::startAtPrompt(const drive::AutostartPlan& plan) {
   autostart_.emplace(drive::startAtPrompt(plan, models_.model() == MachineModel::kC64
                                                     ? c64::kFramesPerSecond
                                                     : Autostart::kDesignedFramesPerSecond));
+}
+
+// The machine starts again from power-on on the folder's images, which later runs use too.
+void frmTamo::chooseRomFolder() {
+  const QString folder = askPath("ROM Folder", {}, true);
+  if (folder.isEmpty()) return;
+  RomLoadResult loaded = readRomFolder(folder.toStdString());
+  if (!loaded.images) {
+    messageBox(loaded.error);
+    return;
+  }
+  if (options_.settings != nullptr) options_.settings->setText(setting::kRomFolder, folder);
+  models_.useRoms(*loaded.images);
 }
 
 void frmTamo::attachFolder() {

@@ -96,6 +96,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   // A file or folder picked in the drive dialog, or empty when it was cancelled.
   QString askPath(const QString& title, const QString& filter, bool folder);
   void attachFolder();
+  void chooseRomFolder();
   void showProcessorOf(MachineModel model);
   void showRunState();
   void showRecentFiles();

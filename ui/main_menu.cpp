@@ -81,6 +81,9 @@ MenuActions buildMainMenu(QMenuBar& bar, bool debugItemsEnabled) {
   actions.exactProcessor->setCheckable(true);
   actions.c64Hardware = addItem(*actions.machine, "c64Hardware", "C64 Hardware");
   actions.c64Hardware->setCheckable(true);
+  actions.machine->addSeparator();
+  actions.romFolder = addItem(*actions.machine, "romFolder", "ROM Folder...");
+  actions.builtInRoms = addItem(*actions.machine, "builtInRoms", "Built-in ROM Set");
   bar.addMenu(actions.machine);
   return actions;
 }

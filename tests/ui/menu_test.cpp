@@ -64,6 +64,9 @@ std::vector<MenuLine> expectedTree(bool debugItemsEnabled) {
       {1, "", "", true},  // separator
       {1, "exact6510", "Exact 6510 Processor", true},
       {1, "c64Hardware", "C64 Hardware", true},
+      {1, "", "", true},  // separator
+      {1, "romFolder", "ROM Folder...", true},
+      {1, "builtInRoms", "Built-in ROM Set", true},
   };
 }
 

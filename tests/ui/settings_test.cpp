@@ -105,6 +105,9 @@ TEST(SettingsStoreTest, MenuChoicesAreStoredAndShown) {
   }
   action("fs3")->trigger();
   EXPECT_FALSE(action("fs1")->isChecked());
+  store.setText(setting::kRomFolder, "/roms");
+  action("builtInRoms")->trigger();
+  EXPECT_EQ(store.text(setting::kRomFolder), std::nullopt) << "the built-in set from now on";
 
   auto* recent = window.findChild<QMenu*>("recentFiles");
   ASSERT_NE(recent, nullptr);
