@@ -1,7 +1,6 @@
 #include "ui/joystick_keys.h"
 
 #include <Qt>
-#include <span>
 
 #include "c64/joystick.h"
 
@@ -12,66 +11,62 @@ namespace {
 using namespace c64;
 
 struct KeyLines {
+  JoystickKeySet set;
   int key;
   int alternate;  // the same keypad key with Num Lock off
   uint8_t lines;
 };
 
-constexpr std::array<KeyLines, 9> kKeypad{{
-    {Qt::Key_8, Qt::Key_Up, kJoystickUp},
-    {Qt::Key_2, Qt::Key_Down, kJoystickDown},
-    {Qt::Key_4, Qt::Key_Left, kJoystickLeft},
-    {Qt::Key_6, Qt::Key_Right, kJoystickRight},
-    {Qt::Key_7, Qt::Key_Home, kJoystickUp | kJoystickLeft},
-    {Qt::Key_9, Qt::Key_PageUp, kJoystickUp | kJoystickRight},
-    {Qt::Key_1, Qt::Key_End, kJoystickDown | kJoystickLeft},
-    {Qt::Key_3, Qt::Key_PageDown, kJoystickDown | kJoystickRight},
-    {Qt::Key_0, Qt::Key_Insert, kJoystickFire},
+// A held key's slot is its place here; Right Ctrl has the slot after the last.
+constexpr std::array<KeyLines, 13> kKeys{{
+    {JoystickKeySet::kKeypad, Qt::Key_8, Qt::Key_Up, kJoystickUp},
+    {JoystickKeySet::kKeypad, Qt::Key_2, Qt::Key_Down, kJoystickDown},
+    {JoystickKeySet::kKeypad, Qt::Key_4, Qt::Key_Left, kJoystickLeft},
+    {JoystickKeySet::kKeypad, Qt::Key_6, Qt::Key_Right, kJoystickRight},
+    {JoystickKeySet::kKeypad, Qt::Key_7, Qt::Key_Home, kJoystickUp | kJoystickLeft},
+    {JoystickKeySet::kKeypad, Qt::Key_9, Qt::Key_PageUp, kJoystickUp | kJoystickRight},
+    {JoystickKeySet::kKeypad, Qt::Key_1, Qt::Key_End, kJoystickDown | kJoystickLeft},
+    {JoystickKeySet::kKeypad, Qt::Key_3, Qt::Key_PageDown, kJoystickDown | kJoystickRight},
+    {JoystickKeySet::kKeypad, Qt::Key_0, Qt::Key_Insert, kJoystickFire},
+    {JoystickKeySet::kCursorKeys, Qt::Key_Up, Qt::Key_Up, kJoystickUp},
+    {JoystickKeySet::kCursorKeys, Qt::Key_Down, Qt::Key_Down, kJoystickDown},
+    {JoystickKeySet::kCursorKeys, Qt::Key_Left, Qt::Key_Left, kJoystickLeft},
+    {JoystickKeySet::kCursorKeys, Qt::Key_Right, Qt::Key_Right, kJoystickRight},
 }};
+static_assert(kKeys.size() < std::tuple_size_v<JoystickKeys::Held>);
+constexpr size_t kRightControlSlot = kKeys.size();
 
-constexpr std::array<KeyLines, 4> kCursorKeys{{
-    {Qt::Key_Up, Qt::Key_Up, kJoystickUp},
-    {Qt::Key_Down, Qt::Key_Down, kJoystickDown},
-    {Qt::Key_Left, Qt::Key_Left, kJoystickLeft},
-    {Qt::Key_Right, Qt::Key_Right, kJoystickRight},
-}};
-
-constexpr int kRightControlSlot = 15;
-
-}  // namespace
-
-std::optional<uint8_t> joystickLinesOf(JoystickKeySet set, const JoystickKey& key) {
-  if (key.rightControl) return kJoystickFire;
-  const bool keypadSet = set == JoystickKeySet::kKeypad;
-  if (key.keypad != keypadSet) return std::nullopt;
-  for (const KeyLines& entry :
-       keypadSet ? std::span<const KeyLines>(kKeypad) : std::span<const KeyLines>(kCursorKeys)) {
-    if (key.key == entry.key || key.key == entry.alternate) return entry.lines;
+// The slot of a key of `set`, or none for a key the set does not use.
+std::optional<size_t> slotOf(JoystickKeySet set, const JoystickKey& key) {
+  if (key.rightControl) return kRightControlSlot;
+  // The keypad set takes keys of the keypad only, the cursor set none of it.
+  if (key.keypad != (set == JoystickKeySet::kKeypad)) return std::nullopt;
+  for (size_t slot = 0; slot < kKeys.size(); ++slot) {
+    const KeyLines& entry = kKeys[slot];
+    if (entry.set == set && (key.key == entry.key || key.key == entry.alternate)) return slot;
   }
   return std::nullopt;
 }
 
-int JoystickKeys::slotOf(const JoystickKey& key) {
-  if (key.rightControl) return kRightControlSlot;
-  for (size_t i = 0; i < kKeypad.size(); ++i) {
-    if (key.key == kKeypad[i].key || key.key == kKeypad[i].alternate)
-      return static_cast<int>(i) + (key.keypad ? 0 : static_cast<int>(kKeypad.size()));
-  }
-  return -1;
+}  // namespace
+
+std::optional<uint8_t> joystickLinesOf(JoystickKeySet set, const JoystickKey& key) {
+  const std::optional<size_t> slot = slotOf(set, key);
+  if (!slot) return std::nullopt;
+  return *slot == kRightControlSlot ? uint8_t{kJoystickFire} : kKeys[*slot].lines;
 }
 
 bool JoystickKeys::press(const JoystickKey& key) {
   const std::optional<uint8_t> lines = joystickLinesOf(set_, key);
-  const int slot = slotOf(key);
-  if (!lines || slot < 0) return false;
-  held_[static_cast<size_t>(slot)] = *lines;
+  if (!lines) return false;
+  held_[*slotOf(set_, key)] = *lines;
   return true;
 }
 
 bool JoystickKeys::release(const JoystickKey& key) {
-  if (!joystickLinesOf(set_, key)) return false;
-  const int slot = slotOf(key);
-  if (slot >= 0) held_[static_cast<size_t>(slot)] = 0;
+  const std::optional<size_t> slot = slotOf(set_, key);
+  if (!slot) return false;
+  held_[*slot] = 0;
   return true;
 }
 

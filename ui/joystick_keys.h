@@ -27,6 +27,9 @@ std::optional<uint8_t> joystickLinesOf(JoystickKeySet set, const JoystickKey& ke
 // opens exactly what its press closed.
 class JoystickKeys {
  public:
+  // Closed lines per held key: one slot a key of either set, and one for Right Ctrl.
+  using Held = std::array<uint8_t, 16>;
+
   explicit JoystickKeys(JoystickKeySet set) : set_(set) {}
 
   // True when the key belongs to the set (and so must not reach the keyboard).
@@ -36,11 +39,8 @@ class JoystickKeys {
   uint8_t lines() const;
 
  private:
-  static int slotOf(const JoystickKey& key);
   JoystickKeySet set_;
-  // Closed lines per held key: the keypad's ten keys and the four cursor keys, and the
-  // right Control key.
-  std::array<uint8_t, 16> held_{};
+  Held held_{};
 };
 
 }  // namespace tamo

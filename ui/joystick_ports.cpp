@@ -61,6 +61,12 @@ bool JoystickPorts::release(const JoystickKey& key) {
   return taken;
 }
 
+bool JoystickPorts::takes(const JoystickKey& key) const {
+  return (setInUse(JoystickDevice::kKeypad) && joystickLinesOf(JoystickKeySet::kKeypad, key)) ||
+         (setInUse(JoystickDevice::kCursorKeys) &&
+          joystickLinesOf(JoystickKeySet::kCursorKeys, key));
+}
+
 void JoystickPorts::releaseAll() {
   keypad_.releaseAll();
   cursorKeys_.releaseAll();

@@ -39,6 +39,8 @@ class JoystickPorts {
   // keyboard.
   bool press(const JoystickKey& key);
   bool release(const JoystickKey& key);
+  // Whether a joystick in use takes the key.
+  bool takes(const JoystickKey& key) const;
   void releaseAll();
 
   // The lines each port's switches close now: [0] port 1, [1] port 2.

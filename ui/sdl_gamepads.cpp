@@ -13,6 +13,8 @@ class SdlGamepads final : public GamepadSource {
   SdlGamepads() {
     // The window has the focus, not SDL: controller events must come all the same.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // Ctrl+C and a terminal's TERM end the program as before, not as an SDL event no one reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   }
   ~SdlGamepads() override {

@@ -122,6 +122,20 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--headless", "--zoom", "2"},
                      "--zoom is for the window, not --headless"},
         ArgumentCase{"RealTimeNeedsHeadless", {"--real-time"}, "--real-time needs --headless"},
+        ArgumentCase{"JoystickStepBadLine",
+                     {"--headless", "--machine", "c64", "--joy2", "F100:U,F130:U+FIRX"},
+                     "--joy2 'F100:U,F130:U+FIRX': position 15: expected U, D, L, R, FIRE or -"},
+        ArgumentCase{"JoystickStepsFallingBack",
+                     {"--headless", "--machine", "c64", "--joy1", "F20:L,F10:-"},
+                     "--joy1 'F20:L,F10:-': position 8: frame numbers must rise from step to "
+                     "step"},
+        ArgumentCase{"JoystickNeedsTheHardwareModel",
+                     {"--headless", "--joy2", "F1:U"},
+                     "--joy2 drives a control port of the C64 hardware model: it needs --machine "
+                     "c64"},
+        ArgumentCase{"JoystickNeedsHeadless",
+                     {"--machine", "c64", "--joy1", "F1:U"},
+                     "--joy1 needs --headless"},
         ArgumentCase{"UnknownOption", {"--headless", "--turbo"}, "unknown option '--turbo'"}),
     [](const testing::TestParamInfo<ArgumentCase>& info) { return info.param.name; });
 

@@ -3,41 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <Qt>
-#include <map>
 
 #include "c64/joystick.h"
+#include "tests/support/fake_gamepads.h"
 
 namespace tamo {
 namespace {
 
 using namespace c64;
 
-// Pads as a test plugs them in and out.
-class FakeGamepads final : public GamepadSource {
- public:
-  void plug(int32_t id, uint8_t lines) {
-    pads_.push_back(Gamepad{id, "Pad " + std::to_string(id)});
-    lines_[id] = lines;
-    changed_ = true;
-  }
-  void unplug(int32_t id) {
-    std::erase_if(pads_, [&](const Gamepad& pad) { return pad.id == id; });
-    lines_.erase(id);
-    changed_ = true;
-  }
-  void set(int32_t id, uint8_t lines) { lines_[id] = lines; }
-  bool poll() override { return std::exchange(changed_, false); }
-  std::vector<Gamepad> pads() const override { return pads_; }
-  uint8_t lines(int32_t id) const override {
-    const auto found = lines_.find(id);
-    return found == lines_.end() ? 0 : found->second;
-  }
-
- private:
-  std::vector<Gamepad> pads_;
-  std::map<int32_t, uint8_t> lines_;
-  bool changed_ = false;
-};
+using test::FakeGamepads;
 
 JoystickKey keypad(int key) {
   return JoystickKey{key, true, false};
@@ -101,6 +76,25 @@ TEST(JoystickPorts, KeysReachTheirPortAtOnceAndAreTakenFromTheKeyboard) {
   ports.choose(1, JoystickChoice{});
   ports.choose(1, JoystickChoice{JoystickDevice::kKeypad, 0});
   EXPECT_EQ(ports.lines()[0], 0);
+}
+
+// A key let go after Num Lock changed still opens what its press closed; with both sets in
+// use, each port has its own keys and Right Ctrl fires both.
+TEST(JoystickPorts, EachSetKeepsItsOwnHeldKeys) {
+  JoystickPorts ports(nullptr);
+  ports.choose(1, JoystickChoice{JoystickDevice::kCursorKeys, 0});
+  ports.choose(2, JoystickChoice{JoystickDevice::kKeypad, 0});
+  EXPECT_TRUE(ports.press(keypad(Qt::Key_8)));
+  EXPECT_TRUE(ports.press(plain(Qt::Key_Left)));
+  EXPECT_EQ(ports.lines(), (std::array<uint8_t, 2>{kJoystickLeft, kJoystickUp}));
+  EXPECT_TRUE(ports.release(keypad(Qt::Key_Up)));  // the same keypad key, Num Lock off
+  EXPECT_EQ(ports.lines(), (std::array<uint8_t, 2>{kJoystickLeft, 0}));
+  EXPECT_TRUE(ports.press(kRightControl));
+  EXPECT_EQ(ports.lines(), (std::array<uint8_t, 2>{kJoystickLeft | kJoystickFire, kJoystickFire}));
+  EXPECT_TRUE(ports.takes(plain(Qt::Key_Down)));
+  EXPECT_FALSE(ports.takes(plain(Qt::Key_Control)));  // the left one stays CTRL
+  ports.releaseAll();
+  EXPECT_EQ(ports.lines(), (std::array<uint8_t, 2>{0, 0}));
 }
 
 TEST(JoystickPorts, GamepadsFollowPluggingInAndOut) {
