@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "common/hex.h"
 #include "core/file_input.h"
-#include "core/hex.h"
 #include "core/machine.h"
 
 namespace tamo {

@@ -404,7 +404,7 @@ class HardwareModel::KernalHost final : public KernalCallHost {
     constexpr int kInstructionLimit = 200000;  // a broken routine cannot hang the trap
     for (int n = 0; n < kInstructionLimit && m.runState == RunState::kRunning; ++n) {
       if (m.PC == 0 && m.sp == stackBefore) break;
-      if (model_.cpu_.step() == 0) break;
+      if (model_.cpu_.step().jammed) break;
     }
     m.sp = stackBefore;
     m.PC = resumeAt;
@@ -418,6 +418,10 @@ uint16_t BusHandle::indirectJump(uint16_t target, uint16_t opcodeAt) const {
   if (kernal::isFileEntry(target)) [[unlikely]]
     return model->serveKernalEntry(target, opcodeAt);
   return target;
+}
+
+void BusHandle::onJam(uint8_t opcode, uint16_t pc) const {
+  model->record().haltOnJam(opcode, pc);
 }
 
 uint16_t HardwareModel::serveKernalEntry(uint16_t target, uint16_t pc) {

@@ -48,6 +48,7 @@ struct BusHandle {
   void writeUnchanged(uint16_t address, uint8_t value) const { write(address, value); }
   // A jump onto the KERNAL's LOAD or SAVE entry goes to drive 8.
   uint16_t indirectJump(uint16_t target, uint16_t opcodeAt) const;
+  void onJam(uint8_t opcode, uint16_t pc) const;
 };
 
 class HardwareModel {
@@ -106,6 +107,7 @@ class HardwareModel {
 
   // The bus as the threaded run loop's processor holds it (c64/hardware_run_loop.cpp).
   struct LoopBus;
+  Machine& record() { return machine_; }
 
  private:
   class KernalHost;
@@ -187,7 +189,7 @@ class HardwareModel {
   void pressWaitingKey();
   std::array<int32_t, Vic::kLinesPerFrame> borderPixels_{};
   Scheduler scheduler_;
-  Exact6510<BusHandle> cpu_;
+  Exact6510<BusHandle, Machine> cpu_;
   // What the threaded loop's interrupt poll knows of the instruction run last: whether it
   // was CLI, SEI or PLP, which leave the poll the I flag from before them, and that flag.
   bool pollMaskHeld_ = false;

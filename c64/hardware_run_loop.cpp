@@ -43,6 +43,7 @@ struct HardwareModel::LoopBus {
     left = model->writeChipInLoop(address, value, access, left);
   }
   void writeUnchanged(uint16_t address, uint8_t value) { write(address, value); }
+  void onJam(uint8_t opcode, uint16_t pc) { model->machine_.haltOnJam(opcode, pc); }
   // Drive 8 works on the record's registers and runs the KERNAL's subroutines on the bus.
   uint16_t indirectJump(PassLocals& state, uint16_t target, uint16_t opcodeAt) {
     if (!kernal::isFileEntry(target)) [[likely]]

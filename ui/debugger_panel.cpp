@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 
-#include "core/hex.h"
+#include "common/hex.h"
 #include "core/machine.h"
 #include "cpu/disassembler.h"
 

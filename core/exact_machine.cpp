@@ -1,8 +1,8 @@
 // The exact processor in the designed machine's run loop, and bare processor mode.
 
+#include "core/exact_memory.h"
 #include "core/machine.h"
 #include "cpu/exact_6510.h"
-#include "cpu/exact_memory.h"
 #include "cpu/opcode_table.h"
 
 namespace tamo {
@@ -20,7 +20,7 @@ constexpr bool jumpsOrBranches(uint8_t opcode) {
 // follows in the same pass while its position in the dispatch order rises. The opcodes the
 // table processor lacks count as lying before position 1, so they only begin a pass.
 void Machine::dispatchExact() {
-  Exact6510<FlatMemory> cpu(*this, FlatMemory{this});
+  Exact6510<FlatMemory, Machine> cpu(*this, FlatMemory{this});
   auto pc = static_cast<uint16_t>(PC);
   uint8_t lastPosition = kDispatch[mem[pc]].position;
   exact::Next next = cpu.execute(pc);
@@ -43,8 +43,8 @@ void Machine::dispatchExact() {
 }
 
 bool Machine::stepExact() {
-  Exact6510<FlatMemory> cpu(*this, FlatMemory{this});
-  cycles += cpu.step();
+  Exact6510<FlatMemory, Machine> cpu(*this, FlatMemory{this});
+  cycles += cpu.step().cycles;
   ++instructions;
   if (pendingReport) showPendingReport();
   return runState != RunState::kHalted;
@@ -52,16 +52,16 @@ bool Machine::stepExact() {
 
 // As the chip takes an interrupt: the status goes with bit 4 clear and I is set.
 void Machine::frameinterruptExact() {
-  Exact6510<FlatMemory> cpu(*this, FlatMemory{this});
+  Exact6510<FlatMemory, Machine> cpu(*this, FlatMemory{this});
   PC = cpu.enterInterrupt(static_cast<uint16_t>(PC), cell::kInterruptVector, false);
 }
 
 void Machine::runBare(uint64_t instructionLimit) {
-  Exact6510<BareMemory> cpu(*this, BareMemory{this});
+  Exact6510<BareMemory, Machine> cpu(*this, BareMemory{this});
   while (runState == RunState::kRunning &&
          (instructionLimit == 0 || instructions < instructionLimit)) {
     const int32_t before = PC;
-    totalCycles += static_cast<uint64_t>(cpu.step());
+    totalCycles += static_cast<uint64_t>(cpu.step().cycles);
     ++instructions;
     if (PC == before && jumpsOrBranches(mem[before])) [[unlikely]]
       runState = RunState::kEnded;

@@ -1,4 +1,4 @@
-#include "core/hex.h"
+#include "common/hex.h"
 
 namespace tamo {
 

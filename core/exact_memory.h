@@ -15,6 +15,8 @@ struct FlatMemory {
   Machine* machine;
   uint8_t read(uint16_t address) const { return machine->mem[address]; }
   void write(uint16_t address, uint8_t value) { machine->store(address, value); }
+  // A jam halts the machine with its report.
+  void onJam(uint8_t opcode, uint16_t pc) { machine->haltOnJam(opcode, pc); }
   // The registers the service works on are `state`'s: the record, or a pass's local copy.
   template <typename State>
   uint16_t indirectJump(State& state, uint16_t target, uint16_t opcodeAt) {
@@ -33,6 +35,7 @@ struct BareMemory {
     if (address == cell::kTestExit) [[unlikely]]
       machine->testExit(value);
   }
+  void onJam(uint8_t opcode, uint16_t pc) { machine->haltOnJam(opcode, pc); }
 };
 
 }  // namespace tamo
