@@ -8,11 +8,11 @@
 #include "app/run_setup.h"
 #include "app/screenshot.h"
 #include "c64/hardware_model.h"
+#include "common/file_output.h"
+#include "common/toolkit.h"
 #include "core/autostart.h"
-#include "core/file_output.h"
 #include "core/machine.h"
 #include "core/screen_text.h"
-#include "core/toolkit.h"
 #include "cpu/disassembler.h"
 #include "video/memory_toolkit.h"
 

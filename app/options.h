@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/run_setup.h"
-#include "core/key_map.h"
+#include "common/key_map.h"
 #include "core/machine.h"
 #include "core/machine_model.h"
 

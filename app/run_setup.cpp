@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "common/file_input.h"
 #include "common/hex.h"
-#include "core/file_input.h"
 #include "core/machine.h"
 
 namespace tamo {

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "app/image_format.h"
-#include "core/file_output.h"
+#include "common/file_output.h"
 
 namespace tamo {
 

@@ -11,8 +11,8 @@
 
 #include "bench/bench_programs.h"
 #include "c64/hardware_model.h"
+#include "common/null_toolkit.h"
 #include "core/machine.h"
-#include "core/null_toolkit.h"
 #include "roms/builtin_roms.h"
 #include "video/memory_toolkit.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/kernal_files.h"
-#include "core/toolkit.h"
+#include "common/kernal_files.h"
+#include "common/toolkit.h"
 
 namespace tamo::c64 {
 namespace {

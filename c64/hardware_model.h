@@ -17,8 +17,8 @@
 #include "c64/keyboard_matrix.h"
 #include "c64/scheduler.h"
 #include "c64/vic.h"
+#include "common/rom_images.h"
 #include "core/machine.h"
-#include "core/rom_images.h"
 #include "cpu/exact_6510.h"
 
 namespace tamo::c64 {

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "c64/hardware_model.h"
-#include "core/kernal_files.h"
+#include "common/kernal_files.h"
 #include "core/pass_locals.h"
 #include "cpu/all_opcodes.h"
 

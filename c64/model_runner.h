@@ -10,9 +10,9 @@
 #include <string>
 
 #include "c64/hardware_model.h"
+#include "common/rom_images.h"
 #include "core/machine.h"
 #include "core/machine_model.h"
-#include "core/rom_images.h"
 
 namespace tamo::c64 {
 

@@ -1,8 +1,8 @@
 #include "core/autostart.h"
 
+#include "common/toolkit.h"
 #include "core/machine.h"
 #include "core/screen_text.h"
-#include "core/toolkit.h"
 
 namespace tamo {
 namespace {

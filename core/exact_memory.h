@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/kernal_files.h"
+#include "common/kernal_files.h"
 #include "core/machine.h"
 
 namespace tamo {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <utility>
 
-#include "core/kernal_files.h"
-#include "core/key_map.h"
-#include "core/pacer.h"
-#include "core/rom_images.h"
+#include "common/kernal_files.h"
+#include "common/key_map.h"
+#include "common/pacer.h"
+#include "common/rom_images.h"
 
 namespace tamo {
 

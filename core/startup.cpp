@@ -1,7 +1,7 @@
 #include <algorithm>
 
+#include "common/toolkit.h"
 #include "core/machine.h"
-#include "core/toolkit.h"
 
 namespace tamo {
 namespace {

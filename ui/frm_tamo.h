@@ -7,9 +7,9 @@
 #include <string>
 
 #include "c64/model_runner.h"
+#include "common/toolkit.h"
 #include "core/autostart.h"
 #include "core/machine.h"
-#include "core/toolkit.h"
 #include "drive/autostart.h"
 #include "drive/drive.h"
 #include "ui/debugger_panel.h"

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "common/rom_images.h"
 #include "core/machine.h"
 #include "core/machine_model.h"
-#include "core/rom_images.h"
 #include "drive/autostart.h"
 #include "drive/drive.h"
 

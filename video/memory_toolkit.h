@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/null_toolkit.h"
+#include "common/null_toolkit.h"
 #include "video/border_lines.h"
 #include "video/fastblit.h"
 #include "video/memory_display.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "c64/hardware_model.h"
-#include "core/kernal_files.h"
+#include "common/kernal_files.h"
 #include "roms/builtin_roms.h"
 #include "tests/support/twin_machines.h"
 

@@ -10,8 +10,8 @@
 #include "app/image_format.h"
 #include "app/options.h"
 #include "app/run_setup.h"
+#include "common/null_toolkit.h"
 #include "core/machine.h"
-#include "core/null_toolkit.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace tamo::fuzz {

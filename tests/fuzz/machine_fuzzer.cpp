@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/key_map.h"
+#include "common/key_map.h"
 #include "core/machine.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tests/support/twin_machines.h"

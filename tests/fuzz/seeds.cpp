@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "common/null_toolkit.h"
 #include "core/machine.h"
-#include "core/null_toolkit.h"
 #include "drive/d64_image.h"
 #include "roms/builtin_roms.h"
 #include "tests/fuzz/fuzz_target.h"

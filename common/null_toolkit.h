@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/toolkit.h"
+#include "common/toolkit.h"
 
 namespace tamo {
 

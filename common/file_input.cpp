@@ -1,4 +1,4 @@
-#include "core/file_input.h"
+#include "common/file_input.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

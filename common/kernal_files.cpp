@@ -1,16 +1,14 @@
-#include "core/kernal_files.h"
+#include "common/kernal_files.h"
 
 #include <string_view>
 #include <vector>
 
-#include "core/machine.h"
 #include "drive/drive_service.h"
 
 namespace tamo {
 namespace {
 
 constexpr uint8_t kReturn = 13;
-constexpr uint64_t kSubroutineInstructionLimit = 200000;
 
 uint16_t readWord(KernalCallHost& host, uint16_t address) {
   return static_cast<uint16_t>(host.read(address) | host.read(address + 1) << 8);
@@ -148,58 +146,6 @@ bool serveKernalFileCall(uint16_t target, uint8_t a, uint8_t x, uint8_t y, Kerna
   result = target == kernal::kLoadEntry ? load(a, x, y, host, drive, name)
                                         : save(a, x, y, host, drive, name);
   return true;
-}
-
-// ------------------------------------------------------------------ the designed machine
-
-namespace {
-
-class MachineKernalHost final : public KernalCallHost {
- public:
-  explicit MachineKernalHost(Machine& machine) : m_(machine) {}
-
-  uint8_t read(uint16_t address) override { return m_.mem[address]; }
-  void write(uint16_t address, uint8_t value) override { m_.store(address, value); }
-
-  void callSubroutine(uint16_t address, uint8_t accumulator) override {
-    const int32_t resumeAt = m_.PC;
-    const uint8_t stackBefore = m_.sp;
-    // Returns to $0000: pushes $FFFF, which RTS turns into $0000.
-    constexpr int32_t kReturnedTo = 0x0000;
-    m_.push(0xFF);
-    m_.push(0xFF);
-    m_.Accumulator = accumulator;
-    m_.PC = address;
-    for (uint64_t n = 0; n < kSubroutineInstructionLimit; ++n) {
-      if (m_.PC == kReturnedTo && m_.sp == stackBefore) break;
-      if (m_.runState != RunState::kRunning || !m_.step()) break;
-    }
-    m_.sp = stackBefore;
-    m_.PC = resumeAt;
-  }
-
- private:
-  Machine& m_;
-};
-
-}  // namespace
-
-int32_t Machine::serveKernalEntry(int32_t target, int32_t pc) {
-  PC = pc;
-  MachineKernalHost host(*this);
-  KernalReturn result;
-  if (!serveKernalFileCall(static_cast<uint16_t>(target), Accumulator, Xreg, Yreg, host, drive8,
-                           result)) {
-    return target;
-  }
-  Accumulator = result.a;
-  Xreg = result.x;
-  Yreg = result.y;
-  Cflag = result.carry ? 1 : 0;
-  if (!result.report.empty()) raiseReport(std::move(result.report));
-  LOBYTE = pull();
-  HIBYTE = pull();
-  return (LOBYTE + 256 * HIBYTE + 1) & 0xFFFF;
 }
 
 }  // namespace tamo

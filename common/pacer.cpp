@@ -1,4 +1,4 @@
-#include "core/pacer.h"
+#include "common/pacer.h"
 
 namespace tamo {
 namespace {

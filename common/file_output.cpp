@@ -1,4 +1,4 @@
-#include "core/file_output.h"
+#include "common/file_output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
-#include "core/rom_images.h"
+#include "common/rom_images.h"
 
 #include <system_error>
 
-#include "core/file_input.h"
+#include "common/file_input.h"
 
 namespace tamo {
 namespace {

@@ -49,6 +49,9 @@ constexpr bool isFileEntry(int32_t target) {
   if (static_cast<uint32_t>(target - kLoadEntry) > kSaveEntry - kLoadEntry) return false;
   return target == kLoadEntry || target == kSaveEntry;
 }
+// A subroutine the service runs on the processor (CHROUT) ends after this many
+// instructions at the latest, so a broken routine cannot hang it.
+constexpr uint64_t kSubroutineInstructionLimit = 200000;
 }  // namespace kernal
 
 // What a trapped KERNAL routine needs of the processor model that runs it.

@@ -1,4 +1,4 @@
-#include "core/key_map.h"
+#include "common/key_map.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "core/toolkit.h"
+#include "common/toolkit.h"
 
 #include <chrono>
 #include <thread>
