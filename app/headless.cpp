@@ -7,12 +7,13 @@
 
 #include "app/run_setup.h"
 #include "app/screenshot.h"
-#include "c64/hardware_model.h"
+#include "c64/c64.h"
+#include "common/autostart.h"
 #include "common/file_output.h"
+#include "common/screen_text.h"
 #include "common/toolkit.h"
-#include "core/autostart.h"
+#include "core/designed_model.h"
 #include "core/machine.h"
-#include "core/screen_text.h"
 #include "cpu/disassembler.h"
 #include "video/memory_toolkit.h"
 
@@ -20,38 +21,28 @@ namespace tamo {
 namespace {
 
 // The toolkit without a window: messages go to standard error, frames to memory, and the
-// typed text goes in one key per frame end (the hardware model takes it all at once and
-// types it into the keyboard matrix at the pace of the KERNAL's scan).
+// typed text goes in at frame ends: the designed machine takes one key per frame end, the
+// hardware model takes it all at once and types it into the keyboard matrix at the pace of
+// the KERNAL's scan.
 class HeadlessToolkit : public MemoryToolkit {
  public:
   HeadlessToolkit(const std::vector<C64Key>& typed, uint64_t typeAt)
       : typed_(typed), typeAt_(typeAt) {}
 
-  void attach(Machine& machine, c64::HardwareModel* model) {
-    machine_ = &machine;
-    model_ = model;
-  }
+  void attach(MachineModel& machine) { machine_ = &machine; }
   void startAtPrompt(const drive::AutostartPlan& plan) {
     autostart_.emplace(plan.atBasic, plan.atMonitor, plan.monitorRefusal);
   }
 
   // Frame ends are counted from 1; the machine counts a frame end after its event pump.
   void pumpEvents() override {
-    if (autostart_ && model_ != nullptr) {
-      autostart_->onFrameEnd(*machine_,
-                             [this](const std::string& text) { model_->typeText(text); });
-    } else if (autostart_) {
-      autostart_->onFrameEnd(*machine_);
-    }
-    if (model_ != nullptr) {
-      if (next_ == 0 && !typed_.empty() && machine_->frameEnds + 1 >= typeAt_) {
-        for (const C64Key& key : typed_) model_->typeKey(key);
-        next_ = typed_.size();
+    if (autostart_) autostart_->onFrameEnd(*machine_, *this);
+    if (next_ < typed_.size() && machine_->frameEnds() + 1 >= typeAt_) {
+      if (machine_->queuesTypedKeys()) {
+        for (; next_ < typed_.size(); ++next_) machine_->typeKey(typed_[next_]);
+      } else {
+        machine_->typeKey(typed_[next_++]);
       }
-      return;
-    }
-    if (next_ < typed_.size() && machine_->frameEnds + 1 >= typeAt_) {
-      machine_->pressKey(typed_[next_++]);
     }
   }
   void messageBox(const std::string& text) override { std::cerr << text << '\n'; }
@@ -76,14 +67,9 @@ class HeadlessToolkit : public MemoryToolkit {
   std::vector<C64Key> typed_;
   uint64_t typeAt_;
   size_t next_ = 0;
-  Machine* machine_ = nullptr;
+  MachineModel* machine_ = nullptr;
   std::optional<Autostart> autostart_;
-  c64::HardwareModel* model_ = nullptr;
 };
-
-void printState(Machine& machine, int line) {
-  std::printf("%s\n", stateText(machine, line).c_str());
-}
 
 // Bare processor mode: plain RAM, no ROM images; the processor starts as after a reset.
 void setUpBare(Machine& machine) {
@@ -94,7 +80,7 @@ void setUpBare(Machine& machine) {
 }
 
 // The loads and register values of the command line; false with a message on failure.
-bool setUpRun(const Options& options, Machine& machine) {
+bool setUpRun(const Options& options, MachineModel& machine, bool bare) {
   for (const LoadRequest& request : options.loads) {
     std::string error;
     if (!loadIntoMemory(machine, request, error)) {
@@ -102,12 +88,17 @@ bool setUpRun(const Options& options, Machine& machine) {
       return false;
     }
   }
-  if (machine.bare) machine.PC = machine.mem[0xFFFC] | machine.mem[0xFFFD] << 8;
-  if (options.registers) applyRegisterValues(machine, *options.registers);
+  if (bare) {
+    const auto memory = machine.memoryDump();
+    RegisterValues start;
+    start.pc = static_cast<uint16_t>(memory[0xFFFC] | memory[0xFFFD] << 8);
+    machine.applyRegisterValues(start);
+  }
+  if (options.registers) machine.applyRegisterValues(*options.registers);
   return true;
 }
 
-bool writeOutputs(const Options& options, Machine& machine, const HeadlessToolkit& toolkit) {
+bool writeOutputs(const Options& options, MachineModel& machine, const HeadlessToolkit& toolkit) {
   bool ok = true;
   auto report = [&](bool written, const std::string& error) {
     if (!written) {
@@ -117,7 +108,8 @@ bool writeOutputs(const Options& options, Machine& machine, const HeadlessToolki
   };
   std::string error;
   if (!options.dumpMemoryTo.empty()) {
-    report(writeBytesAtomically(options.dumpMemoryTo, machine.mem.data(), 0x10000, error), error);
+    const auto memory = machine.memoryDump();
+    report(writeBytesAtomically(options.dumpMemoryTo, memory.data(), memory.size(), error), error);
   }
   if (!options.screenshotTo.empty()) {
     report(writeScreenshotImage(options.screenshotTo, toolkit.display(), toolkit.borderPixel(),
@@ -140,68 +132,57 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
   }
   HeadlessToolkit toolkit(options.typeKeys, options.typeAt);
   // The record holds the whole address space and frame: too big for the stack.
-  auto machine = std::make_unique<Machine>(toolkit);
-  machine->drive8 = &drive8;
-  std::unique_ptr<c64::HardwareModel> model;
-  if (options.bare) {
-    toolkit.attach(*machine, nullptr);
-    setUpBare(*machine);
-  } else if (options.machine == MachineModel::kC64) {
-    model = std::make_unique<c64::HardwareModel>(*machine);
-    toolkit.attach(*machine, model.get());
-    if (autostart) toolkit.startAtPrompt(*autostart);
-    model->load(roms);
-    machine->skiplevel = 3;
+  auto record = std::make_unique<Machine>(toolkit);
+  std::unique_ptr<MachineModel> machine;
+  if (options.machine == MachineKind::kC64 && !options.bare) {
+    machine = std::make_unique<c64::C64>(toolkit);
   } else {
-    toolkit.attach(*machine, nullptr);
+    machine = std::make_unique<DesignedModel>(*record);
+  }
+  toolkit.attach(*machine);
+  machine->setDrive8(&drive8);
+  if (options.bare) {
+    setUpBare(*record);
+  } else {
     if (autostart) toolkit.startAtPrompt(*autostart);
     machine->load(roms);
     machine->start();
-    machine->processor = options.processor.value_or(Processor::kTable);
+    record->processor = options.processor.value_or(Processor::kTable);
   }
   if (options.skiplevel) machine->setSkipLevel(*options.skiplevel);
   machine->setRealTime(options.realTime);
-  machine->testExitEnabled = true;
-  if (!setUpRun(options, *machine)) return kExitBadInput;
+  machine->enableTestExit();
+  if (!setUpRun(options, *machine, options.bare)) return kExitBadInput;
 
-  if (options.bare) {
-    machine->runBare(options.maxInstructions);
-  } else if (model) {
-    model->runFrames(options.frames, options.maxInstructions);
-  } else {
-    machine->runFrames(options.frames, options.maxInstructions);
-  }
+  machine->runFrames(options.frames, options.maxInstructions);
 
   int status = kExitDone;
-  if (machine->testExitStatus) {
-    status = *machine->testExitStatus;
-  } else if (machine->runState == RunState::kHalted) {
+  if (machine->testExitStatus()) {
+    status = *machine->testExitStatus();
+  } else if (machine->outcome() == RunOutcome::kHalted) {
     status = kExitUnimplementedOpcode;
-  } else if (machine->runState == RunState::kRunning && options.maxInstructions != 0 &&
-             machine->instructions >= options.maxInstructions) {
+  } else if (machine->outcome() == RunOutcome::kRunning && options.maxInstructions != 0 &&
+             machine->instructions() >= options.maxInstructions) {
     std::cerr << "instruction limit of " << options.maxInstructions << " reached\n";
     status = kExitInstructionLimit;
   }
 
-  const bool ranOutOfFrames = status == kExitDone && machine->runState == RunState::kRunning;
+  const bool ranOutOfFrames = status == kExitDone && machine->outcome() == RunOutcome::kRunning;
   if (const std::string warning = toolkit.untypedWarning(ranOutOfFrames); !warning.empty()) {
     std::cerr << warning << '\n';
   }
 
   if (options.printScreen) {
-    for (int row = 0; row < kTextRows; ++row) std::printf("%s\n", screenRow(*machine, row).c_str());
+    const auto memory = machine->processorView();
+    for (int row = 0; row < kTextRows; ++row) {
+      std::printf("%s\n", screenRow(memory, machine->screenAddress(), row).c_str());
+    }
   }
-  if (options.dumpState) {
-    printState(*machine, model ? model->vic().rasterLine() : machine->mem[cell::kRasterLine]);
-  }
+  if (options.dumpState) std::printf("%s\n", machine->stateLine().c_str());
   if (options.disassembleCount != 0) {
     const auto count = static_cast<int>(std::min<uint64_t>(options.disassembleCount, 0x10000));
-    std::array<uint8_t, kMemorySize> memory = machine->mem;
-    if (model) {
-      const auto view = model->processorView();
-      std::copy(view.begin(), view.end(), memory.begin());
-    }
-    for (const std::string& line : disassemble(memory, machine->PC, count)) {
+    const auto memory = machine->processorView();
+    for (const std::string& line : disassemble(memory, machine->programCounter(), count)) {
       std::printf("%s\n", line.c_str());
     }
   }

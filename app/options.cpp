@@ -206,9 +206,9 @@ ParseResult parseOptions(int argc, char** argv) {
       const auto text = needValue("c64 or designed");
       ok = text.has_value();
       if (ok && *text == "c64") {
-        options.machine = MachineModel::kC64;
+        options.machine = MachineKind::kC64;
       } else if (ok && *text == "designed") {
-        options.machine = MachineModel::kDesigned;
+        options.machine = MachineKind::kDesigned;
       } else if (ok) {
         result.error = "--machine needs c64 or designed, got '" + std::string(*text) + "'";
         ok = false;

@@ -7,8 +7,8 @@
 
 #include "app/run_setup.h"
 #include "common/key_map.h"
+#include "common/machine_model.h"
 #include "core/machine.h"
-#include "core/machine_model.h"
 
 namespace tamo {
 
@@ -41,7 +41,7 @@ struct Options {
   bool framesGiven = false;
   std::vector<LoadRequest> loads;
   std::optional<RegisterValues> registers;
-  MachineModel machine = MachineModel::kDesigned;
+  MachineKind machine = MachineKind::kDesigned;
 };
 
 struct ParseResult {

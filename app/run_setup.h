@@ -9,20 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "common/machine_model.h"
+
 namespace tamo {
 
-class Machine;
+class MachineModel;
 
 struct LoadRequest {
   uint16_t address = 0;
   std::string file;
-};
-
-// Each field is set only when the text names it; the others keep their start values.
-struct RegisterValues {
-  std::optional<uint16_t> pc;
-  std::optional<uint8_t> a, x, y, sp, p, line;
-  std::optional<uint64_t> cycles, frames;
 };
 
 // "C000:prog.bin": a hex address up to FFFF, a colon, a file name. nullopt and `error` set
@@ -35,15 +30,6 @@ std::optional<RegisterValues> parseRegisterValues(std::string_view text, std::st
 
 // Reads the file and copies its bytes to its address upward. Refuses a file that would run
 // past $FFFF before reading it.
-bool loadIntoMemory(Machine& machine, const LoadRequest& request, std::string& error);
-
-void applyRegisterValues(Machine& machine, const RegisterValues& values);
-
-// The state as --dump-state prints it (and --registers takes it):
-// "PC=0400 A=00 X=00 Y=00 SP=FD P=24 CYCLES=0 LINE=0 FRAMES=0". In bare mode CYCLES counts
-// every cycle since the start; otherwise those of the current line.
-std::string stateText(Machine& machine);
-// The same with the raster line of a model that keeps it in its video chip.
-std::string stateText(Machine& machine, int rasterLine);
+bool loadIntoMemory(MachineModel& machine, const LoadRequest& request, std::string& error);
 
 }  // namespace tamo

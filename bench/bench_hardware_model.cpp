@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/bench_programs.h"
-#include "c64/hardware_model.h"
+#include "c64/c64.h"
 #include "common/null_toolkit.h"
 #include "core/machine.h"
 #include "roms/builtin_roms.h"
@@ -24,12 +24,19 @@ using tamo::bench::kProgramAt;
 
 constexpr uint64_t kFramesPerIteration = 20;
 
-template <typename Run>
-void measure(benchmark::State& state, tamo::Machine& machine, Run run) {
-  const uint64_t before = machine.instructions;
+template <typename Model, typename Run>
+void measure(benchmark::State& state, Model& machine, Run run) {
+  const auto instructions = [&] {
+    if constexpr (requires { machine.instructions(); }) {
+      return machine.instructions();
+    } else {
+      return machine.instructions;
+    }
+  };
+  const uint64_t before = instructions();
   for (auto _ : state) run();
-  state.counters["instructions/s"] = benchmark::Counter(
-      static_cast<double>(machine.instructions - before), benchmark::Counter::kIsRate);
+  state.counters["instructions/s"] =
+      benchmark::Counter(static_cast<double>(instructions() - before), benchmark::Counter::kIsRate);
 }
 
 void designed(benchmark::State& state, const std::vector<uint8_t>& program) {
@@ -41,12 +48,11 @@ void designed(benchmark::State& state, const std::vector<uint8_t>& program) {
 template <bool kReference = false>
 void hardware(benchmark::State& state, const std::vector<uint8_t>& program) {
   tamo::NullToolkit toolkit;
-  auto machine = std::make_unique<tamo::Machine>(toolkit);
-  auto model = std::make_unique<tamo::c64::HardwareModel>(*machine);
+  auto model = std::make_unique<tamo::c64::C64>(toolkit);
   model->load(tamo::bench::romsJumpingToProgram());
-  machine->setSkipLevel(3);  // as the designed machine's start-up sets it
-  std::copy(program.begin(), program.end(), &machine->mem[kProgramAt]);
-  measure(state, *machine, [&] {
+  model->setSkipLevel(3);  // as the designed machine's start-up sets it
+  std::copy(program.begin(), program.end(), &model->ram()[kProgramAt]);
+  measure(state, *model, [&] {
     if constexpr (kReference) {
       model->runFramesReference(kFramesPerIteration);
     } else {
@@ -84,14 +90,13 @@ BENCHMARK(BM_HardwareReferenceArithmetic)->Unit(benchmark::kMillisecond);
 // interrupt, the keyboard scan and the renderer all run.
 void BM_HardwareBuiltinRomsEveryFramePresented(benchmark::State& state) {
   tamo::MemoryToolkit toolkit;
-  auto machine = std::make_unique<tamo::Machine>(toolkit);
-  auto model = std::make_unique<tamo::c64::HardwareModel>(*machine);
+  auto model = std::make_unique<tamo::c64::C64>(toolkit);
   model->load(tamo::builtinRoms());
-  machine->setSkipLevel(0);
+  model->setSkipLevel(0);
   model->runFrames(100);  // past the boot
-  const uint64_t frames = machine->frameEnds;
-  measure(state, *machine, [&] { model->runFrames(kFramesPerIteration); });
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(machine->frameEnds - frames),
+  const uint64_t frames = model->frameEnds();
+  measure(state, *model, [&] { model->runFrames(kFramesPerIteration); });
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(model->frameEnds() - frames),
                                                   benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HardwareBuiltinRomsEveryFramePresented)->Unit(benchmark::kMillisecond);

@@ -2,17 +2,17 @@
 // is checked against: one call of the processor on the record per instruction, the interrupt
 // lines and the scheduler looked at in memory before each, every access counted on the bus.
 
-#include "c64/hardware_model.h"
+#include "c64/c64.h"
 
 namespace tamo::c64 {
 
-void HardwareModel::runFramesReference(uint64_t count, uint64_t instructionLimit) {
-  const uint64_t target = machine_.frameEnds + count;
-  while (machine_.frameEnds < target && machine_.runState == RunState::kRunning) {
+void C64::runFramesReference(uint64_t count, uint64_t instructionLimit) {
+  const uint64_t target = frameEnds_ + count;
+  while (frameEnds_ < target && runStatus_ == RunOutcome::kRunning) {
     uint64_t left = ~uint64_t{0};
     if (instructionLimit != 0) {
-      if (machine_.instructions >= instructionLimit) return;
-      left = instructionLimit - machine_.instructions;
+      if (instructions_ >= instructionLimit) return;
+      left = instructionLimit - instructions_;
     }
     runToNextEventReference(left);
     if (left == 0) return;
@@ -23,17 +23,17 @@ void HardwareModel::runFramesReference(uint64_t count, uint64_t instructionLimit
 // Instructions until the next event is due. An I/O store may bring an event forward, so
 // the due cycle is read again after every instruction. The program counter and the clock
 // stay in locals; what reads them between instructions finds them in the record.
-void HardwareModel::runToNextEventReference(uint64_t& instructionsLeft) {
+void C64::runToNextEventReference(uint64_t& instructionsLeft) {
   uint64_t count = 0;
   bool jammed = false;
-  auto pc = static_cast<uint16_t>(machine_.PC);
+  auto pc = static_cast<uint16_t>(cpu_.state.PC);
   uint64_t now = scheduler_.now;
   while (now < scheduler_.next() && count < instructionsLeft) {
     if (lines_.anyRequest()) [[unlikely]] {
-      machine_.PC = pc;
+      cpu_.state.PC = pc;
       scheduler_.now = now;
       if (serviceInterrupts(cpu_.irqMasked())) {
-        pc = static_cast<uint16_t>(machine_.PC);
+        pc = static_cast<uint16_t>(cpu_.state.PC);
         now = scheduler_.now;
         continue;
       }
@@ -49,9 +49,9 @@ void HardwareModel::runToNextEventReference(uint64_t& instructionsLeft) {
     now += static_cast<uint64_t>(next.cycles);
     ++count;
   }
-  machine_.PC = pc;
+  cpu_.state.PC = pc;
   scheduler_.now = now;
-  machine_.instructions += count;
+  instructions_ += count;
   instructionsLeft -= count;
   if (jammed) showPendingReport();  // the box sees the record up to date
 }

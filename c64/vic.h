@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "c64/interrupt_lines.h"
+#include "c64/palette.h"
 
 namespace tamo::c64 {
 
@@ -24,8 +25,6 @@ struct VideoMemory {
   const uint8_t* characterRom = nullptr;  // 4 KB
   const uint8_t* colourRam = nullptr;     // 1 K cells
 };
-
-using Palette = std::array<int32_t, 16>;  // 0x00RRGGBB per colour number
 
 class Vic {
  public:

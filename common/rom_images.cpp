@@ -64,4 +64,17 @@ RomLoadResult readRomFolder(const std::filesystem::path& folder) {
   return result;
 }
 
+std::string captionFor(uint8_t revision) {
+  switch (revision) {
+    case 0x5C:
+      return "Tamo Emu, Rom Revision 2 ";
+    case 0x81:
+      return "Tamo Emu, Rom Revision 3 ";
+    case 0xB3:
+      return "Tamo Emu, Rom Revision SX64 ";
+    default:
+      return "Tamo Emu, Rom Revision Unkown ";
+  }
+}
+
 }  // namespace tamo

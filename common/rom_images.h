@@ -28,4 +28,7 @@ struct RomLoadResult {
 // and have exactly the size of its region.
 RomLoadResult readRomFolder(const std::filesystem::path& folder);
 
+// The window's caption for a KERNAL by its revision byte at $E4AC.
+std::string captionFor(uint8_t revision);
+
 }  // namespace tamo

@@ -12,19 +12,6 @@ void copyImage(const std::vector<uint8_t>& image, size_t size, uint8_t* region) 
   std::copy_n(image.begin(), std::min(image.size(), size), region);
 }
 
-std::string captionFor(uint8_t revision) {
-  switch (revision) {
-    case 0x5C:
-      return "Tamo Emu, Rom Revision 2 ";
-    case 0x81:
-      return "Tamo Emu, Rom Revision 3 ";
-    case 0xB3:
-      return "Tamo Emu, Rom Revision SX64 ";
-    default:
-      return "Tamo Emu, Rom Revision Unkown ";
-  }
-}
-
 }  // namespace
 
 void Machine::load(const RomImages& roms) {

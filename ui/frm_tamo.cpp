@@ -68,8 +68,7 @@ frmTamo::frmTamo(const WindowOptions& options)
 
   inner_ = new QWidget(this);
   display_ = buildDisplayPart(*inner_);
-  panel_ =
-      std::make_unique<DebuggerPanel>(buildDebuggerPanel(*inner_), machine_, options_.debugger);
+  panel_ = std::make_unique<DebuggerPanel>(buildDebuggerPanel(*inner_), options_.debugger);
   debuggerPanel_ = inner_->findChild<QWidget*>("Frame2");
   setCentralWidget(inner_);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -79,13 +78,13 @@ frmTamo::frmTamo(const WindowOptions& options)
   menu_ = buildMainMenu(*menuBar(), options_.debugger);
   machine_.processor = options_.processor;
   menu_.exactProcessor->setChecked(options_.processor == Processor::kExact);
-  menu_.c64Hardware->setChecked(options_.machine == MachineModel::kC64);
+  menu_.c64Hardware->setChecked(options_.machine == MachineKind::kC64);
   showProcessorOf(options_.machine);
   connectMenu();
-  machine_.drive8 = &drive8_;
+  models_.setDrive8(&drive8_);
   setAcceptDrops(true);
   menu_.warpSpeed->setChecked(options_.warp);
-  machine_.setRealTime(!options_.warp);
+  models_.setRealTime(!options_.warp);
   menu_.windowSizes[windowSize_ - 1]->setChecked(true);
   // Their shortcuts stay live with the menu bar hidden (full screen).
   addActions({menu_.fullScreen, menu_.warpSpeed});
@@ -116,9 +115,9 @@ void frmTamo::connectMenu() {
   });
   connect(menu_.attachFolder, &QAction::triggered, this, [this] { attachFolder(); });
   connect(menu_.detachDrive, &QAction::triggered, this, [this] { drive8_.detach(); });
-  connect(menu_.reset, &QAction::triggered, this, [this] { models_.reset(); });
+  connect(menu_.reset, &QAction::triggered, this, [this] { models_.current().reset(); });
   connect(menu_.warpSpeed, &QAction::toggled, this,
-          [this](bool warp) { machine_.setRealTime(!warp); });
+          [this](bool warp) { models_.setRealTime(!warp); });
   for (size_t i = 0; i < menu_.windowSizes.size(); ++i) {
     connect(menu_.windowSizes[i], &QAction::triggered, this,
             [this, i] { setWindowSize(static_cast<int>(i) + 1); });
@@ -128,7 +127,7 @@ void frmTamo::connectMenu() {
   connect(menu_.Off, &QAction::triggered, this, [this] { machine_.deb = kFalse; });
   for (size_t level = 0; level < menu_.frameskipLevels.size(); ++level) {
     connect(menu_.frameskipLevels[level], &QAction::triggered, this,
-            [this, level] { machine_.setSkipLevel(static_cast<uint8_t>(level)); });
+            [this, level] { models_.setSkipLevel(static_cast<uint8_t>(level)); });
   }
   // Takes effect from the next pass; registers, memory and settings stay as they are.
   connect(menu_.exactProcessor, &QAction::toggled, this, [this](bool exact) {
@@ -136,7 +135,7 @@ void frmTamo::connectMenu() {
   });
   // The machine starts again in the other model, from power-on.
   connect(menu_.c64Hardware, &QAction::triggered, this, [this](bool c64) {
-    const MachineModel model = c64 ? MachineModel::kC64 : MachineModel::kDesigned;
+    const MachineKind model = c64 ? MachineKind::kC64 : MachineKind::kDesigned;
     showProcessorOf(model);
     models_.switchTo(model);
   });
@@ -231,9 +230,9 @@ void frmTamo::placeControls() {
 
 // The hardware model always runs on the exact processor: its item shows so and cannot be
 // changed meanwhile; the designed machine's choice comes back with it.
-void frmTamo::showProcessorOf(MachineModel model) {
+void frmTamo::showProcessorOf(MachineKind model) {
   const QSignalBlocker quiet(menu_.exactProcessor);
-  const bool c64 = model == MachineModel::kC64;
+  const bool c64 = model == MachineKind::kC64;
   menu_.exactProcessor->setEnabled(!c64);
   menu_.exactProcessor->setChecked(c64 || machine_.processor == Processor::kExact);
 }
@@ -266,22 +265,12 @@ void frmTamo::Timer1_Timer() {
 }
 
 void frmTamo::Debugger() {
-  machine_.packstatus();
-  if (c64::HardwareModel* hardware = models_.hardware()) {
-    for (uint32_t address = 0; address < c64::kRamSize; ++address) {
-      processorView_[address] = hardware->bus().peek(static_cast<uint16_t>(address));
-    }
-    panel_->show(static_cast<uint8_t>(hardware->vic().rasterLine()), processorView_);
-    return;
-  }
-  panel_->show();
+  panel_->show(models_.current().debuggerView());
 }
 
 void frmTamo::pumpEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  if (autostart_) {
-    autostart_->onFrameEnd(machine_, [this](const std::string& text) { models_.typeText(text); });
-  }
+  if (autostart_) autostart_->onFrameEnd(models_.current(), *this);
 }
 
 void frmTamo::waitForEvents() {
@@ -371,38 +360,25 @@ bool frmTamo::eventFilter(QObject* watched, QEvent* event) {
   } else if (event->type() == QEvent::KeyRelease) {
     KeyRelease(static_cast<const QKeyEvent&>(*event));
   } else if (event->type() == QEvent::FocusOut) {
-    models_.releaseHeldKeys();  // the releases go to another window
-    stopKeyDown_ = false;
+    models_.current().releaseHeldKeys();  // the releases go to another window
   }
   return false;  // the control with the focus still gets the key
 }
 
 void frmTamo::KeyPress(const QKeyEvent& event) {
   if (isPasteKey(event)) {
-    models_.typeText(QGuiApplication::clipboard()->text().toStdString());
+    models_.current().typeText(QGuiApplication::clipboard()->text().toStdString());
     return;
   }
-  const std::vector<C64Key> keys = keysOf(event);
-  // The hardware model holds the key in its matrix until the host lets go of it; the
-  // KERNAL repeats a held key itself.
-  if (models_.model() == MachineModel::kC64) {
-    if (!event.isAutoRepeat() && !keys.empty()) models_.holdKey(hostKeyId(event), keys.front());
-    return;
-  }
-  for (const C64Key& key : keys) {
-    // RESTORE while RUN/STOP is still down: the STOP test must find it held.
-    if (key.kind == C64Key::Kind::kRestore && stopKeyDown_) {
-      models_.pressKey({C64Key::Kind::kStop, kStopCode});
-    }
-    if (key.kind == C64Key::Kind::kStop) stopKeyDown_ = true;
-    models_.pressKey(key);
-  }
+  // A key held: the hardware model keeps it in its matrix until the host lets go of it (its
+  // KERNAL repeats a held key itself, so it takes no repeats); the designed machine takes
+  // each press, repeats included, as a typed key.
+  for (const C64Key& key : keysOf(event)) models_.current().holdKey(hostKeyId(event), key);
 }
 
 void frmTamo::KeyRelease(const QKeyEvent& event) {
   if (event.isAutoRepeat()) return;
-  if (event.key() == Qt::Key_Escape) stopKeyDown_ = false;
-  models_.releaseKey(hostKeyId(event));
+  models_.current().releaseKey(hostKeyId(event));
 }
 
 }  // namespace tamo

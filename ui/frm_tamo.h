@@ -6,15 +6,15 @@
 #include <optional>
 #include <string>
 
-#include "c64/model_runner.h"
+#include "common/autostart.h"
 #include "common/toolkit.h"
-#include "core/autostart.h"
 #include "core/machine.h"
 #include "drive/autostart.h"
 #include "drive/drive.h"
 #include "ui/debugger_panel.h"
 #include "ui/form_layout.h"
 #include "ui/main_menu.h"
+#include "ui/model_switch.h"
 #include "ui/run_window.h"
 #include "video/fastblit.h"
 
@@ -54,7 +54,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   bool autostartPending() const { return autostart_ && !autostart_->finished(); }
   // Attaches a .d64 or .prg file as drive 8 and starts its first program; errors are shown.
   void startFile(const QString& path);
-  c64::ModelRunner& models() { return models_; }
+  ModelSwitch& models() { return models_; }
   bool programEnded() const { return programEnded_; }
   uint64_t eventWaits() const { return eventWaits_; }
   uint64_t paceWaits() const { return paceWaits_; }
@@ -77,7 +77,11 @@ class frmTamo final : public QMainWindow, public Toolkit {
   void presentFrame(const int32_t* pixels, int32_t width, int32_t height) override;
   void presentChangedFrame(const int32_t* pixels, int32_t width, int32_t height,
                            std::span<const uint8_t> changedRows) override;
-  void refreshDebugger() override { Debugger(); }
+  // The designed machine asks before every pass in debug mode, the hardware model at every
+  // frame end: the panel follows while debug mode is on.
+  void refreshDebugger() override {
+    if (machine_.deb != kFalse) Debugger();
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -95,14 +99,13 @@ class frmTamo final : public QMainWindow, public Toolkit {
   // A file or folder picked in the drive dialog, or empty when it was cancelled.
   QString askPath(const QString& title, const QString& filter, bool folder);
   void attachFolder();
-  void showProcessorOf(MachineModel model);
+  void showProcessorOf(MachineKind model);
 
   const WindowOptions options_;
   Machine machine_;
   drive::Drive drive8_;
   std::optional<Autostart> autostart_;
-  c64::ModelRunner models_{machine_};
-  std::array<uint8_t, c64::kRamSize> processorView_{};  // the hardware model's, for the panel
+  ModelSwitch models_{machine_};
   FastBlit fastBlit_;
   static constexpr size_t kWindowSizes = 3;
   QWidget* inner_ = nullptr;
@@ -115,7 +118,6 @@ class frmTamo final : public QMainWindow, public Toolkit {
   MenuActions menu_;
   QTimer* Timer1_ = nullptr;
   bool programEnded_ = false;
-  bool stopKeyDown_ = false;  // Escape, the RUN/STOP key, is held
   uint64_t eventWaits_ = 0;
   QTimer* paceTimer_ = nullptr;  // wakes the pacer's wait for events
   uint64_t paceWaits_ = 0;

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "common/machine_model.h"
 #include "common/rom_images.h"
 #include "core/machine.h"
-#include "core/machine_model.h"
 #include "drive/autostart.h"
 #include "drive/drive.h"
 
@@ -16,7 +16,7 @@ struct WindowOptions {
   bool warp = false;  // start at warp speed instead of real time
   int zoom = 1;       // the window's size factor, 1 to 3
   Processor processor = Processor::kTable;
-  MachineModel machine = MachineModel::kDesigned;
+  MachineKind machine = MachineKind::kDesigned;
 };
 
 // Empty when a window can be tried; otherwise why not (no display named at all). Checked

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "c64/hardware_model.h"
+#include "c64/c64.h"
 #include "common/kernal_files.h"
 #include "roms/builtin_roms.h"
 #include "tests/support/twin_machines.h"
@@ -29,26 +29,22 @@ constexpr uint16_t kNmiVector = 0x0318;
 constexpr uint16_t kIrqCount = 0x0380;
 constexpr uint16_t kNmiCount = 0x0381;
 
-// One model on its own record and logging toolkit.
+// One model on its own logging toolkit.
 struct Side {
-  Side() : machine(std::make_unique<Machine>(toolkit)) {
-    toolkit.machine = machine.get();
-    model = std::make_unique<HardwareModel>(*machine);
-  }
+  Side() : model(std::make_unique<C64>(toolkit)) {}
   test::LoggingToolkit toolkit;
-  std::unique_ptr<Machine> machine;
-  std::unique_ptr<HardwareModel> model;
+  std::unique_ptr<C64> model;
 };
 
 struct TwinModels {
   explicit TwinModels(const RomImages& roms) {
-    forBoth([&](HardwareModel& model, Machine&) { model.load(roms); });
+    forBoth([&](C64& model) { model.load(roms); });
   }
 
   template <typename Action>
   void forBoth(Action action) {
-    action(*fast.model, *fast.machine);
-    action(*reference.model, *reference.machine);
+    action(*fast.model);
+    action(*reference.model);
   }
   void run(uint64_t frames, uint64_t instructionLimit) {
     fast.model->runFrames(frames, instructionLimit);
@@ -57,12 +53,12 @@ struct TwinModels {
 
   // Empty when the two agree; otherwise what differs first.
   std::string difference() {
-    const Machine& a = *fast.machine;
-    const Machine& b = *reference.machine;
-#define TAMO_COMPARE_FIELD(name) \
-  if (a.name != b.name) return "field " #name;
-    TAMO_RECORD_FIELDS(TAMO_COMPARE_FIELD)
-#undef TAMO_COMPARE_FIELD
+    const C64& a = *fast.model;
+    const C64& b = *reference.model;
+    if (!(a.registers() == b.registers())) return "registers";
+    if (a.instructions() != b.instructions()) return "instructions";
+    if (a.frameEnds() != b.frameEnds()) return "frame ends";
+    if (a.outcome() != b.outcome()) return "outcome";
     auto& callsA = fast.toolkit.calls;
     auto& callsB = reference.toolkit.calls;
     const auto call = std::mismatch(callsA.begin(), callsA.end(), callsB.begin(), callsB.end());
@@ -73,12 +69,12 @@ struct TwinModels {
     }
     callsA.clear();
     callsB.clear();
-    if (a.mem != b.mem) {
-      const auto cell = std::mismatch(a.mem.begin(), a.mem.end(), b.mem.begin());
-      return "mem cell " + std::to_string(cell.first - a.mem.begin());
+    if (a.ram() != b.ram()) {
+      const auto cell = std::mismatch(a.ram().begin(), a.ram().end(), b.ram().begin());
+      return "mem cell " + std::to_string(cell.first - a.ram().begin());
     }
-    HardwareModel& x = *fast.model;
-    HardwareModel& y = *reference.model;
+    C64& x = *fast.model;
+    C64& y = *reference.model;
     if (x.cycle() != y.cycle()) return "cycle";
     if (!std::equal(x.bus().colourRam(), x.bus().colourRam() + kColourRamSize,
                     y.bus().colourRam())) {
@@ -367,7 +363,7 @@ std::vector<uint8_t> randomRam(std::mt19937& random) {
 void randomAction(TwinModels& twins, std::mt19937& random) {
   const uint32_t choice = random() % 16;
   const auto level = static_cast<uint8_t>(random() % 4);
-  twins.forBoth([&](HardwareModel& model, Machine& machine) {
+  twins.forBoth([&](C64& model) {
     switch (choice) {
       case 0:
         model.setRestore(true);
@@ -378,14 +374,11 @@ void randomAction(TwinModels& twins, std::mt19937& random) {
       case 2:
         model.typeText("A1");
         break;
-      case 3:
-        machine.deb = machine.deb == kFalse ? kTrue : kFalse;
-        break;
       case 4:
-        machine.setSkipLevel(level);
+        model.setSkipLevel(level);
         break;
       case 5:
-        machine.setRealTime(!machine.realTime());
+        model.setRealTime(!model.realTime());
         break;
       case 6:
         model.reset();
@@ -403,25 +396,20 @@ TEST(HardwareRunLoopAgainstReference, RandomProgramsOnTheChipsAgreeStretchByStre
     std::mt19937 random(static_cast<uint32_t>(seed));
     TwinModels twins(randomRoms(random));
     const std::vector<uint8_t> ram = randomRam(random);
-    twins.forBoth([&](HardwareModel&, Machine& machine) {
-      std::copy(ram.begin(), ram.end(), machine.mem.begin());
-      machine.setSkipLevel(static_cast<uint8_t>(seed % 2));
+    twins.forBoth([&](C64& model) {
+      std::copy(ram.begin(), ram.end(), model.ram().begin());
+      model.setSkipLevel(static_cast<uint8_t>(seed % 2));
     });
     ASSERT_EQ(twins.difference(), "") << "seed " << seed << " at the start";
     for (int stretch = 0; stretch < kStretches; ++stretch) {
       // Mostly a limit that ends the stretch inside a frame, sometimes whole frames.
       const uint64_t limit =
-          random() % 4 == 0 ? 0 : twins.fast.machine->instructions + 1 + random() % 6000;
+          random() % 4 == 0 ? 0 : twins.fast.model->instructions() + 1 + random() % 6000;
       twins.run(1 + random() % 2, limit);
-      if (getenv("TAMO_STATS"))
-        printf("seed %d stretch %d instr %lu frames %lu irq %d nmi %d state %d pc %04x\n", seed,
-               stretch, twins.fast.machine->instructions, twins.fast.machine->frameEnds,
-               twins.fast.machine->mem[kIrqCount], twins.fast.machine->mem[kNmiCount],
-               int(twins.fast.machine->runState), twins.fast.machine->PC);
       ASSERT_EQ(twins.difference(), "") << "seed " << seed << " stretch " << stretch;
       randomAction(twins, random);
-      if (twins.fast.machine->runState == RunState::kHalted) {  // a jam: start again
-        twins.forBoth([](HardwareModel& model, Machine&) { model.reset(); });
+      if (twins.fast.model->outcome() == RunOutcome::kHalted) {  // a jam: start again
+        twins.forBoth([](C64& model) { model.reset(); });
       }
     }
   }
@@ -492,9 +480,9 @@ TEST(HardwareRunLoopAgainstReference, StoresThatChangeWhatIsDueAgreeAtOnce) {
     memory[kNmiVector + 1] = kNmiHandler >> 8;
 
     TwinModels twins(roms);
-    twins.forBoth([&](HardwareModel&, Machine& machine) {
-      std::copy(memory.begin(), memory.end(), machine.mem.begin());
-      machine.testExitEnabled = true;
+    twins.forBoth([&](C64& model) {
+      std::copy(memory.begin(), memory.end(), model.ram().begin());
+      model.enableTestExit();
     });
     twins.run(3, 0);
     EXPECT_EQ(twins.difference(), "") << c.what;
@@ -526,27 +514,23 @@ TEST(HardwareRunLoopAgainstReference, AnInterruptTakenAfterCliEndsTheHeldMask) {
   handler.byte(0x40);
   memory[kIrqVector] = kIrqHandler & 0xFF;
   memory[kIrqVector + 1] = kIrqHandler >> 8;
-  twins.forBoth([&](HardwareModel&, Machine& machine) {
-    std::copy(memory.begin(), memory.end(), machine.mem.begin());
-  });
+  twins.forBoth([&](C64& model) { std::copy(memory.begin(), memory.end(), model.ram().begin()); });
   twins.run(1, 0);
   ASSERT_EQ(twins.difference(), "");
   // 19,656 cycles: 76 periods of 257, less the start.
-  EXPECT_GE(twins.fast.machine->mem[kIrqCount], 75);
-  EXPECT_EQ(twins.fast.machine->sp, twins.reference.machine->sp);
-  EXPECT_GE(twins.fast.machine->sp, 0xF0);  // the stack holds at most one entry
+  EXPECT_GE(twins.fast.model->ram()[kIrqCount], 75);
+  EXPECT_EQ(twins.fast.model->registers().sp, twins.reference.model->registers().sp);
+  EXPECT_GE(twins.fast.model->registers().sp, 0xF0);  // the stack holds at most one entry
 }
 
 // Our own ROM set from power-on to its prompt and through typed lines, frame by frame.
 TEST(HardwareRunLoopAgainstReference, TheBuiltInRomsAgreeFrameByFrame) {
   for (const uint8_t skipLevel : {uint8_t{0}, uint8_t{3}}) {
     TwinModels twins(builtinRoms());
-    twins.forBoth([&](HardwareModel&, Machine& machine) { machine.setSkipLevel(skipLevel); });
+    twins.forBoth([&](C64& model) { model.setSkipLevel(skipLevel); });
     for (int frame = 0; frame < 240; ++frame) {
       if (frame == 120) {
-        twins.forBoth([](HardwareModel& model, Machine&) {
-          model.typeText("PRINT 12*3\rFOR I=1 TO 300:NEXT\r");
-        });
+        twins.forBoth([](C64& model) { model.typeText("PRINT 12*3\rFOR I=1 TO 300:NEXT\r"); });
       }
       twins.run(1, 0);
       ASSERT_EQ(twins.difference(), "") << "frame " << frame << " frameskip " << int{skipLevel};

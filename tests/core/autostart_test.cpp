@@ -1,7 +1,8 @@
-#include "core/autostart.h"
+#include "common/autostart.h"
 
 #include <gtest/gtest.h>
 
+#include "core/designed_model.h"
 #include "tests/support/machine_fixture.h"
 
 namespace tamo::test {
@@ -24,18 +25,21 @@ class AutostartTest : public MachineTest {
   }
   // Keys typed so far: those in the keyboard buffer and those waiting for room in it.
   size_t typedKeys() const { return m.mem[0xC6] + m.pendingKeys.size(); }
+  void frameEnd(Autostart& start) { start.onFrameEnd(designed, toolkit); }
+
+  DesignedModel designed{m};
 };
 
 TEST_F(AutostartTest, TypesTheBasicLinesAtReadyOnce) {
   Autostart start("LOAD\"*\",8\nRUN\n", "", "");
   showRow(3, "READY.");
   m.frameEnds = 1;
-  start.onFrameEnd(m);
+  frameEnd(start);
   EXPECT_TRUE(start.finished());
   EXPECT_EQ(typedKeys(), 14u);
-  start.onFrameEnd(m);
+  frameEnd(start);
   ++m.frameEnds;
-  start.onFrameEnd(m);
+  frameEnd(start);
   EXPECT_EQ(typedKeys(), 14u);
   EXPECT_TRUE(toolkit.messages.empty());
 }
@@ -57,7 +61,7 @@ TEST_F(AutostartTest, WaitsForTheCursorOnAnEmptyRowOfTheWaitingEditor) {
     showRow(4, step.cursorRow);
     m.mem[0xCC] = step.blinkOff;
     ++m.frameEnds;
-    start.onFrameEnd(m);
+    frameEnd(start);
     EXPECT_EQ(start.finished(), step.typed);
     EXPECT_EQ(typedKeys(), step.typed ? 4u : 0u);
   }
@@ -66,12 +70,12 @@ TEST_F(AutostartTest, WaitsForTheCursorOnAnEmptyRowOfTheWaitingEditor) {
 // Debug mode pumps events before every pass: the wait for a prompt counts frames, not calls.
 TEST_F(AutostartTest, WaitsForThePromptByFramesAndThenGivesUp) {
   Autostart start("RUN\n", "", "");
-  for (int call = 0; call < 10000; ++call) start.onFrameEnd(m);
+  for (int call = 0; call < 10000; ++call) frameEnd(start);
   EXPECT_FALSE(start.finished());
   EXPECT_TRUE(toolkit.messages.empty());
   for (int frame = 0; frame < 3000; ++frame) {
     ++m.frameEnds;
-    start.onFrameEnd(m);
+    frameEnd(start);
   }
   EXPECT_TRUE(start.finished());
   EXPECT_EQ(typedKeys(), 0u);
@@ -84,13 +88,13 @@ TEST_F(AutostartTest, AtTheMonitorsPromptTypesItsLinesOrRefuses) {
   m.mem[0xD6] = 5;  // the cursor's row
   Autostart machineCode("LOAD\"*\",8,1\n", "L \"*\"\n", "");
   ++m.frameEnds;
-  machineCode.onFrameEnd(m);
+  frameEnd(machineCode);
   EXPECT_EQ(typedKeys(), 6u);
 
   m.pendingKeys.clear();
   m.mem[0xC6] = 0;
   Autostart basic("RUN\n", "", "NEEDS BASIC");
-  basic.onFrameEnd(m);
+  frameEnd(basic);
   EXPECT_TRUE(basic.finished());
   EXPECT_EQ(typedKeys(), 0u);
   EXPECT_EQ(toolkit.messages, std::vector<std::string>{"NEEDS BASIC"});

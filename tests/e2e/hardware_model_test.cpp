@@ -19,7 +19,7 @@ std::vector<std::string> screenRows(const std::string& out) {
   return rows;
 }
 
-TEST(HardwareModel, OurRomSetBootsToBasic) {
+TEST(C64, OurRomSetBootsToBasic) {
   const ProgramRun run =
       runTamo({"--headless", "--machine", "c64", "--frames", "100", "--print-screen"});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -31,7 +31,7 @@ TEST(HardwareModel, OurRomSetBootsToBasic) {
 
 // BASIC in this model, the keys typed into the matrix: RUN/STOP breaks a running loop, a
 // POKE to $D020 turns the border black.
-TEST(HardwareModel, RunStopBreaksALoopAndAPokeChangesTheBorder) {
+TEST(C64, RunStopBreaksALoopAndAPokeChangesTheBorder) {
   TempFolder folder;
   const std::string shot = (folder.path() / "basic.png").string();
   const ProgramRun run = runTamo({"--headless", "--machine", "c64", "--frames", "400", "--type",
@@ -50,7 +50,7 @@ TEST(HardwareModel, RunStopBreaksALoopAndAPokeChangesTheBorder) {
 
 // The jiffy clock behind TI counts CIA 1's timer interrupts: 60 a second of machine time,
 // so 500 frames of 19,656 cycles at 985,248 a second (9.98 s) give about 598 jiffies.
-TEST(HardwareModel, TheJiffyClockCountsSixtyASecond) {
+TEST(C64, TheJiffyClockCountsSixtyASecond) {
   TempFolder folder;
   const std::string dump = (folder.path() / "memory.bin").string();
   const ProgramRun run =
@@ -64,7 +64,7 @@ TEST(HardwareModel, TheJiffyClockCountsSixtyASecond) {
 
 // The typed keys reach the monitor through the matrix: shifted characters as the C64's
 // Shift with its key, and every key of a long text, none lost.
-TEST(HardwareModel, TypedTextReachesTheMonitorThroughTheMatrix) {
+TEST(C64, TypedTextReachesTheMonitorThroughTheMatrix) {
   std::string commands = "sys 57344\\n";  // the monitor
   for (int i = 0; i < 6; ++i)
     commands += "m c00" + std::to_string(i) + " c00" + std::to_string(i) + "\\n";
@@ -83,7 +83,7 @@ TEST(HardwareModel, TypedTextReachesTheMonitorThroughTheMatrix) {
 
 // The screenshot's border box shows both colours: red beside the picture's rows for lines
 // 100-199, black above and below them.
-TEST(HardwareModel, ARasterInterruptShowsTwoBorderColoursInOneFrame) {
+TEST(C64, ARasterInterruptShowsTwoBorderColoursInOneFrame) {
   TempFolder folder;
   writeFile(folder.path() / "split.bin", test::kRasterSplit);
   const std::string shot = (folder.path() / "split.png").string();
@@ -100,7 +100,7 @@ TEST(HardwareModel, ARasterInterruptShowsTwoBorderColoursInOneFrame) {
   EXPECT_EQ(image.pixel(2, rowOfLine(99)), black);
   const QRgb split = image.pixel(2, rowOfLine(100) + 1);
   EXPECT_NE(split, black);
-  EXPECT_GT(qRed(split), 2 * qGreen(split));
+  EXPECT_EQ(split, qRgb(0x68, 0x37, 0x2B));  // red
   EXPECT_EQ(image.pixel(2, rowOfLine(199) - 1), split);
   EXPECT_EQ(image.pixel(image.width() - 3, rowOfLine(150)), split);
   EXPECT_EQ(image.pixel(2, rowOfLine(201)), black);
@@ -108,7 +108,7 @@ TEST(HardwareModel, ARasterInterruptShowsTwoBorderColoursInOneFrame) {
 }
 
 // A program started from BASIC ends the run through the test exit in the I/O area.
-TEST(HardwareModel, TheTestExitEndsTheRunWithItsStatus) {
+TEST(C64, TheTestExitEndsTheRunWithItsStatus) {
   TempFolder folder;
   writeFile(folder.path() / "exit.bin", {0xA9, 0x05, 0x8D, 0xFF, 0xD7});  // LDA #5, STA $D7FF
   const ProgramRun run = runTamo({"--headless", "--machine", "c64", "--frames", "300", "--load",
@@ -121,7 +121,7 @@ TEST(HardwareModel, TheTestExitEndsTheRunWithItsStatus) {
 // The monitor's S and L reach drive 8 through the KERNAL's LOAD and SAVE entries, as in
 // the designed machine: a folder gets the program file, and a second run loads it back, in
 // this model and on the exact processor of the designed one.
-TEST(HardwareModel, SaveAndLoadGoThroughDriveEight) {
+TEST(C64, SaveAndLoadGoThroughDriveEight) {
   TempFolder drive;
   const ProgramRun save = runTamo(
       {"--headless", "--machine", "c64", "--drive8", drive.path().string(), "--frames", "400",
@@ -142,7 +142,7 @@ TEST(HardwareModel, SaveAndLoadGoThroughDriveEight) {
   }
 }
 
-TEST(HardwareModel, TheStatePrintsTheRasterLineOfTheVideoChip) {
+TEST(C64, TheStatePrintsTheRasterLineOfTheVideoChip) {
   const ProgramRun run = runTamo({"--headless", "--machine", "c64", "--frames", "2",
                                   "--max-instructions", "3000", "--dump-state"});
   EXPECT_EQ(run.status, 1) << run.err;
@@ -150,7 +150,7 @@ TEST(HardwareModel, TheStatePrintsTheRasterLineOfTheVideoChip) {
   EXPECT_NE(run.out.find("FRAMES=0\n"), std::string::npos) << run.out;
 }
 
-TEST(HardwareModel, AJammedProcessorEndsTheRunWithItsMessage) {
+TEST(C64, AJammedProcessorEndsTheRunWithItsMessage) {
   LoopingRomFolder roms;
   std::vector<uint8_t> kernal(8192, 0x02);  // every byte jams
   kernal[0x1FFC] = 0x00;                    // the reset vector: $E000
@@ -162,7 +162,7 @@ TEST(HardwareModel, AJammedProcessorEndsTheRunWithItsMessage) {
   EXPECT_EQ(run.err, "Processor jammed by $02 at $E000\n");
 }
 
-TEST(HardwareModel, AnUnknownMachineIsRefused) {
+TEST(C64, AnUnknownMachineIsRefused) {
   const ProgramRun run = runTamo({"--headless", "--machine", "vic20"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "tamo: --machine needs c64 or designed, got 'vic20'\n");

@@ -155,7 +155,7 @@ TEST_F(MenuTest, TheC64HardwareItemAsksForTheOtherModel) {
   auto* item = control<QAction>("c64Hardware");
   EXPECT_TRUE(item->isCheckable());
   EXPECT_FALSE(item->isChecked());
-  EXPECT_EQ(window.models().model(), MachineModel::kDesigned);
+  EXPECT_EQ(window.models().kind(), MachineKind::kDesigned);
   auto* exact = control<QAction>("exact6510");
   item->trigger();
   EXPECT_TRUE(item->isChecked());
@@ -168,7 +168,7 @@ TEST_F(MenuTest, TheC64HardwareItemAsksForTheOtherModel) {
   EXPECT_FALSE(exact->isChecked());
   EXPECT_TRUE(exact->isEnabled());
 
-  frmTamo c64Window(WindowOptions{.machine = MachineModel::kC64});
+  frmTamo c64Window(WindowOptions{.machine = MachineKind::kC64});
   EXPECT_TRUE(c64Window.findChild<QAction*>("c64Hardware")->isChecked());
   EXPECT_FALSE(c64Window.findChild<QAction*>("exact6510")->isEnabled());
 }

@@ -24,6 +24,9 @@ constexpr char kMessageBoxName[] = "^Tamo Emu$";
 constexpr uint32_t kBorderGreen = 0x00A800;
 constexpr uint32_t kBackgroundBlue = 0x0000AF;
 constexpr uint32_t kPen = 0x0033EF;
+// The same in the hardware model's PAL palette.
+constexpr uint32_t kPalBackgroundBlue = 0x352879;
+constexpr uint32_t kPalPen = 0x6C5EB5;
 
 constexpr int kPictureLeft = 16;  // within the border box
 constexpr int kPictureTop = 24;
@@ -393,12 +396,13 @@ TEST_F(XvfbTest, TheHardwareModelTakesKeysFromTheMatrix) {
     picture = QRect();
     for (int y = 0; y < image.height(); ++y) {
       for (int x = 0; x < image.width(); ++x) {
-        if (rgbAt(image, {x, y}) == kBackgroundBlue) picture |= QRect(x, y, 1, 1);
+        if (rgbAt(image, {x, y}) == kPalBackgroundBlue) picture |= QRect(x, y, 1, 1);
       }
     }
     int pen = 0;
     for (int y = picture.top() + 6 * 8 * kPictureHeight / 200; y < picture.bottom(); ++y) {
-      for (int x = picture.left(); x <= picture.right(); ++x) pen += rgbAt(image, {x, y}) == kPen;
+      for (int x = picture.left(); x <= picture.right(); ++x)
+        pen += rgbAt(image, {x, y}) == kPalPen;
     }
     return pen;
   };
@@ -436,7 +440,7 @@ TEST_F(XvfbTest, TheHardwareModelShowsTwoBorderColoursInOneFrame) {
   const auto found = x.findWindow("^Tamo Emu, Rom Revision", true, 20s);
   ASSERT_TRUE(found) << "no main window";
   mainWindow = *found;
-  constexpr uint32_t kRed = 0xEE0000;  // the palette's red
+  constexpr uint32_t kRed = 0x68372B;  // the PAL palette's red
   // The border's rows stand for raster lines: the picture's 208 rows for lines 51-250.
   auto rowOfLine = [](int line) { return kPictureTop + (line - 51) * kPictureHeight / 200; };
   QImage shot;
@@ -447,7 +451,7 @@ TEST_F(XvfbTest, TheHardwareModelShowsTwoBorderColoursInOneFrame) {
     picture = QRect();
     for (int y = 0; y < shot.height(); ++y) {
       for (int x = 0; x < shot.width(); ++x) {
-        if (rgbAt(shot, {x, y}) == kBackgroundBlue) picture |= QRect(x, y, 1, 1);
+        if (rgbAt(shot, {x, y}) == kPalBackgroundBlue) picture |= QRect(x, y, 1, 1);
       }
     }
     const QPoint box = picture.topLeft() - QPoint(kPictureLeft, kPictureTop);
@@ -474,12 +478,12 @@ TEST_F(XvfbTest, TheHardwareModelTakesFastTypingWholeAndInColour) {
   const auto found = x.findWindow("^Tamo Emu, Rom Revision", true, 20s);
   ASSERT_TRUE(found) << "no main window";
   mainWindow = *found;
-  constexpr uint32_t kRed = 0xEE0000;  // the palette's red
+  constexpr uint32_t kRed = 0x68372B;  // the PAL palette's red
   auto findPicture = [&](const QImage& image) {
     QRect picture;
     for (int y = 0; y < image.height(); ++y) {
       for (int x = 0; x < image.width(); ++x) {
-        if (rgbAt(image, {x, y}) == kBackgroundBlue) picture |= QRect(x, y, 1, 1);
+        if (rgbAt(image, {x, y}) == kPalBackgroundBlue) picture |= QRect(x, y, 1, 1);
       }
     }
     return picture;
@@ -501,7 +505,8 @@ TEST_F(XvfbTest, TheHardwareModelTakesFastTypingWholeAndInColour) {
     std::this_thread::sleep_for(200ms);
     shot = screenshot("booted");
     picture = findPicture(shot);
-    if (picture.width() == kPictureWidth && pixelsInCell(shot, picture.topLeft(), 0, 5, kPen) > 0)
+    if (picture.width() == kPictureWidth &&
+        pixelsInCell(shot, picture.topLeft(), 0, 5, kPalPen) > 0)
       break;
   }
   ASSERT_EQ(picture.size(), QSize(kPictureWidth, kPictureHeight)) << "no picture shown";

@@ -1,24 +1,23 @@
 // The hardware model's run loop: the exact processor threaded over the 256 opcodes as in the
-// designed machine's loop, its registers and flags in locals (PassLocals) and, in the bus
+// designed machine's loop, its registers and flags in a local copy of the processor and, in the bus
 // handle it holds, the cycles left until the loop must look between instructions and the
 // accesses of the instruction under way; the compiler keeps both in host registers. A chip
 // is told the cycle of its access, and after every access that reached a chip the loop looks
 // again at when the next event is due and whether an interrupt line asks. What can see the
-// record (interrupt entry, frame ends, reports, drive 8) finds it written back.
+// model's own processor (interrupt entry, frame ends, reports, drive 8) finds them written back.
 
 #include <algorithm>
 
-#include "c64/hardware_model.h"
+#include "c64/c64.h"
 #include "common/kernal_files.h"
-#include "core/pass_locals.h"
 #include "cpu/all_opcodes.h"
 
 namespace tamo::c64 {
 
 // The bus as the threaded loop's processor holds it. The instruction under way started at
 // cycle loopDue_ - left; its k-th access (from 0, the opcode) takes place k cycles later.
-struct HardwareModel::LoopBus {
-  HardwareModel* model;
+struct C64::LoopBus {
+  C64* model;
   int64_t left = 0;
   uint32_t accesses = 0;
 
@@ -43,30 +42,28 @@ struct HardwareModel::LoopBus {
     left = model->writeChipInLoop(address, value, access, left);
   }
   void writeUnchanged(uint16_t address, uint8_t value) { write(address, value); }
-  void onJam(uint8_t opcode, uint16_t pc) { model->machine_.haltOnJam(opcode, pc); }
-  // Drive 8 works on the record's registers and runs the KERNAL's subroutines on the bus.
-  uint16_t indirectJump(PassLocals& state, uint16_t target, uint16_t opcodeAt) {
+  void onJam(uint8_t opcode, uint16_t pc) { model->haltOnJam(opcode, pc); }
+  // Drive 8 works on the model's processor and runs the KERNAL's subroutines on the bus.
+  uint16_t indirectJump(Registers6510& state, uint16_t target, uint16_t opcodeAt) {
     if (!kernal::isFileEntry(target)) [[likely]]
       return target;
     const uint64_t start = instructionStart();
-    state.writeBack(opcodeAt);
+    model->cpu_.state = state;
     model->bus_.clock = start + accesses;
     const uint16_t next = model->serveKernalEntry(target, opcodeAt);
-    state.reload();
+    state = model->cpu_.state;
     lookAgain(start);
     return next;
   }
 };
 
-HardwareModel::ChipRead HardwareModel::readChipInLoop(uint16_t address, uint32_t access,
-                                                      int64_t left) {
+C64::ChipRead C64::readChipInLoop(uint16_t address, uint32_t access, int64_t left) {
   const uint64_t start = loopDue_ - static_cast<uint64_t>(left);
   const uint8_t value = bus_.readChip(address, start + access);
   return {value, loopCyclesFrom(start)};
 }
 
-int64_t HardwareModel::writeChipInLoop(uint16_t address, uint8_t value, uint32_t access,
-                                       int64_t left) {
+int64_t C64::writeChipInLoop(uint16_t address, uint8_t value, uint32_t access, int64_t left) {
   const uint64_t start = loopDue_ - static_cast<uint64_t>(left);
   bus_.writeChip(address, value, start + access);
   return loopCyclesFrom(start);
@@ -74,7 +71,7 @@ int64_t HardwareModel::writeChipInLoop(uint16_t address, uint8_t value, uint32_t
 
 namespace {
 
-using LoopCpu = Exact6510<HardwareModel::LoopBus, PassLocals>;
+using LoopCpu = Exact6510<C64::LoopBus>;
 constexpr auto kHandlers = exact::opcodeTable<LoopCpu>();
 
 // The twelve jams: $x2 but $82, $A2, $C2 and $E2.
@@ -92,7 +89,7 @@ constexpr bool holdsInterruptMask(uint8_t opcode) {
 // Cycles from `now` until the loop looks between instructions again: none while an interrupt
 // line asks, else until the next event or the instruction limit, bounded so that the count
 // stays signed.
-int64_t HardwareModel::loopCyclesFrom(uint64_t now) {
+int64_t C64::loopCyclesFrom(uint64_t now) {
   constexpr uint64_t kFar = uint64_t{1} << 62;
   const uint64_t due = lines_.anyRequest() ? now : std::min(scheduler_.next(), limitDue_);
   const uint64_t left = due <= now ? 0 : std::min(due - now, kFar);
@@ -102,7 +99,7 @@ int64_t HardwareModel::loopCyclesFrom(uint64_t now) {
 
 // Flattened: every handler is inlined, so the locals and the bus handle never have their
 // address taken; what must stay a call is marked noinline.
-[[gnu::flatten]] void HardwareModel::runFrames(uint64_t count, uint64_t instructionLimit) {
+[[gnu::flatten]] void C64::runFrames(uint64_t count, uint64_t instructionLimit) {
   static void* sites[256];
   static bool sitesKnown = false;
   if (!sitesKnown) [[unlikely]] {
@@ -112,30 +109,41 @@ int64_t HardwareModel::loopCyclesFrom(uint64_t now) {
     sitesKnown = true;
   }
 
-  const uint64_t frameTarget = machine_.frameEnds + count;
+  const uint64_t frameTarget = frameEnds_ + count;
   const uint64_t instructionEnd = instructionLimit == 0 ? ~uint64_t{0} : instructionLimit;
-  PassLocals r(machine_);
-  LoopCpu cpu(r, LoopBus{this});
+  LoopCpu cpu(LoopBus{this});
+  Registers6510& r = cpu.state;
   LoopBus& bus = cpu.memory();
-  int32_t pc = r.reload();
+  uint64_t instructions = instructions_;
+  // The model's processor holds the registers whenever something else may look at them.
+  const auto writeBack = [&](int32_t pc) {
+    cpu_.state = r;
+    cpu_.state.PC = pc;
+    instructions_ = instructions;
+  };
+  const auto reload = [&] {
+    r = cpu_.state;
+    return r.PC;
+  };
+  int32_t pc = reload();
   uint64_t now = scheduler_.now;
   bool maskHeld = pollMaskHeld_;
   uint8_t heldMask = heldPollMask_;
 
 frameStart:
-  if (machine_.frameEnds >= frameTarget || machine_.runState != RunState::kRunning) goto leave;
-  if (r.instructions >= instructionEnd) goto leave;
+  if (frameEnds_ >= frameTarget || runStatus_ != RunOutcome::kRunning) goto leave;
+  if (instructions >= instructionEnd) goto leave;
 // Between two instructions, at cycle `now`: an event due, the limit reached, an interrupt to
 // take, or the next instruction.
 poll:
-  if (now >= scheduler_.next() || r.instructions >= instructionEnd) goto events;
+  if (now >= scheduler_.next() || instructions >= instructionEnd) goto events;
   if (lines_.anyRequest()) [[unlikely]] {
     const bool masked = (maskHeld ? heldMask : r.Iflag) != 0;
     if (lines_.nmiPending() || (lines_.irqHeld() && !masked)) {
-      r.writeBack(pc);
+      writeBack(pc);
       scheduler_.now = now;
       const bool entered = serviceInterrupts(masked);
-      pc = r.reload();
+      pc = reload();
       now = scheduler_.now;
       if (entered) {
         maskHeld = false;  // the entry (or a reset) set I
@@ -147,7 +155,7 @@ poll:
   // twice the instructions left away, where the loop looks again.
   limitDue_ = instructionLimit == 0
                   ? kNever
-                  : now + 2 * std::min(instructionEnd - r.instructions, uint64_t{1} << 60);
+                  : now + 2 * std::min(instructionEnd - instructions, uint64_t{1} << 60);
   bus.left = loopCyclesFrom(now);
   bus.accesses = 0;
   goto* sites[bus.read(static_cast<uint16_t>(pc))];
@@ -162,7 +170,7 @@ poll:
     pc = static_cast<int32_t>(next.pc);                                   \
     if constexpr (jams(kOpcode)) goto jammed;                             \
     bus.left -= next.cycles;                                              \
-    ++r.instructions;                                                     \
+    ++instructions;                                                       \
     if (bus.left <= 0) [[unlikely]] {                                     \
       maskHeld = holdsInterruptMask(kOpcode);                             \
       if constexpr (holdsInterruptMask(kOpcode)) heldMask = maskBefore;   \
@@ -178,32 +186,32 @@ poll:
 // The run halts on the jam; its report is shown before the events, as after any instruction.
 jammed:
   now = bus.instructionStart();
-  r.writeBack(pc);
+  writeBack(pc);
   scheduler_.now = now;
   showPendingReport();
-  pc = r.reload();
+  pc = reload();
   now = scheduler_.now;
   goto events;
 
 // Line ends and timers within a frame keep the registers in locals; a frame end, a report
 // and the toolkit's calls find them in the record.
 events:
-  if (r.instructions >= instructionEnd) goto leave;
+  if (instructions >= instructionEnd) goto leave;
   scheduler_.now = now;
   if (handleEventsQuietly()) {
     now = scheduler_.now;
     goto poll;  // no frame ended, the run goes on
   }
-  r.writeBack(pc);
+  writeBack(pc);
   pollMaskHeld_ = maskHeld;  // a reset from the window's events ends the hold
   handleEvents();
   maskHeld = pollMaskHeld_;
-  pc = r.reload();
+  pc = reload();
   now = scheduler_.now;
   goto frameStart;
 
 leave:
-  r.writeBack(pc);
+  writeBack(pc);
   scheduler_.now = now;
   pollMaskHeld_ = maskHeld;
   heldPollMask_ = heldMask;

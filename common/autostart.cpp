@@ -1,8 +1,8 @@
-#include "core/autostart.h"
+#include "common/autostart.h"
 
+#include "common/machine_model.h"
+#include "common/screen_text.h"
 #include "common/toolkit.h"
-#include "core/machine.h"
-#include "core/screen_text.h"
 
 namespace tamo {
 namespace {
@@ -20,38 +20,37 @@ std::string trimmed(std::string text) {
 
 }  // namespace
 
-void Autostart::onFrameEnd(Machine& machine) {
-  onFrameEnd(machine, [&machine](const std::string& text) { machine.typeText(text); });
-}
-
-void Autostart::onFrameEnd(Machine& machine, const std::function<void(const std::string&)>& type) {
-  if (finished_ || machine.frameEnds == lastFrameEnd_) return;
-  lastFrameEnd_ = machine.frameEnds;
+void Autostart::onFrameEnd(MachineModel& machine, Toolkit& toolkit) {
+  if (finished_ || machine.frameEnds() == lastFrameEnd_) return;
+  lastFrameEnd_ = machine.frameEnds();
   ++frames_;
   // The lines are typed where the cursor is, so it must wait at the start of an empty row:
   // not on a half-typed line, not while a program runs (READY. may still be on the screen).
-  const int cursorRow = machine.mem[kCursorRow];
+  const std::array<uint8_t, 0x10000> memory = machine.processorView();
+  const uint16_t screen = machine.screenAddress();
+  const auto screenRowText = [&](int row) { return trimmed(screenRow(memory, screen, row)); };
+  const int cursorRow = memory[kCursorRow];
   const std::string cursorText =
-      cursorRow < kTextRows ? trimmed(screenRow(machine, cursorRow)) : std::string("?");
+      cursorRow < kTextRows ? screenRowText(cursorRow) : std::string("?");
   bool basicReady = false;
-  if (cursorText.empty() && machine.mem[kCursorBlinkOff] == 0) {
+  if (cursorText.empty() && memory[kCursorBlinkOff] == 0) {
     for (int row = 0; row < kTextRows; ++row) {
-      if (trimmed(screenRow(machine, row)) == "READY.") basicReady = true;
+      if (screenRowText(row) == "READY.") basicReady = true;
     }
   }
   const bool monitorReady = !basicReady && cursorText == ">";
   if (basicReady) {
-    type(atBasic_);
+    machine.typeText(atBasic_);
   } else if (monitorReady) {
     if (atMonitor_.empty()) {
-      machine.toolkit().messageBox(refusal_);
+      toolkit.messageBox(refusal_);
     } else {
-      type(atMonitor_);
+      machine.typeText(atMonitor_);
     }
   } else if (frames_ < kPromptFrameLimit) {
     return;
   } else {
-    machine.toolkit().messageBox("The machine showed no prompt; the program was not started");
+    toolkit.messageBox("The machine showed no prompt; the program was not started");
   }
   finished_ = true;
 }

@@ -1,7 +1,9 @@
-#include "c64/hardware_model.h"
+#include "c64/c64.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "common/hex.h"
 #include "common/kernal_files.h"
 #include "common/toolkit.h"
 
@@ -11,6 +13,8 @@ namespace {
 constexpr uint16_t kKeyCount = 0x00C6;
 constexpr uint16_t kKeyBufferSize = 0x0289;
 constexpr uint8_t kDefaultKeyBufferSize = 10;
+constexpr uint16_t kTestExit = 0xD7FF;  // headless: a store here ends the run
+constexpr uint16_t kRevision = 0xE4AC;  // the KERNAL's revision byte
 
 // A matrix key as a bit of a 64-bit set.
 constexpr uint64_t bitOf(MatrixKey key) {
@@ -27,14 +31,14 @@ void copyImage(const std::vector<uint8_t>& from, Image& to) {
 
 }  // namespace
 
-HardwareModel::HardwareModel(Machine& machine)
-    : machine_(machine),
-      bus_(machine.mem.data(), basic_.data(), kernal_.data(), characters_.data()),
+C64::C64(Toolkit& toolkit)
+    : toolkit_(toolkit),
+      bus_(ram_.data(), basic_.data(), kernal_.data(), characters_.data()),
       cia1_(lines_, InterruptLines::kCia1, Cia::Line::kIrq),
       cia2_(lines_, InterruptLines::kCia2, Cia::Line::kNmi),
-      vic_(lines_, VideoMemory{machine.mem.data(), characters_.data(), bus_.colourRam()}, {}),
+      vic_(lines_, VideoMemory{ram_.data(), characters_.data(), bus_.colourRam()}, {}),
       typer_(matrix_),
-      cpu_(machine, BusHandle{&bus_, this}) {
+      cpu_(BusHandle{&bus_, this}) {
   bus_.attach(IoSlot::kVic, IoDevice{&readVic, &writeVic, this});
   bus_.attach(IoSlot::kSid, IoDevice{&readSid, &writeSid, this});
   bus_.attach(IoSlot::kCia1, IoDevice{&readCia1, &writeCia1, this});
@@ -42,32 +46,31 @@ HardwareModel::HardwareModel(Machine& machine)
   cia1_.setPortInputs(Cia::PortInputs{&keyboardLines, this});
 }
 
-void HardwareModel::load(const RomImages& roms) {
-  machine_.load(roms);  // palette, caption and the toolkit's colours, as in the designed model
+void C64::load(const RomImages& roms) {
   copyImage(roms.basic, basic_);
   copyImage(roms.kernal, kernal_);
   copyImage(roms.chargen, characters_);
-  Palette palette;
-  for (uint8_t i = 0; i < palette.size(); ++i) palette[i] = machine_.colourOf(i);
-  vic_.setPalette(palette);
+  vic_.setPalette(kPalPalette);
+  caption_ = captionFor(kernal_[kRevision - 0xE000]);
+  toolkit_.setCaption(caption_);
   powerOn();
 }
 
-void HardwareModel::powerOn() {
-  std::fill(machine_.mem.begin(), machine_.mem.end(), 0);
+void C64::powerOn() {
+  ram_.fill(0);
   std::fill(bus_.colourRam(), bus_.colourRam() + kColourRamSize, 0);
   reset();
 }
 
-void HardwareModel::reset() {
+void C64::reset() {
   typer_.clear();
   releaseHeldKeys();
   matrix_.releaseAll();
   resetChips();
 }
 
-void HardwareModel::resetChips() {
-  machine_.pacer.restart();  // the clock starts again from 0
+void C64::resetChips() {
+  pacer_.restart();  // the clock starts again from 0
   lines_.reset();
   scheduler_.reset();
   bus_.reset();
@@ -76,40 +79,51 @@ void HardwareModel::resetChips() {
   vic_.reset();
   vic_.selectBank(cia2_.portAOutput());
   scheduler_.set(Scheduler::kLineEnd, Vic::kCyclesPerLine);
-  machine_.Accumulator = machine_.Xreg = machine_.Yreg = 0;
-  machine_.Nflag = machine_.Vflag = machine_.Bflag = machine_.Dflag = machine_.Zflag = 0;
-  machine_.Cflag = 0;
-  machine_.sp = 0;
-  machine_.cycles = 0;
-  machine_.runState = RunState::kRunning;
+  cpu_.state = Registers6510{};
+  runStatus_ = RunOutcome::kRunning;
   pollMaskHeld_ = false;
   scheduler_.now += static_cast<uint64_t>(cpu_.reset());
 }
 
 // --- running ---
 
-void HardwareModel::cpuloop() {
-  while (machine_.runState != RunState::kEnded) {
-    if (machine_.runState == RunState::kHalted) {
-      machine_.toolkit().waitForEvents();
+void C64::cpuloop() {
+  while (runStatus_ != RunOutcome::kEnded) {
+    if (runStatus_ == RunOutcome::kHalted) {
+      toolkit_.waitForEvents();
     } else {
       runFrames(1);
     }
   }
 }
 
-void HardwareModel::showPendingReport() {
-  if (!machine_.pendingReport) return;
-  const std::string text = std::move(*machine_.pendingReport);
-  machine_.pendingReport.reset();
-  machine_.toolkit().messageBox(text);
+void C64::showPendingReport() {
+  if (!pendingReport_) return;
+  const std::string text = std::move(*pendingReport_);
+  pendingReport_.reset();
+  toolkit_.messageBox(text);
+}
+
+void C64::raiseReport(std::string text) {
+  pendingReport_ = std::move(text);
+}
+
+void C64::haltOnJam(uint8_t opcode, uint16_t pc) {
+  runStatus_ = RunOutcome::kHalted;
+  raiseReport("Processor jammed by $" + hexText(opcode, 2) + " at $" + hexText(pc, 4));
+}
+
+void C64::testExit(uint8_t value) {
+  if (!testExitEnabled_ || testExitStatus_) return;
+  testExitStatus_ = value;
+  runStatus_ = RunOutcome::kEnded;
 }
 
 // NMI first: it is taken on its edge, whatever I says. An IRQ waits while I is set.
 // Returns whether the processor entered one (or a typed reset restarted it); the clock then
 // has moved on by its cycles. `irqMasked`: the I flag as the poll after the last instruction
 // judges it (see Exact6510::irqMasked).
-bool HardwareModel::serviceInterrupts(bool irqMasked) {
+bool C64::serviceInterrupts(bool irqMasked) {
   bus_.clock = scheduler_.now;
   if (lines_.nmiPending()) {
     lines_.acknowledgeNmi();
@@ -134,17 +148,17 @@ bool HardwareModel::serviceInterrupts(bool irqMasked) {
   return true;
 }
 
-void HardwareModel::handleEvents() {
-  if (machine_.pendingReport) [[unlikely]]
+void C64::handleEvents() {
+  if (pendingReport_) [[unlikely]]
     showPendingReport();  // raised inside an instruction (a refused SAVE)
-  while (scheduler_.due() && machine_.runState == RunState::kRunning) handleDueEvents();
+  while (scheduler_.due() && runStatus_ == RunOutcome::kRunning) handleDueEvents();
 }
 
 // The events that neither the toolkit nor the processor's registers see, handled while the
 // threaded loop keeps its registers: false, leaving the rest due, before a frame end, when a
 // report waits or when the run has stopped.
-bool HardwareModel::handleEventsQuietly() {
-  if (machine_.pendingReport || machine_.runState != RunState::kRunning) return false;
+bool C64::handleEventsQuietly() {
+  if (pendingReport_ || runStatus_ != RunOutcome::kRunning) return false;
   while (scheduler_.due()) {
     if (endsFrame()) return false;
     handleDueEvents();
@@ -152,7 +166,7 @@ bool HardwareModel::handleEventsQuietly() {
   return true;
 }
 
-void HardwareModel::handleDueEvents() {
+void C64::handleDueEvents() {
   const uint64_t now = scheduler_.now;
   if (now >= scheduler_.at(Scheduler::kVic)) handleVicEvent();
   if (now >= scheduler_.at(Scheduler::kLineEnd)) endLine();
@@ -167,21 +181,21 @@ void HardwareModel::handleDueEvents() {
 }
 
 // The line end now due is the frame's last.
-bool HardwareModel::endsFrame() const {
+bool C64::endsFrame() const {
   return scheduler_.now >= scheduler_.at(Scheduler::kLineEnd) &&
          vic_.rasterLine() == Vic::kLinesPerFrame - 1;
 }
 
-void HardwareModel::scheduleCia(Scheduler::Event event, const Cia& cia) {
+void C64::scheduleCia(Scheduler::Event event, const Cia& cia) {
   scheduler_.set(event, cia.nextInterrupt());
 }
 
 // Lines follow each other every 63 cycles, however late the instruction that crossed the
 // boundary ended. Line 0 is compared in its second cycle; a bad line holds the processor
 // from the cycle its BA falls.
-void HardwareModel::endLine() {
+void C64::endLine() {
   scheduler_.set(Scheduler::kLineEnd, scheduler_.at(Scheduler::kLineEnd) + Vic::kCyclesPerLine);
-  const bool wrapped = vic_.endLine(machine_.frameskip == 0);
+  const bool wrapped = vic_.endLine(frameskip_ == 0);
   if (wrapped) {
     scheduler_.set(Scheduler::kVic, lineStart() + 1);
     endFrame();
@@ -190,13 +204,13 @@ void HardwareModel::endLine() {
   }
 }
 
-void HardwareModel::scheduleBadLine(uint64_t from) {
+void C64::scheduleBadLine(uint64_t from) {
   const int cycle = vic_.busRequestCycle(static_cast<int64_t>(from - lineStart()));
   scheduler_.set(Scheduler::kVic, cycle < 0 ? kNever : lineStart() + static_cast<uint64_t>(cycle));
 }
 
 // Line 0 is never bad, so its event is the compare.
-void HardwareModel::handleVicEvent() {
+void C64::handleVicEvent() {
   const uint64_t at = scheduler_.at(Scheduler::kVic);
   scheduler_.set(Scheduler::kVic, kNever);
   if (vic_.rasterLine() == 0) {
@@ -206,34 +220,33 @@ void HardwareModel::handleVicEvent() {
   }
 }
 
-void HardwareModel::endFrame() {
-  Toolkit& toolkit = machine_.toolkit();
+void C64::endFrame() {
+  Toolkit& toolkit = toolkit_;
   if (!held_.empty()) releaseLateKeys();
   toolkit.pumpEvents();
-  if (machine_.deb != kFalse) toolkit.refreshDebugger();  // once a frame in this model
-  if (machine_.frameskip != 0) {
-    --machine_.frameskip;
+  toolkit.refreshDebugger();  // the panel, when debug mode is on, once a frame in this model
+  if (frameskip_ != 0) {
+    --frameskip_;
   } else {
     for (int line = 0; line < Vic::kLinesPerFrame; ++line) {
-      borderPixels_[line] = machine_.colourOf(vic_.borderColourOfLine(line));
+      borderPixels_[line] = kPalPalette[vic_.borderColourOfLine(line) & 0x0F];
     }
     toolkit.setBorderLines(borderPixels_.data(), Vic::kLinesPerFrame, Vic::kFirstPictureLine,
                            Vic::kPictureHeight);
     toolkit.presentFrame(vic_.picture(), Vic::kPictureWidth, Vic::kPictureHeight);
-    machine_.frameskip = machine_.skiplevel;
+    frameskip_ = skipLevel_;
   }
-  ++machine_.frameEnds;
+  ++frameEnds_;
   // Waiting last lets the window paint the frame just presented while it waits.
-  if (machine_.realTime()) paceToHostTime();
+  if (realTime_) paceToHostTime();
 }
 
 // Real time: 985,248 cycles a second, 50.12 frames. Waits, taking window events, until host
 // time has caught up with the cycles run since the last reset.
-void HardwareModel::paceToHostTime() {
-  Toolkit& toolkit = machine_.toolkit();
-  while (machine_.runState == RunState::kRunning) {
-    const int64_t ahead =
-        machine_.pacer.nanosecondsAhead(scheduler_.now, toolkit.hostNanoseconds());
+void C64::paceToHostTime() {
+  Toolkit& toolkit = toolkit_;
+  while (runStatus_ == RunOutcome::kRunning) {
+    const int64_t ahead = pacer_.nanosecondsAhead(scheduler_.now, toolkit.hostNanoseconds());
     if (ahead <= 0) return;
     toolkit.waitForEventsFor(ahead);
   }
@@ -241,7 +254,7 @@ void HardwareModel::paceToHostTime() {
 
 // --- keys ---
 
-size_t HardwareModel::typeText(const std::string& text) {
+size_t C64::typeText(const std::string& text) {
   const TypedKeys typed = keysOfText(text, TextSource::kPaste);
   size_t dropped = typed.dropped;
   for (const C64Key& key : typed.keys) {
@@ -250,7 +263,7 @@ size_t HardwareModel::typeText(const std::string& text) {
   return dropped;
 }
 
-void HardwareModel::holdKey(uint32_t host, const C64Key& key) {
+void C64::holdKey(uint32_t host, const C64Key& key) {
   for (const HeldKey& held : held_) {
     if (held.host == host && !held.letGo) return;  // the host repeats a held key
   }
@@ -271,7 +284,7 @@ void HardwareModel::holdKey(uint32_t host, const C64Key& key) {
   }
 }
 
-void HardwareModel::releaseKey(uint32_t host) {
+void C64::releaseKey(uint32_t host) {
   for (auto it = held_.begin(); it != held_.end(); ++it) {
     if (it->host != host || it->letGo) continue;
     if (it->hold == Hold::kWaiting || it->hold == Hold::kModifierFirst ||
@@ -285,7 +298,7 @@ void HardwareModel::releaseKey(uint32_t host) {
   }
 }
 
-void HardwareModel::letGoOf(const HeldKey& held) {
+void C64::letGoOf(const HeldKey& held) {
   if (held.key.kind == C64Key::Kind::kRestore) {
     setRestore(false);
   } else if (const auto combination = combinationFor(held.key.code)) {
@@ -299,7 +312,7 @@ void HardwareModel::letGoOf(const HeldKey& held) {
 
 // The first waiting key goes down once the keys in the matrix have been down long enough;
 // those the host has let go leave it then.
-void HardwareModel::pressWaitingKey() {
+void C64::pressWaitingKey() {
   const auto isTyping = [](const HeldKey& held) {
     return held.hold == Hold::kInMatrix && held.key.kind != C64Key::Kind::kRestore;
   };
@@ -337,7 +350,7 @@ void HardwareModel::pressWaitingKey() {
 
 // At each frame end: keys let go too soon go up once they have been down long enough, and
 // the next waiting key goes down.
-void HardwareModel::releaseLateKeys() {
+void C64::releaseLateKeys() {
   keysUp_ = 0;  // a frame has passed since any key went up before
   for (auto it = held_.begin(); it != held_.end();) {
     if (it->hold == Hold::kInMatrix && it->frames < kShortestHoldFrames) ++it->frames;
@@ -356,7 +369,7 @@ void HardwareModel::releaseLateKeys() {
   pressWaitingKey();
 }
 
-void HardwareModel::releaseHeldKeys() {
+void C64::releaseHeldKeys() {
   for (const HeldKey& held : held_) {
     if (held.hold == Hold::kInMatrix) letGoOf(held);
     if (held.hold == Hold::kModifierFirst) {
@@ -367,13 +380,13 @@ void HardwareModel::releaseHeldKeys() {
 }
 
 // The KERNAL's buffer at $0277, $C6 keys in it, room for the number at $0289.
-bool HardwareModel::keyboardBufferHasRoom() const {
-  uint8_t size = machine_.mem[kKeyBufferSize];
+bool C64::keyboardBufferHasRoom() const {
+  uint8_t size = ram_[kKeyBufferSize];
   if (size == 0 || size > kDefaultKeyBufferSize) size = kDefaultKeyBufferSize;
-  return machine_.mem[kKeyCount] < size;
+  return ram_[kKeyCount] < size;
 }
 
-std::array<uint8_t, kRamSize> HardwareModel::processorView() const {
+std::array<uint8_t, kRamSize> C64::processorView() const {
   std::array<uint8_t, kRamSize> view;
   for (uint32_t address = 0; address < kRamSize; ++address) {
     view[address] = bus_.peek(static_cast<uint16_t>(address));
@@ -381,19 +394,62 @@ std::array<uint8_t, kRamSize> HardwareModel::processorView() const {
   return view;
 }
 
+// --- state for the front ends ---
+
+// As the designed machine prints it; CYCLES counts every cycle since the reset.
+std::string C64::stateLine() {
+  const Registers6510& r = cpu_.state;
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "PC=%04X A=%02X X=%02X Y=%02X SP=%02X P=%02X CYCLES=%llu LINE=%d FRAMES=%llu",
+                static_cast<unsigned>(r.PC), r.Accumulator, r.Xreg, r.Yreg, r.sp,
+                op::pushedStatus(r, false), static_cast<unsigned long long>(scheduler_.now),
+                vic_.rasterLine(), static_cast<unsigned long long>(frameEnds_));
+  return text;
+}
+
+DebuggerView C64::debuggerView() {
+  debuggerMemory_ = processorView();
+  const Registers6510& r = cpu_.state;
+  return {r.Accumulator,  r.Xreg,
+          r.Yreg,         r.sp,
+          r.Nflag,        r.Zflag,
+          r.Cflag,        r.Iflag,
+          r.Dflag,        r.Vflag,
+          r.Bflag,        op::pushedStatus(r, false),
+          r.PC,           static_cast<uint8_t>(vic_.rasterLine()),
+          debuggerMemory_};
+}
+
+void C64::applyRegisterValues(const RegisterValues& values) {
+  Registers6510& r = cpu_.state;
+  if (values.pc) r.PC = *values.pc;
+  if (values.a) r.Accumulator = *values.a;
+  if (values.x) r.Xreg = *values.x;
+  if (values.y) r.Yreg = *values.y;
+  if (values.sp) r.sp = *values.sp;
+  if (values.p) op::pullStatus(r, *values.p);
+  if (values.frames) frameEnds_ = *values.frames;
+}
+
+void C64::loadBytes(uint16_t address, std::span<const uint8_t> bytes) {
+  const size_t count = std::min<size_t>(bytes.size(), kRamSize - address);
+  std::copy_n(bytes.begin(), count, ram_.begin() + address);
+}
+
 // --- drive 8 ---
 
 // Memory as the processor sees it, and its subroutines run on the model's own processor
 // (CHROUT for the KERNAL's messages), no chip time passing meanwhile.
-class HardwareModel::KernalHost final : public KernalCallHost {
+class C64::KernalHost final : public KernalCallHost {
  public:
-  explicit KernalHost(HardwareModel& model) : model_(model) {}
+  explicit KernalHost(C64& model) : model_(model) {}
 
   uint8_t read(uint16_t address) override { return model_.bus_.read(address); }
   void write(uint16_t address, uint8_t value) override { model_.bus_.write(address, value); }
 
   void callSubroutine(uint16_t address, uint8_t accumulator) override {
-    Machine& m = model_.machine_;
+    Registers6510& m = model_.cpu_.state;
     const int32_t resumeAt = m.PC;
     const uint8_t stackBefore = m.sp;
     // Returns to $0000: pushes $FFFF, which RTS turns into $0000.
@@ -401,8 +457,9 @@ class HardwareModel::KernalHost final : public KernalCallHost {
     model_.cpu_.push(0xFF);
     m.Accumulator = accumulator;
     m.PC = address;
-    constexpr int kInstructionLimit = 200000;  // a broken routine cannot hang the trap
-    for (int n = 0; n < kInstructionLimit && m.runState == RunState::kRunning; ++n) {
+    for (uint64_t n = 0;
+         n < kernal::kSubroutineInstructionLimit && model_.runStatus_ == RunOutcome::kRunning;
+         ++n) {
       if (m.PC == 0 && m.sp == stackBefore) break;
       if (model_.cpu_.step().jammed) break;
     }
@@ -411,7 +468,7 @@ class HardwareModel::KernalHost final : public KernalCallHost {
   }
 
  private:
-  HardwareModel& model_;
+  C64& model_;
 };
 
 uint16_t BusHandle::indirectJump(uint16_t target, uint16_t opcodeAt) const {
@@ -421,23 +478,23 @@ uint16_t BusHandle::indirectJump(uint16_t target, uint16_t opcodeAt) const {
 }
 
 void BusHandle::onJam(uint8_t opcode, uint16_t pc) const {
-  model->record().haltOnJam(opcode, pc);
+  model->haltOnJam(opcode, pc);
 }
 
-uint16_t HardwareModel::serveKernalEntry(uint16_t target, uint16_t pc) {
+uint16_t C64::serveKernalEntry(uint16_t target, uint16_t pc) {
   if (!bankingFor(bus_.bankingLines()).kernal) return target;  // RAM there: the program's own
-  machine_.PC = pc;
+  cpu_.state.PC = pc;
   KernalHost host(*this);
   KernalReturn result;
-  Machine& m = machine_;
-  if (!serveKernalFileCall(target, m.Accumulator, m.Xreg, m.Yreg, host, m.drive8, result)) {
+  Registers6510& m = cpu_.state;
+  if (!serveKernalFileCall(target, m.Accumulator, m.Xreg, m.Yreg, host, drive8_, result)) {
     return target;
   }
   m.Accumulator = result.a;
   m.Xreg = result.x;
   m.Yreg = result.y;
   m.Cflag = result.carry ? 1 : 0;
-  if (!result.report.empty()) m.raiseReport(std::move(result.report));
+  if (!result.report.empty()) raiseReport(std::move(result.report));
   const uint8_t low = cpu_.pull();
   const uint8_t high = cpu_.pull();
   return static_cast<uint16_t>((low | high << 8) + 1);  // as RTS returns to the caller
@@ -445,15 +502,15 @@ uint16_t HardwareModel::serveKernalEntry(uint16_t target, uint16_t pc) {
 
 // --- the chips on the bus ---
 
-uint8_t HardwareModel::readVic(void* model, uint16_t address) {
-  auto& self = *static_cast<HardwareModel*>(model);
+uint8_t C64::readVic(void* model, uint16_t address) {
+  auto& self = *static_cast<C64*>(model);
   const auto cycleInLine = static_cast<int64_t>(self.bus_.clock - self.lineStart());
   return self.vic_.read(static_cast<uint8_t>(address), cycleInLine);
 }
 
 // A store to $D011 can make the line bad, or good, from its cycle on.
-void HardwareModel::writeVic(void* model, uint16_t address, uint8_t value) {
-  auto& self = *static_cast<HardwareModel*>(model);
+void C64::writeVic(void* model, uint16_t address, uint8_t value) {
+  auto& self = *static_cast<C64*>(model);
   const auto reg = static_cast<uint8_t>(address & 0x3F);
   self.vic_.write(reg, value);
   if (reg == Vic::kControl1 && self.vic_.rasterLine() != 0) {
@@ -463,39 +520,39 @@ void HardwareModel::writeVic(void* model, uint16_t address, uint8_t value) {
 
 // No sound chip yet: its registers read 0 and take any store. The test exit, a cell of
 // its slot, works as in the designed machine.
-uint8_t HardwareModel::readSid(void*, uint16_t) {
+uint8_t C64::readSid(void*, uint16_t) {
   return 0;
 }
 
-void HardwareModel::writeSid(void* model, uint16_t address, uint8_t value) {
-  if (address != cell::kTestExit) return;
-  auto& self = *static_cast<HardwareModel*>(model);
-  self.machine_.testExit(value);
-  if (self.machine_.runState != RunState::kRunning) self.scheduler_.stopNow();
+void C64::writeSid(void* model, uint16_t address, uint8_t value) {
+  if (address != kTestExit) return;
+  auto& self = *static_cast<C64*>(model);
+  self.testExit(value);
+  if (self.runStatus_ != RunOutcome::kRunning) self.scheduler_.stopNow();
 }
 
-uint8_t HardwareModel::readCia1(void* model, uint16_t address) {
-  auto& self = *static_cast<HardwareModel*>(model);
+uint8_t C64::readCia1(void* model, uint16_t address) {
+  auto& self = *static_cast<C64*>(model);
   const uint8_t value = self.cia1_.read(static_cast<uint8_t>(address), self.bus_.clock);
   self.scheduleCia(Scheduler::kCia1, self.cia1_);
   return value;
 }
 
-void HardwareModel::writeCia1(void* model, uint16_t address, uint8_t value) {
-  auto& self = *static_cast<HardwareModel*>(model);
+void C64::writeCia1(void* model, uint16_t address, uint8_t value) {
+  auto& self = *static_cast<C64*>(model);
   self.cia1_.write(static_cast<uint8_t>(address), value, self.bus_.clock);
   self.scheduleCia(Scheduler::kCia1, self.cia1_);
 }
 
-uint8_t HardwareModel::readCia2(void* model, uint16_t address) {
-  auto& self = *static_cast<HardwareModel*>(model);
+uint8_t C64::readCia2(void* model, uint16_t address) {
+  auto& self = *static_cast<C64*>(model);
   const uint8_t value = self.cia2_.read(static_cast<uint8_t>(address), self.bus_.clock);
   self.scheduleCia(Scheduler::kCia2, self.cia2_);
   return value;
 }
 
-void HardwareModel::writeCia2(void* model, uint16_t address, uint8_t value) {
-  auto& self = *static_cast<HardwareModel*>(model);
+void C64::writeCia2(void* model, uint16_t address, uint8_t value) {
+  auto& self = *static_cast<C64*>(model);
   self.cia2_.write(static_cast<uint8_t>(address), value, self.bus_.clock);
   self.scheduleCia(Scheduler::kCia2, self.cia2_);
   self.vic_.selectBank(self.cia2_.portAOutput());
@@ -503,8 +560,8 @@ void HardwareModel::writeCia2(void* model, uint16_t address, uint8_t value) {
 
 // CIA 1's ports meet the keyboard: port A's driven columns pull rows on port B, and port
 // B's driven rows pull columns on port A.
-uint8_t HardwareModel::keyboardLines(void* model, int port, uint8_t outputA, uint8_t outputB) {
-  const auto& matrix = static_cast<HardwareModel*>(model)->matrix_;
+uint8_t C64::keyboardLines(void* model, int port, uint8_t outputA, uint8_t outputB) {
+  const auto& matrix = static_cast<C64*>(model)->matrix_;
   return port == 1 ? matrix.rowsPulled(outputA) : matrix.columnsPulled(outputB);
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace tamo {
 
-class Machine;
+class MachineModel;
+class Toolkit;
 
 // Types the lines that start a program once the machine shows its prompt: BASIC's READY.,
 // or the built-in monitor's "> ". Called at every frame end by the front end.
@@ -18,10 +18,9 @@ class Autostart {
         atMonitor_(std::move(atMonitor)),
         refusal_(std::move(refusal)) {}
 
-  // Also called before every pass in debug mode: only a new frame end is looked at.
-  void onFrameEnd(Machine& machine);
-  // The same for a front end that types through another machine model.
-  void onFrameEnd(Machine& machine, const std::function<void(const std::string&)>& type);
+  // Also called before every pass in debug mode: only a new frame end is looked at. Types
+  // into `machine`; messages go to `toolkit`.
+  void onFrameEnd(MachineModel& machine, Toolkit& toolkit);
   bool finished() const { return finished_; }
 
  private:

@@ -1,12 +1,13 @@
 #pragma once
 
 // The C64 hardware model: the exact 6510 on the paged bus, CIA 1 and 2, the VIC-II, colour
-// RAM and the keyboard matrix, run by a cycle scheduler. It works on the machine record's
-// registers, its 64 KB as RAM, its frame counters and its toolkit; the designed machine's
-// run loop never calls into it, so that model pays nothing for this one.
+// RAM and the keyboard matrix, run by a cycle scheduler. It owns all of its state: RAM,
+// colour RAM, ROM images, the processor and its registers, the chips, the frame and cycle
+// counts; it reaches the front end only through the toolkit.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,18 @@
 #include "c64/keyboard_matrix.h"
 #include "c64/scheduler.h"
 #include "c64/vic.h"
+#include "common/key_map.h"
+#include "common/machine_model.h"
+#include "common/pacer.h"
 #include "common/rom_images.h"
-#include "core/machine.h"
 #include "cpu/exact_6510.h"
+
+namespace tamo {
+class Toolkit;
+namespace drive {
+class DriveService;
+}
+}  // namespace tamo
 
 namespace tamo::c64 {
 
@@ -27,13 +37,13 @@ namespace tamo::c64 {
 constexpr double kFramesPerSecond =
     static_cast<double>(Pacer::kPalCyclesPerSecond) / Vic::kCyclesPerFrame;
 
-class HardwareModel;
+class C64;
 
 // The bus as the processor holds it: a pointer, so the processor's copy stays small. Each
 // access takes one cycle of the bus clock, so a chip sees the cycle it is reached in.
 struct BusHandle {
   Bus* bus;
-  HardwareModel* model;
+  C64* model;
   uint8_t read(uint16_t address) const {
     const uint8_t value = bus->read(address);
     ++bus->clock;
@@ -51,45 +61,76 @@ struct BusHandle {
   void onJam(uint8_t opcode, uint16_t pc) const;
 };
 
-class HardwareModel {
+class C64 final : public MachineModel {
  public:
-  explicit HardwareModel(Machine& machine);
-  HardwareModel(const HardwareModel&) = delete;
-  HardwareModel& operator=(const HardwareModel&) = delete;
+  explicit C64(Toolkit& toolkit);
+  C64(const C64&) = delete;
+  C64& operator=(const C64&) = delete;
 
-  // Takes the ROM images (and, through the machine, the palette and the caption), then
-  // switches the machine on.
-  void load(const RomImages& roms);
+  // Takes the ROM images, sets the caption, then switches the machine on.
+  void load(const RomImages& roms) override;
   // Power on: RAM and colour RAM cleared, then a reset.
   void powerOn();
   // The reset line: every chip reset, keys let go, the processor started at the KERNAL's
   // reset vector; RAM keeps what it holds.
-  void reset();
+  void reset() override;
 
   // Runs until `count` more frames have ended, the run ended or halted, or
   // `instructionLimit` instructions in all have run (0: no limit).
-  void runFrames(uint64_t count, uint64_t instructionLimit = 0);
+  void runFrames(uint64_t count, uint64_t instructionLimit = 0) override;
   // The same run done the straightforward way, one processor call on the record per
   // instruction: the reference the threaded run loop must match cycle for cycle.
   void runFramesReference(uint64_t count, uint64_t instructionLimit = 0);
   // Runs until the run ends; while the processor is halted, waits for window events.
-  void cpuloop();
+  void cpuloop() override;
 
   // --- keys ---
   // A key typed (paste, --type): pressed and let go in the matrix at the pace of the
   // KERNAL's scan, after the keys typed before it. False for a code no key gives.
-  bool typeKey(const C64Key& key) { return typer_.type(key); }
+  bool typeKey(const C64Key& key) override { return typer_.type(key); }
   // Types text as a paste does (see keysOfText); returns the characters dropped.
-  size_t typeText(const std::string& text);
+  bool queuesTypedKeys() const override { return true; }
+  size_t typeText(const std::string& text) override;
   size_t keysWaiting() const { return typer_.waiting(); }
   // A host key held down, and let go: `host` names the host key, so its release lets go of
   // what its press held, whatever the modifiers then. RESTORE holds the NMI line, the reset
   // key resets.
-  void holdKey(uint32_t host, const C64Key& key);
-  void releaseKey(uint32_t host);
-  void releaseHeldKeys();
+  void holdKey(uint32_t host, const C64Key& key) override;
+  void releaseKey(uint32_t host) override;
+  void releaseHeldKeys() override;
   KeyboardMatrix& keyboard() { return matrix_; }
   void setRestore(bool held) { lines_.setNmi(InterruptLines::kRestore, held); }
+
+  // --- the run, for the front ends and tests ---
+  MachineKind kind() const override { return MachineKind::kC64; }
+  RunOutcome outcome() const override { return runStatus_; }
+  // Ends the run: runFrames returns and cpuloop ends (the window closed).
+  void end() override { runStatus_ = RunOutcome::kEnded; }
+  uint64_t frameEnds() const override { return frameEnds_; }
+  uint64_t instructions() const override { return instructions_; }
+  // Frames skipped between two presented frames (0 to 3).
+  void setSkipLevel(uint8_t level) override { skipLevel_ = level; }
+  uint8_t skipLevel() const { return skipLevel_; }
+  // Real time: frame ends wait for host time to catch up with the cycles run.
+  void setRealTime(bool on) override { realTime_ = on; }
+  bool realTime() const { return realTime_; }
+  // A headless run's test exit: a store to $D7FF ends the run with the byte stored.
+  void enableTestExit() override { testExitEnabled_ = true; }
+  std::optional<uint8_t> testExitStatus() const override { return testExitStatus_; }
+  void setDrive8(drive::DriveService* drive) override { drive8_ = drive; }
+  std::string stateLine() override;
+  DebuggerView debuggerView() override;
+  void applyRegisterValues(const RegisterValues& values) override;
+  std::array<uint8_t, 0x10000> memoryDump() const override { return ram_; }
+  void loadBytes(uint16_t address, std::span<const uint8_t> bytes) override;
+  uint16_t programCounter() const override { return static_cast<uint16_t>(cpu_.state.PC); }
+  uint16_t screenAddress() const override { return static_cast<uint16_t>(ram_[0x0288] << 8); }
+  const std::string& caption() const { return caption_; }
+  Registers6510& registers() { return cpu_.state; }
+  const Registers6510& registers() const { return cpu_.state; }
+  std::array<uint8_t, kRamSize>& ram() { return ram_; }
+  const std::array<uint8_t, kRamSize>& ram() const { return ram_; }
+  Toolkit& toolkit() { return toolkit_; }
 
   // --- state, for the front ends and tests ---
   Bus& bus() { return bus_; }
@@ -99,7 +140,7 @@ class HardwareModel {
   InterruptLines& interruptLines() { return lines_; }
   uint64_t cycle() const { return scheduler_.now; }
   // The processor's view of the 64 KB, I/O cells as the RAM beneath.
-  std::array<uint8_t, kRamSize> processorView() const;
+  std::array<uint8_t, kRamSize> processorView() const override;
 
   // A jump onto the KERNAL's LOAD or SAVE entry: drive 8 serves it as in the designed
   // machine, while the KERNAL is banked in. Returns where the processor goes on.
@@ -107,7 +148,8 @@ class HardwareModel {
 
   // The bus as the threaded run loop's processor holds it (c64/hardware_run_loop.cpp).
   struct LoopBus;
-  Machine& record() { return machine_; }
+  // A jam: the run halts with a report.
+  [[gnu::cold, gnu::noinline]] void haltOnJam(uint8_t opcode, uint16_t pc);
 
  private:
   class KernalHost;
@@ -147,7 +189,11 @@ class HardwareModel {
   static void writeCia2(void* model, uint16_t address, uint8_t value);
   static uint8_t keyboardLines(void* model, int port, uint8_t outputA, uint8_t outputB);
 
-  Machine& machine_;
+  [[gnu::cold, gnu::noinline]] void raiseReport(std::string text);
+  void testExit(uint8_t value);
+
+  Toolkit& toolkit_;
+  std::array<uint8_t, kRamSize> ram_{};
   std::array<uint8_t, kRomSize> basic_{};
   std::array<uint8_t, kRomSize> kernal_{};
   std::array<uint8_t, kCharacterRomSize> characters_{};
@@ -189,7 +235,20 @@ class HardwareModel {
   void pressWaitingKey();
   std::array<int32_t, Vic::kLinesPerFrame> borderPixels_{};
   Scheduler scheduler_;
-  Exact6510<BusHandle, Machine> cpu_;
+  Exact6510<BusHandle> cpu_;
+  RunOutcome runStatus_ = RunOutcome::kRunning;
+  uint64_t frameEnds_ = 0;
+  uint64_t instructions_ = 0;
+  uint8_t skipLevel_ = 3;
+  uint8_t frameskip_ = 0;  // frames still to skip before the next presented one
+  bool realTime_ = false;
+  Pacer pacer_;
+  bool testExitEnabled_ = false;
+  std::optional<uint8_t> testExitStatus_;
+  std::optional<std::string> pendingReport_;  // raised inside an instruction, not shown yet
+  drive::DriveService* drive8_ = nullptr;
+  std::string caption_;
+  std::array<uint8_t, kRamSize> debuggerMemory_{};  // the processor's view, for the panel
   // What the threaded loop's interrupt poll knows of the instruction run last: whether it
   // was CLI, SEI or PLP, which leave the poll the I flag from before them, and that flag.
   bool pollMaskHeld_ = false;
