@@ -44,6 +44,9 @@ C64::C64(Toolkit& toolkit)
   bus_.attach(IoSlot::kCia1, IoDevice{&readCia1, &writeCia1, this});
   bus_.attach(IoSlot::kCia2, IoDevice{&readCia2, &writeCia2, this});
   cia1_.setPortInputs(Cia::PortInputs{&keyboardLines, this});
+  scheduler_.add(vic_);
+  scheduler_.add(cia1_);
+  scheduler_.add(cia2_);
 }
 
 void C64::load(const RomImages& roms) {
@@ -72,13 +75,15 @@ void C64::reset() {
 void C64::resetChips() {
   pacer_.restart();  // the clock starts again from 0
   lines_.reset();
-  scheduler_.reset();
+  scheduler_.now = 0;
   bus_.reset();
-  cia1_.reset(0);
-  cia2_.reset(0);
+  cia1_.reset();
+  cia2_.reset();
   vic_.reset();
   vic_.selectBank(cia2_.portAOutput());
-  scheduler_.set(Scheduler::kLineEnd, Vic::kCyclesPerLine);
+  vic_.setDrawing(frameskip_ == 0);
+  framesSeen_ = 0;
+  scheduler_.refresh();
   cpu_.state = Registers6510{};
   runStatus_ = RunOutcome::kRunning;
   pollMaskHeld_ = false;
@@ -166,58 +171,23 @@ bool C64::handleEventsQuietly() {
   return true;
 }
 
+// The chips due catch up; a bad line's bus request holds the processor; a frame that ended
+// is presented.
 void C64::handleDueEvents() {
-  const uint64_t now = scheduler_.now;
-  if (now >= scheduler_.at(Scheduler::kVic)) handleVicEvent();
-  if (now >= scheduler_.at(Scheduler::kLineEnd)) endLine();
-  if (now >= scheduler_.at(Scheduler::kCia1)) {
-    cia1_.advance(now);
-    scheduleCia(Scheduler::kCia1, cia1_);
-  }
-  if (now >= scheduler_.at(Scheduler::kCia2)) {
-    cia2_.advance(now);
-    scheduleCia(Scheduler::kCia2, cia2_);
-  }
-}
-
-// The line end now due is the frame's last.
-bool C64::endsFrame() const {
-  return scheduler_.now >= scheduler_.at(Scheduler::kLineEnd) &&
-         vic_.rasterLine() == Vic::kLinesPerFrame - 1;
-}
-
-void C64::scheduleCia(Scheduler::Event event, const Cia& cia) {
-  scheduler_.set(event, cia.nextInterrupt());
-}
-
-// Lines follow each other every 63 cycles, however late the instruction that crossed the
-// boundary ended. Line 0 is compared in its second cycle; a bad line holds the processor
-// from the cycle its BA falls.
-void C64::endLine() {
-  scheduler_.set(Scheduler::kLineEnd, scheduler_.at(Scheduler::kLineEnd) + Vic::kCyclesPerLine);
-  const bool wrapped = vic_.endLine(frameskip_ == 0);
-  if (wrapped) {
-    scheduler_.set(Scheduler::kVic, lineStart() + 1);
+  vic_.catchUp(scheduler_.now);
+  scheduler_.catchUpDue();
+  scheduler_.now = vic_.takeBusRequest(scheduler_.now);
+  if (vic_.frames() != framesSeen_) {
+    framesSeen_ = vic_.frames();
     endFrame();
-  } else {
-    scheduleBadLine(lineStart());
   }
+  scheduler_.refresh();
 }
 
-void C64::scheduleBadLine(uint64_t from) {
-  const int cycle = vic_.busRequestCycle(static_cast<int64_t>(from - lineStart()));
-  scheduler_.set(Scheduler::kVic, cycle < 0 ? kNever : lineStart() + static_cast<uint64_t>(cycle));
-}
-
-// Line 0 is never bad, so its event is the compare.
-void C64::handleVicEvent() {
-  const uint64_t at = scheduler_.at(Scheduler::kVic);
-  scheduler_.set(Scheduler::kVic, kNever);
-  if (vic_.rasterLine() == 0) {
-    vic_.compareRaster();
-  } else {
-    scheduler_.now = Vic::processorResumesAt(lineStart(), at, scheduler_.now);
-  }
+// The event now due is the frame's end (or an access in the last instruction has already
+// taken the video chip past it).
+bool C64::endsFrame() const {
+  return scheduler_.now >= vic_.frameEndCycle() || vic_.frames() != framesSeen_;
 }
 
 void C64::endFrame() {
@@ -236,6 +206,7 @@ void C64::endFrame() {
     toolkit.presentFrame(vic_.picture(), Vic::kPictureWidth, Vic::kPictureHeight);
     frameskip_ = skipLevel_;
   }
+  vic_.setDrawing(frameskip_ == 0);
   ++frameEnds_;
   // Waiting last lets the window paint the frame just presented while it waits.
   if (realTime_) paceToHostTime();
@@ -398,6 +369,7 @@ std::array<uint8_t, kRamSize> C64::processorView() const {
 
 // As the designed machine prints it; CYCLES counts every cycle since the reset.
 std::string C64::stateLine() {
+  vic_.catchUp(scheduler_.now);
   const Registers6510& r = cpu_.state;
   char text[160];
   std::snprintf(text, sizeof text,
@@ -409,6 +381,7 @@ std::string C64::stateLine() {
 }
 
 DebuggerView C64::debuggerView() {
+  vic_.catchUp(scheduler_.now);
   debuggerMemory_ = processorView();
   const Registers6510& r = cpu_.state;
   return {r.Accumulator,  r.Xreg,
@@ -504,18 +477,15 @@ uint16_t C64::serveKernalEntry(uint16_t target, uint16_t pc) {
 
 uint8_t C64::readVic(void* model, uint16_t address) {
   auto& self = *static_cast<C64*>(model);
-  const auto cycleInLine = static_cast<int64_t>(self.bus_.clock - self.lineStart());
-  return self.vic_.read(static_cast<uint8_t>(address), cycleInLine);
+  const uint8_t value = self.vic_.read(static_cast<uint16_t>(address & 0x3FF), self.bus_.clock);
+  self.scheduler_.refresh();
+  return value;
 }
 
-// A store to $D011 can make the line bad, or good, from its cycle on.
 void C64::writeVic(void* model, uint16_t address, uint8_t value) {
   auto& self = *static_cast<C64*>(model);
-  const auto reg = static_cast<uint8_t>(address & 0x3F);
-  self.vic_.write(reg, value);
-  if (reg == Vic::kControl1 && self.vic_.rasterLine() != 0) {
-    self.scheduleBadLine(std::min(self.bus_.clock, self.scheduler_.at(Scheduler::kVic)));
-  }
+  self.vic_.write(static_cast<uint16_t>(address & 0x3FF), value, self.bus_.clock);
+  self.scheduler_.refresh();
 }
 
 // No sound chip yet: its registers read 0 and take any store. The test exit, a cell of
@@ -533,28 +503,29 @@ void C64::writeSid(void* model, uint16_t address, uint8_t value) {
 
 uint8_t C64::readCia1(void* model, uint16_t address) {
   auto& self = *static_cast<C64*>(model);
-  const uint8_t value = self.cia1_.read(static_cast<uint8_t>(address), self.bus_.clock);
-  self.scheduleCia(Scheduler::kCia1, self.cia1_);
+  const uint8_t value = self.cia1_.read(static_cast<uint16_t>(address & 0xFF), self.bus_.clock);
+  self.scheduler_.refresh();
   return value;
 }
 
 void C64::writeCia1(void* model, uint16_t address, uint8_t value) {
   auto& self = *static_cast<C64*>(model);
-  self.cia1_.write(static_cast<uint8_t>(address), value, self.bus_.clock);
-  self.scheduleCia(Scheduler::kCia1, self.cia1_);
+  self.cia1_.write(static_cast<uint16_t>(address & 0xFF), value, self.bus_.clock);
+  self.scheduler_.refresh();
 }
 
 uint8_t C64::readCia2(void* model, uint16_t address) {
   auto& self = *static_cast<C64*>(model);
-  const uint8_t value = self.cia2_.read(static_cast<uint8_t>(address), self.bus_.clock);
-  self.scheduleCia(Scheduler::kCia2, self.cia2_);
+  const uint8_t value = self.cia2_.read(static_cast<uint16_t>(address & 0xFF), self.bus_.clock);
+  self.scheduler_.refresh();
   return value;
 }
 
 void C64::writeCia2(void* model, uint16_t address, uint8_t value) {
   auto& self = *static_cast<C64*>(model);
-  self.cia2_.write(static_cast<uint8_t>(address), value, self.bus_.clock);
-  self.scheduleCia(Scheduler::kCia2, self.cia2_);
+  self.cia2_.write(static_cast<uint16_t>(address & 0xFF), value, self.bus_.clock);
+  self.scheduler_.refresh();
+  self.vic_.catchUp(self.bus_.clock);  // the lines before the store show the old bank
   self.vic_.selectBank(self.cia2_.portAOutput());
 }
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "c64/bus.h"
+#include "c64/chip.h"
 #include "c64/cia.h"
 #include "c64/interrupt_lines.h"
 #include "c64/key_typer.h"
 #include "c64/keyboard_matrix.h"
-#include "c64/scheduler.h"
 #include "c64/vic.h"
 #include "common/key_map.h"
 #include "common/machine_model.h"
@@ -170,13 +170,8 @@ class C64 final : public MachineModel {
   [[gnu::cold, gnu::noinline]] int64_t writeChipInLoop(uint16_t address, uint8_t value,
                                                        uint32_t access, int64_t left);
   bool endsFrame() const;
-  void endLine();
-  uint64_t lineStart() const { return scheduler_.at(Scheduler::kLineEnd) - Vic::kCyclesPerLine; }
-  void scheduleBadLine(uint64_t from);
-  void handleVicEvent();
   void endFrame();
   void paceToHostTime();
-  void scheduleCia(Scheduler::Event event, const Cia& cia);
   bool keyboardBufferHasRoom() const;
 
   static uint8_t readVic(void* model, uint16_t address);
@@ -235,6 +230,7 @@ class C64 final : public MachineModel {
   void pressWaitingKey();
   std::array<int32_t, Vic::kLinesPerFrame> borderPixels_{};
   Scheduler scheduler_;
+  uint64_t framesSeen_ = 0;  // the VIC-II's frames whose ends have been handled
   Exact6510<BusHandle> cpu_;
   RunOutcome runStatus_ = RunOutcome::kRunning;
   uint64_t frameEnds_ = 0;

@@ -13,11 +13,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "c64/chip.h"
 #include "c64/interrupt_lines.h"
 
 namespace tamo::c64 {
-
-constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 
 class Cia {
  public:
@@ -79,8 +78,8 @@ class Cia {
 
   // `reg` is taken modulo 16: the chip repeats over its slot. Reading the interrupt
   // control register clears it and releases the interrupt line.
-  uint8_t read(uint8_t reg, uint64_t now);
-  void write(uint8_t reg, uint8_t value, uint64_t now);
+  uint8_t read(uint16_t reg, uint64_t now);
+  void write(uint16_t reg, uint8_t value, uint64_t now);
 
   // Counts the timers and the clock up to `now`, setting interrupt flags on the way.
   void advance(uint64_t now);
@@ -89,6 +88,12 @@ class Cia {
   // from the serial port) or, while the alarm can interrupt, after the clock's next tenth;
   // or a timer's start or stop taking hold.
   uint64_t nextInterrupt() const;
+
+  // --- the chip contract (c64/chip.h): `reg` is the offset in the chip's page ---
+  void reset() { reset(0); }
+  void catchUp(uint64_t cycle) { advance(cycle); }
+  // Only an underflow whose interrupt is enabled wakes the machine.
+  uint64_t nextEvent() const { return nextInterrupt(); }
 
   // The port pins as the chip drives them: an input pin floats high. A timer told to
   // drives PB6 (A) or PB7 (B) whatever the direction register says.

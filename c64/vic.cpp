@@ -51,7 +51,79 @@ void Vic::reset() {
   bankBase_ = 0;
   picture_.fill(0);
   borderOfLine_.fill(0);
+  lineStart_ = 0;
+  frames_ = 0;
+  lineZeroCompared_ = true;  // power-on starts in line 0's second half
+  busRequestTaken_ = false;
+  badFrom_ = 0;
   updateLine();
+}
+
+void Vic::catchUp(uint64_t cycle) {
+  while (cycle >= lineStart_ + kCyclesPerLine) {
+    lineStart_ += kCyclesPerLine;
+    busRequestTaken_ = false;
+    badFrom_ = 0;
+    if (endLine(drawing_)) {
+      ++frames_;
+      lineZeroCompared_ = false;
+    }
+  }
+  // Line 0 is compared in its second cycle.
+  if (!lineZeroCompared_ && cycle > lineStart_) {
+    lineZeroCompared_ = true;
+    compareRaster();
+  }
+}
+
+void Vic::write(uint16_t reg, uint8_t value, uint64_t cycle) {
+  catchUp(cycle);
+  const bool wasBad = badLine();
+  write(static_cast<uint8_t>(reg), value);
+  // A store to $D011 can make the line bad from its cycle on.
+  if (!wasBad && badLine()) badFrom_ = static_cast<int64_t>(cycle - lineStart_);
+}
+
+uint64_t Vic::nextEvent() const {
+  uint64_t next = frameEndCycle();
+  if (!lineZeroCompared_) next = std::min(next, lineStart_ + 1);
+  if (!busRequestTaken_) {
+    const int request = busRequestCycle(badFrom_);
+    if (request >= 0) next = std::min(next, lineStart_ + static_cast<uint64_t>(request));
+  }
+  // The next bad line's request: the condition is known from line $30 on.
+  if (raster_ < kFirstBadLine) {
+    next = std::min(next,
+                    lineStart_ + static_cast<uint64_t>(kFirstBadLine - raster_) * kCyclesPerLine);
+  } else if (displayOnInLine30_ && raster_ < kLastBadLine) {
+    const int scroll = registers_[kControl1] & kScrollMask;
+    const int line = raster_ + 1 + ((scroll - (raster_ + 1)) & kScrollMask);
+    if (line <= kLastBadLine) {
+      next = std::min(next, lineStart_ + static_cast<uint64_t>(line - raster_) * kCyclesPerLine +
+                                kBusRequestCycle);
+    }
+  }
+  if ((interruptEnable_ & kRasterInterrupt) != 0 && compare_ > raster_ &&
+      compare_ < kLinesPerFrame) {
+    next = std::min(next, lineStart_ + static_cast<uint64_t>(compare_ - raster_) * kCyclesPerLine);
+  }
+  return next;
+}
+
+uint64_t Vic::takeBusRequest(uint64_t now) {
+  if (busRequestTaken_) return now;
+  const int request = busRequestCycle(badFrom_);
+  if (request < 0 || lineStart_ + static_cast<uint64_t>(request) > now) return now;
+  busRequestTaken_ = true;
+  return processorResumesAt(lineStart_, lineStart_ + static_cast<uint64_t>(request), now);
+}
+
+uint64_t Vic::busAvailableFrom(uint64_t cycle) const {
+  const int request = busRequestCycle(badFrom_);
+  if (request < 0) return cycle;
+  const uint64_t low = lineStart_ + static_cast<uint64_t>(request) + kBusRequestLead;
+  const uint64_t high = lineStart_ + kProcessorResumesCycle;
+  return cycle >= low && cycle < high ? high : cycle;
 }
 
 const uint8_t* Vic::view(uint16_t offset) const {

@@ -2,10 +2,11 @@
 
 // The 6569 video chip (PAL) in its text modes: the raster counter and its interrupt, the
 // screen and character memory it reads in its 16 KB bank, colour RAM, and the border and
-// background colours line by line. The machine ends each raster line at its cycle; the chip
-// draws the line then, into a 320 x 200 picture of the display area. Inside a line the
-// machine wakes for what the chip does at a given cycle: a bad line's character reads,
-// which hold the processor off the bus, and line 0's raster compare.
+// background colours line by line. It keeps its own beam on the machine's clock (the chip
+// contract, c64/chip.h): a register access first catches the beam up to its cycle, ending
+// and drawing the lines passed; the machine wakes only for what the rest of it sees: a bad
+// line's character reads, which hold the processor off the bus, an enabled raster compare,
+// line 0's compare in its second cycle, and the frame end.
 //
 // Bitmap modes and sprites come later: their registers are kept already, the mode of each
 // line picks its drawer from one table, and a bitmap line is drawn black for now.
@@ -66,6 +67,28 @@ class Vic {
 
   void reset();
   void setPalette(const Palette& palette) { palette_ = palette; }
+
+  // --- the chip contract (c64/chip.h), on the machine's cycle count ---
+  uint8_t read(uint16_t reg, uint64_t cycle) {
+    catchUp(cycle);
+    return read(static_cast<uint8_t>(reg), static_cast<int64_t>(cycle - lineStart_));
+  }
+  void write(uint16_t reg, uint8_t value, uint64_t cycle);
+  // Ends every line that has ended before `cycle`, drawing it while drawing is on.
+  void catchUp(uint64_t cycle);
+  uint64_t nextEvent() const;
+  uint64_t busAvailableFrom(uint64_t cycle) const;
+  // At a bad line's bus request due by `now`: the cycle the processor goes on at (see
+  // processorResumesAt); `now` when none is due. Each line's request is taken once.
+  uint64_t takeBusRequest(uint64_t now);
+  // Whether lines are drawn as they end (off while frames are skipped).
+  void setDrawing(bool on) { drawing_ = on; }
+  // Frames ended since the reset, and the cycle the current frame ends at.
+  uint64_t frames() const { return frames_; }
+  uint64_t frameEndCycle() const {
+    return lineStart_ + static_cast<uint64_t>(kLinesPerFrame - raster_) * kCyclesPerLine;
+  }
+  uint64_t lineStart() const { return lineStart_; }
   // `reg` is taken modulo 64: the registers repeat over $D000-$D3FF. `cycleInLine` is the
   // cycle of the current line the read falls in, from 0; 63 or more is an access that has
   // run into the next line before the machine ended this one. The raster counter shows a
@@ -129,6 +152,13 @@ class Vic {
   uint8_t interruptFlags_ = 0;
   uint8_t interruptEnable_ = 0;
   uint16_t bankBase_ = 0;
+  // The beam: the cycle the current line started at, and what of the line is done.
+  uint64_t lineStart_ = 0;
+  uint64_t frames_ = 0;
+  bool drawing_ = true;
+  bool lineZeroCompared_ = true;
+  bool busRequestTaken_ = false;
+  int64_t badFrom_ = 0;  // the cycle of the line from which its bad-line condition holds
   std::array<int32_t, kPictureWidth * kPictureHeight> picture_{};
   std::array<uint8_t, kLinesPerFrame> borderOfLine_{};
 };

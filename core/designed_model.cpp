@@ -75,9 +75,21 @@ std::string DesignedModel::stateLine() {
 DebuggerView DesignedModel::debuggerView() {
   Machine& m = machine_;
   m.packstatus();
-  return {m.Accumulator, m.Xreg,  m.Yreg,  m.sp,      m.Nflag, m.Zflag,
-          m.Cflag,       m.Iflag, m.Dflag, m.Vflag,   m.Bflag, m.cpustat,
-          m.PC,          m.mem[cell::kRasterLine],  std::span<const uint8_t>(m.mem)};
+  return {m.Accumulator,
+          m.Xreg,
+          m.Yreg,
+          m.sp,
+          m.Nflag,
+          m.Zflag,
+          m.Cflag,
+          m.Iflag,
+          m.Dflag,
+          m.Vflag,
+          m.Bflag,
+          m.cpustat,
+          m.PC,
+          m.mem[cell::kRasterLine],
+          std::span<const uint8_t>(m.mem)};
 }
 
 std::array<uint8_t, 0x10000> DesignedModel::memoryDump() const {

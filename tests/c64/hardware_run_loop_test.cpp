@@ -55,7 +55,12 @@ struct TwinModels {
   std::string difference() {
     const C64& a = *fast.model;
     const C64& b = *reference.model;
-    if (!(a.registers() == b.registers())) return "registers";
+    if (!(a.registers() == b.registers())) {
+      return "registers: PC " + std::to_string(a.registers().PC) + " / " +
+             std::to_string(b.registers().PC) + " cycle " + std::to_string(a.cycle()) + " / " +
+             std::to_string(b.cycle()) + " instructions " + std::to_string(a.instructions()) +
+             " / " + std::to_string(b.instructions());
+    }
     if (a.instructions() != b.instructions()) return "instructions";
     if (a.frameEnds() != b.frameEnds()) return "frame ends";
     if (a.outcome() != b.outcome()) return "outcome";
