@@ -111,13 +111,20 @@ bool writeOutputs(const Options& options, MachineModel& machine, const HeadlessT
     const auto memory = machine.memoryDump();
     report(writeBytesAtomically(options.dumpMemoryTo, memory.data(), memory.size(), error), error);
   }
+  // A machine that draws its border itself presents a whole display; the designed machine's
+  // picture is shown in the window's border box.
+  const std::optional<WholeDisplay>& whole = toolkit.wholeDisplay();
   if (!options.screenshotTo.empty()) {
-    report(writeScreenshotImage(options.screenshotTo, toolkit.display(), toolkit.borderPixel(),
-                                error, toolkit.borderLines()),
+    report(whole ? writeWholeScreenshotImage(options.screenshotTo, toolkit.display(), error)
+                 : writeScreenshotImage(options.screenshotTo, toolkit.display(),
+                                        toolkit.borderPixel(), error, toolkit.borderLines()),
            error);
   }
   if (!options.frameTo.empty()) {
-    report(writeFrameImage(options.frameTo, toolkit.display(), error), error);
+    report(whole ? writeWindowImage(options.frameTo, toolkit.display(), whole->windowX,
+                                    whole->windowY, whole->windowWidth, whole->windowHeight, error)
+                 : writeFrameImage(options.frameTo, toolkit.display(), error),
+           error);
   }
   return ok;
 }

@@ -36,7 +36,7 @@ C64::C64(Toolkit& toolkit)
       bus_(ram_.data(), basic_.data(), kernal_.data(), characters_.data()),
       cia1_(lines_, InterruptLines::kCia1, Cia::Line::kIrq),
       cia2_(lines_, InterruptLines::kCia2, Cia::Line::kNmi),
-      vic_(lines_, VideoMemory{ram_.data(), characters_.data(), bus_.colourRam()}, {}),
+      vic_(lines_, VideoMemory{ram_.data(), characters_.data(), bus_.colourRam()}),
       typer_(matrix_),
       cpu_(BusHandle{&bus_, this}) {
   bus_.attach(IoSlot::kVic, IoDevice{&readVic, &writeVic, this});
@@ -53,7 +53,6 @@ void C64::load(const RomImages& roms) {
   copyImage(roms.basic, basic_);
   copyImage(roms.kernal, kernal_);
   copyImage(roms.chargen, characters_);
-  vic_.setPalette(kPalPalette);
   caption_ = captionFor(kernal_[kRevision - 0xE000]);
   toolkit_.setCaption(caption_);
   powerOn();
@@ -198,18 +197,30 @@ void C64::endFrame() {
   if (frameskip_ != 0) {
     --frameskip_;
   } else {
-    for (int line = 0; line < Vic::kLinesPerFrame; ++line) {
-      borderPixels_[line] = kPalPalette[vic_.borderColourOfLine(line) & 0x0F];
-    }
-    toolkit.setBorderLines(borderPixels_.data(), Vic::kLinesPerFrame, Vic::kFirstPictureLine,
-                           Vic::kPictureHeight);
-    toolkit.presentFrame(vic_.picture(), Vic::kPictureWidth, Vic::kPictureHeight);
+    presentFrame();
     frameskip_ = skipLevel_;
   }
   vic_.setDrawing(frameskip_ == 0);
   ++frameEnds_;
   // Waiting last lets the window paint the frame just presented while it waits.
   if (realTime_) paceToHostTime();
+}
+
+// The rows of the frame that changed go through the PAL palette; the front end gets them
+// with their marks.
+void C64::presentFrame() {
+  Frame& frame = vic_.frame();
+  const std::span<const uint8_t> changed = frame.changedRows();
+  for (int y = 0; y < Frame::kHeight; ++y) {
+    if (changed[y] == 0) continue;
+    const uint8_t* from = frame.row(y);
+    int32_t* to = &framePixels_[static_cast<size_t>(y) * Frame::kWidth];
+    for (int x = 0; x < Frame::kWidth; ++x) to[x] = kPalPalette[from[x] & 0x0F];
+  }
+  toolkit_.presentWholeDisplay({framePixels_.data(), Frame::kWidth, Frame::kHeight, Frame::kWindowX,
+                                Frame::kWindowY, Frame::kWindowWidth, Frame::kWindowHeight,
+                                changed});
+  frame.markPresented();
 }
 
 // Real time: 985,248 cycles a second, 50.12 frames. Waits, taking window events, until host

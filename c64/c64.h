@@ -17,6 +17,7 @@
 #include "c64/interrupt_lines.h"
 #include "c64/key_typer.h"
 #include "c64/keyboard_matrix.h"
+#include "c64/palette.h"
 #include "c64/vic.h"
 #include "common/key_map.h"
 #include "common/machine_model.h"
@@ -171,6 +172,7 @@ class C64 final : public MachineModel {
                                                        uint32_t access, int64_t left);
   bool endsFrame() const;
   void endFrame();
+  void presentFrame();
   void paceToHostTime();
   bool keyboardBufferHasRoom() const;
 
@@ -228,7 +230,8 @@ class C64 final : public MachineModel {
   void letGoOf(const HeldKey& held);
   void releaseLateKeys();
   void pressWaitingKey();
-  std::array<int32_t, Vic::kLinesPerFrame> borderPixels_{};
+  // The frame through the palette, as last presented.
+  std::array<int32_t, Frame::kWidth * Frame::kHeight> framePixels_{};
   Scheduler scheduler_;
   uint64_t framesSeen_ = 0;  // the VIC-II's frames whose ends have been handled
   Exact6510<BusHandle> cpu_;

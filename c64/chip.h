@@ -78,12 +78,14 @@ class Scheduler {
   // The chips' events may have moved (after an access, a reset): asks them again.
   void refresh() {
     next_ = kNever;
-    for (size_t i = 0; i < count_; ++i) next_ = std::min(next_, entries_[i].nextEvent(entries_[i].chip));
+    for (size_t i = 0; i < count_; ++i)
+      next_ = std::min(next_, entries_[i].nextEvent(entries_[i].chip));
   }
   // Catches up every chip due by `now`, then asks them all again.
   void catchUpDue() {
     for (size_t i = 0; i < count_; ++i) {
-      if (entries_[i].nextEvent(entries_[i].chip) <= now) entries_[i].catchUp(entries_[i].chip, now);
+      if (entries_[i].nextEvent(entries_[i].chip) <= now)
+        entries_[i].catchUp(entries_[i].chip, now);
     }
     refresh();
   }

@@ -14,8 +14,8 @@
 #include <array>
 #include <cstdint>
 
+#include "c64/frame.h"
 #include "c64/interrupt_lines.h"
-#include "c64/palette.h"
 
 namespace tamo::c64 {
 
@@ -62,11 +62,9 @@ class Vic {
   };
   static constexpr uint8_t kRasterInterrupt = 0x01;
 
-  Vic(InterruptLines& lines, const VideoMemory& memory, const Palette& palette)
-      : lines_(lines), memory_(memory), palette_(palette) {}
+  Vic(InterruptLines& lines, const VideoMemory& memory) : lines_(lines), memory_(memory) {}
 
   void reset();
-  void setPalette(const Palette& palette) { palette_ = palette; }
 
   // --- the chip contract (c64/chip.h), on the machine's cycle count ---
   uint8_t read(uint16_t reg, uint64_t cycle) {
@@ -120,7 +118,9 @@ class Vic {
   // read stand (the three it may write in), those after follow the reads.
   static uint64_t processorResumesAt(uint64_t lineStart, uint64_t busRequest, uint64_t now);
 
-  const int32_t* picture() const { return picture_.data(); }
+  // The whole display as drawn so far, colour indices.
+  const Frame& frame() const { return frame_; }
+  Frame& frame() { return frame_; }
   // The border colour number each line ended with, for the frame just drawn.
   uint8_t borderColourOfLine(int line) const { return borderOfLine_[line]; }
   // The byte the chip sees at `offset` of its bank.
@@ -128,22 +128,22 @@ class Vic {
 
  private:
   struct LineSource;
-  using LineDrawer = void (*)(const Vic&, const LineSource&, int32_t* out);
-  static void drawStandardText(const Vic&, const LineSource&, int32_t* out);
-  static void drawMulticolourText(const Vic&, const LineSource&, int32_t* out);
-  static void drawExtendedColourText(const Vic&, const LineSource&, int32_t* out);
-  static void drawBlack(const Vic&, const LineSource&, int32_t* out);
+  using LineDrawer = void (*)(const Vic&, const LineSource&, uint8_t* out);
+  static void drawStandardText(const Vic&, const LineSource&, uint8_t* out);
+  static void drawMulticolourText(const Vic&, const LineSource&, uint8_t* out);
+  static void drawExtendedColourText(const Vic&, const LineSource&, uint8_t* out);
+  static void drawBlack(const Vic&, const LineSource&, uint8_t* out);
   static const LineDrawer kDrawers[8];
 
   const uint8_t* view(uint16_t offset) const;
-  int32_t colour(uint8_t number) const { return palette_[number & 0x0F]; }
+  static uint8_t colour(uint8_t number) { return number & 0x0F; }
+  void drawWindow(int line, uint8_t* row) const;
   void drawLine(int line);
   uint16_t rasterAt(int64_t cycleInLine) const;
   void updateLine();
 
   InterruptLines& lines_;
   VideoMemory memory_;
-  Palette palette_;
 
   std::array<uint8_t, 64> registers_{};
   uint16_t raster_ = 0;
@@ -159,7 +159,7 @@ class Vic {
   bool lineZeroCompared_ = true;
   bool busRequestTaken_ = false;
   int64_t badFrom_ = 0;  // the cycle of the line from which its bad-line condition holds
-  std::array<int32_t, kPictureWidth * kPictureHeight> picture_{};
+  Frame frame_;
   std::array<uint8_t, kLinesPerFrame> borderOfLine_{};
 };
 

@@ -14,6 +14,20 @@ constexpr ToolkitColour toToolkitColour(int32_t pixel) {
   return ((pixel & 0xFF) << 16) | (pixel & 0xFF00) | ((pixel >> 16) & 0xFF);
 }
 
+// A whole display, border included, as a machine that draws its border itself presents it:
+// width x height pixels (0x00RRGGBB), the display window at (windowX, windowY) of
+// windowWidth x windowHeight, and the rows changed since the last presentation.
+struct WholeDisplay {
+  const int32_t* pixels = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t windowX = 0;
+  int32_t windowY = 0;
+  int32_t windowWidth = 0;
+  int32_t windowHeight = 0;
+  std::span<const uint8_t> changedRows;
+};
+
 // Everything the machine asks of the front end that hosts it. The Qt window and the
 // headless runner implement it; the machine never talks to a window in any other way.
 class Toolkit {
@@ -56,6 +70,10 @@ class Toolkit {
                                    std::span<const uint8_t> changedRows) {
     (void)changedRows;
     presentFrame(pixels, width, height);
+  }
+  // Shows a whole display (the front end scales it, its aspect kept). By default as a frame.
+  virtual void presentWholeDisplay(const WholeDisplay& display) {
+    presentChangedFrame(display.pixels, display.width, display.height, display.changedRows);
   }
   // Refreshes the debugger panel from the machine state; called before every pass in debug mode.
   virtual void refreshDebugger() {}

@@ -340,12 +340,28 @@ void frmTamo::setBorderLines(const int32_t* pixels, int32_t lines, int32_t first
 }
 
 void frmTamo::presentFrame(const int32_t* pixels, int32_t width, int32_t height) {
+  showWholeDisplay(false);
   fastBlit_.Blit32(pixels, *display_.vicDisplay, width, height);
 }
 
 void frmTamo::presentChangedFrame(const int32_t* pixels, int32_t width, int32_t height,
                                   std::span<const uint8_t> changedRows) {
+  showWholeDisplay(false);
   fastBlit_.Blit32(pixels, *display_.vicDisplay, width, height, changedRows);
+}
+
+void frmTamo::presentWholeDisplay(const WholeDisplay& display) {
+  showWholeDisplay(true);
+  fastBlit_.Blit32(display.pixels, *display_.vicDisplay, display.width, display.height,
+                   display.changedRows);
+}
+
+// The picture box takes its place for the kind of picture presented, on a change only.
+void frmTamo::showWholeDisplay(bool whole) {
+  if (display_.wholeDisplay == whole) return;
+  display_.wholeDisplay = whole;
+  if (whole) display_.Boder->setBackColour(0);  // the display draws its own border
+  placeControls();
 }
 
 void frmTamo::closeEvent(QCloseEvent* event) {

@@ -77,6 +77,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   void presentFrame(const int32_t* pixels, int32_t width, int32_t height) override;
   void presentChangedFrame(const int32_t* pixels, int32_t width, int32_t height,
                            std::span<const uint8_t> changedRows) override;
+  void presentWholeDisplay(const WholeDisplay& display) override;
   // The designed machine asks before every pass in debug mode, the hardware model at every
   // frame end: the panel follows while debug mode is on.
   void refreshDebugger() override {
@@ -90,6 +91,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void showWholeDisplay(bool whole);
   void Timer1_Timer();
   void KeyPress(const QKeyEvent& event);
   void KeyRelease(const QKeyEvent& event);

@@ -81,7 +81,17 @@ TEST_F(HardwareModelTest, ARasterInterruptChangesTheBorderAtLineOneHundred) {
   EXPECT_EQ(vic.borderColourOfLine(200), 6);
   EXPECT_EQ(vic.borderColourOfLine(311), 6);
   EXPECT_EQ(toolkit.presentedFrames, 3);
-  EXPECT_EQ(toolkit.lastWidth, Vic::kPictureWidth);
+  EXPECT_EQ(toolkit.lastWidth, Frame::kWidth);  // the whole display, border included
+  // The frame's rows are raster lines from 16: the border beside and across the window.
+  const Frame& frame = vic.frame();
+  const auto at = [&](int line, int x) { return frame.row(line - Frame::kFirstLine)[x]; };
+  EXPECT_EQ(at(99, 0), 6);
+  EXPECT_EQ(at(100, 0), 2);
+  EXPECT_EQ(at(100, Frame::kWidth - 1), 2);
+  EXPECT_EQ(at(199, 10), 2);
+  EXPECT_EQ(at(200, 10), 6);
+  EXPECT_EQ(at(20, 200), 6);   // above the window the border runs across
+  EXPECT_EQ(at(287, 200), 6);  // the last visible line
 }
 
 // Line 0 is compared in its second cycle, after the frame has ended: the service reads

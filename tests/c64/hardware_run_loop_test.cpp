@@ -96,8 +96,9 @@ struct TwinModels {
     for (int line = 0; line < Vic::kLinesPerFrame; ++line) {
       if (x.vic().borderColourOfLine(line) != y.vic().borderColourOfLine(line)) return "border";
     }
-    if (!std::equal(x.vic().picture(), x.vic().picture() + Vic::kPictureWidth * Vic::kPictureHeight,
-                    y.vic().picture())) {
+    if (!std::equal(x.vic().frame().pixels(),
+                    x.vic().frame().pixels() + Frame::kWidth * Frame::kHeight,
+                    y.vic().frame().pixels())) {
       return "picture";
     }
     for (auto [ciaX, ciaY] : {std::pair{&x.cia1(), &y.cia1()}, std::pair{&x.cia2(), &y.cia2()}}) {

@@ -81,30 +81,34 @@ TEST(C64, TypedTextReachesTheMonitorThroughTheMatrix) {
   EXPECT_EQ(rows[15].substr(0, 16), "> \"!#$%&'()<>?[]") << run.out;
 }
 
-// The screenshot's border box shows both colours: red beside the picture's rows for lines
-// 100-199, black above and below them.
+// The screenshot is the whole display at 1:1 (384 x 272, raster line 16 on row 0): red in
+// the border for lines 100-199, black above and below, and --frame its 320 x 200 window.
 TEST(C64, ARasterInterruptShowsTwoBorderColoursInOneFrame) {
   TempFolder folder;
   writeFile(folder.path() / "split.bin", test::kRasterSplit);
   const std::string shot = (folder.path() / "split.png").string();
+  const std::string frame = (folder.path() / "window.png").string();
   const ProgramRun run = runTamo({"--headless", "--machine", "c64", "--frames", "200", "--load",
                                   "C000:" + (folder.path() / "split.bin").string(), "--type",
-                                  "sys 49152\\n", "--screenshot", shot});
+                                  "sys 49152\\n", "--screenshot", shot, "--frame", frame});
   ASSERT_EQ(run.status, 0) << run.err;
   const QImage image(QString::fromStdString(shot));
-  ASSERT_FALSE(image.isNull());
+  ASSERT_EQ(image.size(), QSize(384, 272));
   const QRgb black = qRgb(0, 0, 0);
-  // Box rows stand for raster lines: the picture's 208 rows from row 24 for lines 51-250.
-  auto rowOfLine = [](int line) { return 24 + (line - 51) * 208 / 200; };
-  EXPECT_EQ(image.pixel(2, 5), black);
+  const QRgb red = qRgb(0x68, 0x37, 0x2B);
+  auto rowOfLine = [](int line) { return line - 16; };
   EXPECT_EQ(image.pixel(2, rowOfLine(99)), black);
-  const QRgb split = image.pixel(2, rowOfLine(100) + 1);
-  EXPECT_NE(split, black);
-  EXPECT_EQ(split, qRgb(0x68, 0x37, 0x2B));  // red
-  EXPECT_EQ(image.pixel(2, rowOfLine(199) - 1), split);
-  EXPECT_EQ(image.pixel(image.width() - 3, rowOfLine(150)), split);
-  EXPECT_EQ(image.pixel(2, rowOfLine(201)), black);
-  EXPECT_EQ(image.pixel(2, image.height() - 2), black);
+  EXPECT_EQ(image.pixel(2, rowOfLine(100)), red);
+  EXPECT_EQ(image.pixel(383, rowOfLine(150)), red);
+  EXPECT_EQ(image.pixel(2, rowOfLine(199)), red);
+  EXPECT_EQ(image.pixel(2, rowOfLine(200)), black);
+  EXPECT_EQ(image.pixel(200, 0), black);     // above the window the border runs across
+  const QRgb blue = qRgb(0x35, 0x28, 0x79);  // the window's background
+  EXPECT_EQ(image.pixel(32, 35 + 199), blue);
+  const QImage window(QString::fromStdString(frame));
+  ASSERT_EQ(window.size(), QSize(320, 200));
+  EXPECT_EQ(window.pixel(0, 199), blue);
+  EXPECT_EQ(window.pixel(319, 0), image.pixel(351, 35));
 }
 
 // A program started from BASIC ends the run through the test exit in the I/O area.
