@@ -1,8 +1,6 @@
 // The C64 hardware model (exact processor on the paged bus, chips on the scheduler) beside
 // the designed machine (table processor on flat memory), on the same programs in one run.
-// Compare the instructions/s of each pair: the time per instruction is their inverse. The
-// hardware model's reference run (one processor call on the record per instruction) shows
-// what its threaded loop gains.
+// Compare the instructions/s of each pair: the time per instruction is their inverse.
 
 #include <benchmark/benchmark.h>
 
@@ -45,20 +43,13 @@ void designed(benchmark::State& state, const std::vector<uint8_t>& program) {
   measure(state, *machine, [&] { machine->runFrames(kFramesPerIteration); });
 }
 
-template <bool kReference = false>
 void hardware(benchmark::State& state, const std::vector<uint8_t>& program) {
   tamo::NullToolkit toolkit;
   auto model = std::make_unique<tamo::c64::C64>(toolkit);
   model->load(tamo::bench::romsJumpingToProgram());
   model->setSkipLevel(3);  // as the designed machine's start-up sets it
   std::copy(program.begin(), program.end(), &model->ram()[kProgramAt]);
-  measure(state, *model, [&] {
-    if constexpr (kReference) {
-      model->runFramesReference(kFramesPerIteration);
-    } else {
-      model->runFrames(kFramesPerIteration);
-    }
-  });
+  measure(state, *model, [&] { model->runFrames(kFramesPerIteration); });
 }
 
 void BM_DesignedCopyLoop(benchmark::State& state) {
@@ -73,18 +64,10 @@ void BM_DesignedArithmetic(benchmark::State& state) {
 void BM_HardwareArithmetic(benchmark::State& state) {
   hardware(state, kArithmetic);
 }
-void BM_HardwareReferenceCopyLoop(benchmark::State& state) {
-  hardware<true>(state, kCopyLoop);
-}
-void BM_HardwareReferenceArithmetic(benchmark::State& state) {
-  hardware<true>(state, kArithmetic);
-}
 BENCHMARK(BM_DesignedCopyLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HardwareCopyLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesignedArithmetic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HardwareArithmetic)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HardwareReferenceCopyLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HardwareReferenceArithmetic)->Unit(benchmark::kMillisecond);
 
 // Our own ROM set at its prompt with every frame drawn and presented to memory: the timer
 // interrupt, the keyboard scan and the renderer all run.

@@ -79,9 +79,6 @@ class C64 final : public MachineModel {
   // Runs until `count` more frames have ended, the run ended or halted, or
   // `instructionLimit` instructions in all have run (0: no limit).
   void runFrames(uint64_t count, uint64_t instructionLimit = 0) override;
-  // The same run done the straightforward way, one processor call on the record per
-  // instruction: the reference the threaded run loop must match cycle for cycle.
-  void runFramesReference(uint64_t count, uint64_t instructionLimit = 0);
   // Runs until the run ends; while the processor is halted, waits for window events.
   void cpuloop() override;
 
@@ -155,7 +152,6 @@ class C64 final : public MachineModel {
  private:
   class KernalHost;
   void resetChips();
-  void runToNextEventReference(uint64_t& instructionsLeft);
   [[gnu::noinline]] void showPendingReport();
   [[gnu::noinline]] bool serviceInterrupts(bool irqMasked);
   [[gnu::noinline]] void handleEvents();
