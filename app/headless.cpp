@@ -9,6 +9,7 @@
 #include "app/screenshot.h"
 #include "c64/c64.h"
 #include "common/autostart.h"
+#include "common/file_input.h"
 #include "common/file_output.h"
 #include "common/screen_text.h"
 #include "common/toolkit.h"
@@ -94,6 +95,19 @@ bool setUpRun(const Options& options, MachineModel& machine, bool bare) {
     start.pc = static_cast<uint16_t>(memory[0xFFFC] | memory[0xFFFD] << 8);
     machine.applyRegisterValues(start);
   }
+  if (!options.loadStateFrom.empty()) {
+    constexpr uint64_t kLargestSnapshot = 1 << 20;
+    const FileRead read = readFileLimited(options.loadStateFrom, kLargestSnapshot);
+    if (!read.bytes) {
+      std::cerr << "tamo: --load-state: " << read.error << '\n';
+      return false;
+    }
+    std::string error;
+    if (!machine.loadState(*read.bytes, error)) {
+      std::cerr << "tamo: --load-state: " << options.loadStateFrom << ": " << error << '\n';
+      return false;
+    }
+  }
   if (options.registers) machine.applyRegisterValues(*options.registers);
   return true;
 }
@@ -107,6 +121,12 @@ bool writeOutputs(const Options& options, MachineModel& machine, const HeadlessT
     }
   };
   std::string error;
+  if (!options.saveStateTo.empty()) {
+    std::vector<uint8_t> snapshot;
+    report(machine.saveState(snapshot, error) &&
+               writeBytesAtomically(options.saveStateTo, snapshot.data(), snapshot.size(), error),
+           "tamo: --save-state: " + options.saveStateTo + ": " + error);
+  }
   if (!options.dumpMemoryTo.empty()) {
     const auto memory = machine.memoryDump();
     report(writeBytesAtomically(options.dumpMemoryTo, memory.data(), memory.size(), error), error);

@@ -34,6 +34,8 @@ struct Options {
   bool dumpState = false;
   uint64_t disassembleCount = 0;
   std::string dumpMemoryTo;
+  std::string saveStateTo;    // --save-state: a snapshot at exit
+  std::string loadStateFrom;  // --load-state: a snapshot before the run
   std::string screenshotTo;
   std::string frameTo;
   std::optional<Processor> processor;  // not given: the table processor (bare: exact)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "common/hex.h"
 #include "common/kernal_files.h"
@@ -419,6 +420,46 @@ void C64::applyRegisterValues(const RegisterValues& values) {
 void C64::loadBytes(uint16_t address, std::span<const uint8_t> bytes) {
   const size_t count = std::min<size_t>(bytes.size(), kRamSize - address);
   std::copy_n(bytes.begin(), count, ram_.begin() + address);
+}
+
+// --- snapshots ---
+
+bool C64::saveState(std::vector<uint8_t>& bytes, std::string& error) const {
+  if (typer_.waiting() != 0) {
+    error = "the machine is still typing keys; save the state once they are typed";
+    return false;
+  }
+  StateWriter writer;
+  // The writer only reads the fields; serialize serves loading as well.
+  const_cast<C64&>(*this).serialize(writer);
+  bytes = snapshotFile(writer.bytes());
+  return true;
+}
+
+// Read once into a scratch machine: only a snapshot read whole and in range replaces the
+// running machine's state.
+bool C64::loadState(std::span<const uint8_t> bytes, std::string& error) {
+  const auto payload = snapshotPayload(bytes, error);
+  if (!payload) return false;
+  {
+    auto scratch = std::make_unique<C64>(toolkit_);
+    StateReader check(*payload);
+    scratch->serialize(check);
+    if (!check.ok() || !check.atEnd()) {
+      error = "the snapshot's contents do not fit this machine";
+      return false;
+    }
+  }
+  typer_.clear();
+  releaseHeldKeys();
+  StateReader reader(*payload);
+  serialize(reader);
+  bus_.remap();
+  vic_.setDrawing(frameskip_ == 0);
+  caption_ = captionFor(kernal_[kRevision - 0xE000]);
+  toolkit_.setCaption(caption_);
+  scheduler_.refresh();
+  return true;
 }
 
 // --- drive 8 ---

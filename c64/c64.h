@@ -18,6 +18,7 @@
 #include "c64/key_typer.h"
 #include "c64/keyboard_matrix.h"
 #include "c64/palette.h"
+#include "c64/snapshot.h"
 #include "c64/vic.h"
 #include "common/key_map.h"
 #include "common/machine_model.h"
@@ -118,6 +119,27 @@ class C64 final : public MachineModel {
   void setDrive8(drive::DriveService* drive) override { drive8_ = drive; }
   std::string stateLine() override;
   DebuggerView debuggerView() override;
+
+  // --- snapshots (c64/snapshot.h) ---
+  bool canSaveState() const override { return true; }
+  bool saveState(std::vector<uint8_t>& bytes, std::string& error) const override;
+  bool loadState(std::span<const uint8_t> bytes, std::string& error) override;
+  // Every field of the machine's state, in the snapshot's order.
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a(ram_, basic_, kernal_, characters_, cpu_.state, lines_, bus_, cia1_, cia2_, vic_, matrix_);
+    a(runStatus_, frameEnds_, instructions_, frameskip_, scheduler_.now, framesSeen_, pollMaskHeld_,
+      heldPollMask_, keysUp_, keysUpAt_);
+    if constexpr (requires { a.fail(); }) {
+      const Registers6510& r = cpu_.state;
+      const bool flagsOk = r.Nflag <= 1 && r.Vflag <= 1 && r.Bflag <= 1 && r.Dflag <= 1 &&
+                           r.Iflag <= 1 && r.Zflag <= 1 && r.Cflag <= 1;
+      if (!flagsOk || r.PC < 0 || r.PC > 0xFFFF || static_cast<uint8_t>(runStatus_) > 2 ||
+          frameskip_ > 3 || heldPollMask_ > 1) {
+        a.fail();
+      }
+    }
+  }
   void applyRegisterValues(const RegisterValues& values) override;
   std::array<uint8_t, 0x10000> memoryDump() const override { return ram_; }
   void loadBytes(uint16_t address, std::span<const uint8_t> bytes) override;

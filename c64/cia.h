@@ -95,6 +95,13 @@ class Cia {
   // Only an underflow whose interrupt is enabled wakes the machine.
   uint64_t nextEvent() const { return nextInterrupt(); }
 
+  // The snapshot's fields (c64/snapshot.h), for saving and loading alike.
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a(pra_, prb_, ddra_, ddrb_, timerA_, timerB_, tod_, sdr_, serialUnderflowsLeft_,
+      serialByteWaiting_, icr_, freshFlags_, mask_, syncedAt_);
+  }
+
   // The port pins as the chip drives them: an input pin floats high. A timer told to
   // drives PB6 (A) or PB7 (B) whatever the direction register says.
   uint8_t portAOutput() const { return pra_ | static_cast<uint8_t>(~ddra_); }
@@ -116,6 +123,10 @@ class Cia {
     bool toggleHigh = false;
     bool underflowedNow = false;
     bool started() const { return (control & kStart) != 0; }
+    template <typename Archive>
+    void serialize(Archive& a) {
+      a(counter, latch, control, counting, countingFollowsAt, toggleHigh, underflowedNow);
+    }
     // Runs `steps` counting steps: the count goes latch, ..., 1, 0 and underflows on the
     // step after 0, reloading the latch, so a period is latch + 1 steps. Returns the number
     // of underflows; a one-shot timer stops at its first.
@@ -136,6 +147,10 @@ class Cia {
     uint64_t pulsesSeen = 0;
     // One tenth of a second on; returns whether the time then matches the alarm.
     bool tick();
+    template <typename Archive>
+    void serialize(Archive& a) {
+      a(time, alarm, latch, latched, running, pulses, pulsesSeen);
+    }
   };
 
   bool timerACountsCycles() const;

@@ -36,6 +36,10 @@ class Frame {
   std::span<const uint8_t> changedRows() const { return changed_; }
   // After a presentation: every row is as shown.
   void markPresented() { changed_.fill(0); }
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a(pixels_, changed_);
+  }
   void clear() {
     pixels_.fill(0);
     changed_.fill(1);

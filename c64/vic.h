@@ -87,6 +87,20 @@ class Vic {
     return lineStart_ + static_cast<uint64_t>(kLinesPerFrame - raster_) * kCyclesPerLine;
   }
   uint64_t lineStart() const { return lineStart_; }
+
+  // The snapshot's fields (c64/snapshot.h); a load checks the beam's values.
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a(registers_, raster_, compare_, displayOnInLine30_, interruptFlags_, interruptEnable_,
+      bankBase_, lineStart_, frames_, drawing_, lineZeroCompared_, busRequestTaken_, badFrom_,
+      frame_, borderOfLine_);
+    if constexpr (requires { a.fail(); }) {
+      if (raster_ >= kLinesPerFrame || compare_ > 0x1FF || badFrom_ < 0 ||
+          badFrom_ >= kCyclesPerLine || (bankBase_ & 0x3FFF) != 0) {
+        a.fail();
+      }
+    }
+  }
   // `reg` is taken modulo 64: the registers repeat over $D000-$D3FF. `cycleInLine` is the
   // cycle of the current line the read falls in, from 0; 63 or more is an access that has
   // run into the next line before the machine ended this one. The raster counter shows a

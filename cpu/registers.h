@@ -79,6 +79,10 @@ struct Registers6510 {
   uint8_t Zflag = 0;
   uint8_t Cflag = 0;
   bool operator==(const Registers6510&) const = default;
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a(PC, Accumulator, Xreg, Yreg, sp, Nflag, Vflag, Bflag, Dflag, Iflag, Zflag, Cflag);
+  }
 };
 
 // Intermediate results a state may want to keep (a machine that shows them): a state with

@@ -19,6 +19,8 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "common/file_input.h"
+#include "common/file_output.h"
 #include "ui/border_box.h"
 #include "ui/key_codes.h"
 #include "ui/repeat_key_filter.h"
@@ -115,6 +117,8 @@ void frmTamo::connectMenu() {
   });
   connect(menu_.attachFolder, &QAction::triggered, this, [this] { attachFolder(); });
   connect(menu_.detachDrive, &QAction::triggered, this, [this] { drive8_.detach(); });
+  connect(menu_.saveState, &QAction::triggered, this, [this] { saveState(); });
+  connect(menu_.loadState, &QAction::triggered, this, [this] { loadState(); });
   connect(menu_.reset, &QAction::triggered, this, [this] { models_.current().reset(); });
   connect(menu_.warpSpeed, &QAction::toggled, this,
           [this](bool warp) { models_.setRealTime(!warp); });
@@ -155,6 +159,36 @@ QString frmTamo::askPath(const QString& title, const QString& filter, bool folde
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first();
+}
+
+// Snapshots: written through the project's file writer; a refused file leaves the machine as
+// it was, with the reason shown.
+void frmTamo::saveState() {
+  QFileDialog dialog(this, "Save State");
+  dialog.setObjectName("stateDialog");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilter("Snapshots (*.tss);;All files (*)");
+  dialog.setDefaultSuffix("tss");
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const std::string path = dialog.selectedFiles().first().toStdString();
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!models_.current().saveState(bytes, error) ||
+      !writeBytesAtomically(path, bytes.data(), bytes.size(), error)) {
+    messageBox("The state was not saved: " + error);
+  }
+}
+
+void frmTamo::loadState() {
+  const QString path = askPath("Load State", "Snapshots (*.tss);;All files (*)", false);
+  if (path.isEmpty()) return;
+  constexpr uint64_t kLargestSnapshot = 1 << 20;
+  const FileRead read = readFileLimited(path.toStdString(), kLargestSnapshot);
+  std::string error = read.error;
+  if (!read.bytes || !models_.current().loadState(*read.bytes, error)) {
+    messageBox("The state was not loaded: " + error);
+  }
 }
 
 void frmTamo::startFile(const QString& path) {
@@ -234,6 +268,8 @@ void frmTamo::showProcessorOf(MachineKind model) {
   const QSignalBlocker quiet(menu_.exactProcessor);
   const bool c64 = model == MachineKind::kC64;
   menu_.exactProcessor->setEnabled(!c64);
+  menu_.saveState->setEnabled(c64);  // snapshots are the hardware model's
+  menu_.loadState->setEnabled(c64);
   menu_.exactProcessor->setChecked(c64 || machine_.processor == Processor::kExact);
 }
 

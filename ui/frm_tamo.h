@@ -92,6 +92,8 @@ class frmTamo final : public QMainWindow, public Toolkit {
 
  private:
   void showWholeDisplay(bool whole);
+  void saveState();
+  void loadState();
   void Timer1_Timer();
   void KeyPress(const QKeyEvent& event);
   void KeyRelease(const QKeyEvent& event);

@@ -14,6 +14,8 @@ struct MenuActions {
   QAction* loadProgram = nullptr;
   QAction* attachFolder = nullptr;
   QAction* detachDrive = nullptr;
+  QAction* saveState = nullptr;  // Ctrl+Shift+S: a snapshot of the hardware model
+  QAction* loadState = nullptr;  // Ctrl+Shift+L
   QAction* On = nullptr;
   QAction* Off = nullptr;
   std::array<QAction*, 4> frameskipLevels{};  // renall, fs1, fs2, fs3: skiplevel 0 to 3

@@ -172,5 +172,43 @@ TEST(C64, AnUnknownMachineIsRefused) {
   EXPECT_EQ(run.err, "tamo: --machine needs c64 or designed, got 'vic20'\n");
 }
 
+// --save-state at the exit of one run and --load-state before the next: the second run
+// goes on as one run would (--frames counting its own frame ends); a damaged or foreign
+// file is refused with a message.
+TEST(C64, AStateSavedAndLoadedGoesOnAsOneRun) {
+  TempFolder folder;
+  const std::string state = (folder.path() / "at150.tss").string();
+  const ProgramRun first = runTamo({"--headless", "--machine", "c64", "--frames", "150", "--type",
+                                    "10 A=A+1:GOTO 10\\nRUN\\n", "--save-state", state});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const ProgramRun resumed = runTamo(
+      {"--headless", "--machine", "c64", "--load-state", state, "--frames", "100", "--dump-state"});
+  const ProgramRun straight = runTamo({"--headless", "--machine", "c64", "--frames", "250",
+                                       "--type", "10 A=A+1:GOTO 10\\nRUN\\n", "--dump-state"});
+  ASSERT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_EQ(resumed.out, straight.out);
+  EXPECT_NE(resumed.out.find("FRAMES=250"), std::string::npos) << resumed.out;
+
+  std::vector<uint8_t> bytes = readFile(state);
+  ASSERT_GT(bytes.size(), 1000u);
+  bytes.resize(1000);
+  writeFile(folder.path() / "cut.tss", bytes);
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } refusals[] = {
+      {{"--machine", "c64", "--load-state", (folder.path() / "cut.tss").string()},
+       "the snapshot is truncated or has bytes beyond its end"},
+      {{"--load-state", state}, "this machine keeps no snapshots"},
+  };
+  for (const auto& refusal : refusals) {
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), refusal.args.begin(), refusal.args.end());
+    const ProgramRun run = runTamo(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(refusal.message), std::string::npos) << run.err;
+  }
+}
+
 }  // namespace
 }  // namespace tamo::e2e

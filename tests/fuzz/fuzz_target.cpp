@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return fuzzCommandLine(data + 1, size - 1);
     case Target::kDiskImage:
       return fuzzDiskImage(data + 1, size - 1);
+    case Target::kSnapshot:
+      return fuzzSnapshot(data + 1, size - 1);
   }
   return 0;
 }

@@ -11,6 +11,7 @@ enum class Target : uint8_t {
   kRomFolder = 1,    // rom_folder_fuzzer.cpp
   kCommandLine = 2,  // command_line_fuzzer.cpp
   kDiskImage = 3,    // disk_image_fuzzer.cpp
+  kSnapshot = 4,     // snapshot_fuzzer.cpp
 };
 
 // Each returns 0 and aborts on a broken invariant; `data` excludes the target byte.
@@ -24,5 +25,8 @@ int fuzzCommandLine(const uint8_t* data, size_t size);
 // byte 0 set the rest is instead a program file to inspect and a name for the host folder's
 // name mapping, both ways.
 int fuzzDiskImage(const uint8_t* data, size_t size);
+// Byte 0 bit 0 clear: the rest is a hardware-model snapshot file; set: a payload in a
+// well-formed file. It is loaded into a running machine (and run on when taken).
+int fuzzSnapshot(const uint8_t* data, size_t size);
 
 }  // namespace tamo::fuzz

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "c64/c64.h"
 #include "common/null_toolkit.h"
 #include "core/machine.h"
 #include "drive/d64_image.h"
@@ -122,6 +123,21 @@ std::vector<Seed> makeSeeds() {
     std::vector<uint8_t> bytes = {programOrName, 4};
     bytes.insert(bytes.end(), hostNames[i].begin(), hostNames[i].end());
     seeds.push_back({"host-name-" + std::to_string(i), bytes});
+  }
+  // A snapshot of the hardware model at its prompt, as a file and as a payload to wrap.
+  NullToolkit quiet;
+  auto model = std::make_unique<c64::C64>(quiet);
+  model->load(builtinRoms());
+  model->runFrames(130);
+  std::vector<uint8_t> snapshot;
+  std::string error;
+  if (model->saveState(snapshot, error)) {
+    std::vector<uint8_t> asFile = {static_cast<uint8_t>(Target::kSnapshot), 0};
+    asFile.insert(asFile.end(), snapshot.begin(), snapshot.end());
+    seeds.push_back({"snapshot-file", asFile});
+    std::vector<uint8_t> asPayload = {static_cast<uint8_t>(Target::kSnapshot), 1};
+    asPayload.insert(asPayload.end(), snapshot.begin() + 20, snapshot.end() - 4);
+    seeds.push_back({"snapshot-payload", asPayload});
   }
   return seeds;
 }

@@ -42,6 +42,8 @@ std::vector<MenuLine> expectedTree(bool debugItemsEnabled) {
       {1, "loadProgram", "Load Program...", true},
       {1, "attachFolder", "Attach Folder as Drive 8...", true},
       {1, "detachDrive", "Detach Drive 8", true},
+      {1, "saveState", "Save State...", false},  // the hardware model's; the designed runs
+      {1, "loadState", "Load State...", false},
       {0, "Debug", "Debug", true},
       {1, "On", "Debug Mode On", debugItemsEnabled},
       {1, "Off", "Debug Mode Off", debugItemsEnabled},
