@@ -455,6 +455,7 @@ bool C64::loadState(std::span<const uint8_t> bytes, std::string& error) {
   StateReader reader(*payload);
   serialize(reader);
   bus_.remap();
+  vic_.forgetDrawnLines();
   vic_.setDrawing(frameskip_ == 0);
   caption_ = captionFor(kernal_[kRevision - 0xE000]);
   toolkit_.setCaption(caption_);

@@ -49,7 +49,10 @@ class StateWriter {
       for (size_t i = 0; i < sizeof(T); ++i) {
         bytes_.push_back(static_cast<uint8_t>(static_cast<uint64_t>(field) >> (8 * i)));
       }
-    } else if constexpr (requires { field.size(); field[0]; }) {
+    } else if constexpr (requires {
+                           field.size();
+                           field[0];
+                         }) {
       for (const auto& element : field) put(element);
     } else {
       const_cast<T&>(field).serialize(*this);
@@ -95,7 +98,10 @@ class StateReader {
       for (size_t i = 0; i < sizeof(T); ++i) value |= uint64_t{bytes_[at_ + i]} << (8 * i);
       at_ += sizeof(T);
       field = static_cast<T>(value);
-    } else if constexpr (requires { field.size(); field[0]; }) {
+    } else if constexpr (requires {
+                           field.size();
+                           field[0];
+                         }) {
       for (auto& element : field) get(element);
     } else {
       field.serialize(*this);

@@ -50,6 +50,7 @@ void Vic::reset() {
   interruptEnable_ = 0;
   bankBase_ = 0;
   frame_.clear();
+  forgetDrawnLines();
   borderOfLine_.fill(0);
   lineStart_ = 0;
   frames_ = 0;
@@ -245,9 +246,43 @@ uint64_t Vic::processorResumesAt(uint64_t lineStart, uint64_t busRequest, uint64
 
 // The whole line in the frame: the border from the line's border colour, the display window
 // between.
+Vic::LineInputs Vic::inputsOf(int line) const {
+  LineInputs inputs;
+  const uint8_t control1 = registers_[kControl1];
+  inputs.registers = {control1,
+                      registers_[kControl2],
+                      registers_[kMemoryPointers],
+                      registers_[kBorderColour],
+                      registers_[kBackgroundColour0],
+                      registers_[kBackgroundColour1],
+                      registers_[kBackgroundColour2],
+                      registers_[kBackgroundColour3],
+                      static_cast<uint8_t>(bankBase_ >> 14)};
+  const int textLine = line - kFirstBadLine - (control1 & kScrollMask);
+  if (line < kFirstPictureLine || line >= kFirstPictureLine + kPictureHeight || textLine < 0 ||
+      textLine >= kTextRows * 8) {
+    return inputs;
+  }
+  const uint8_t pointers = registers_[kMemoryPointers];
+  const int cells = (textLine >> 3) * kColumns;
+  const uint8_t* codes = view(static_cast<uint16_t>((pointers >> 4) * 0x400 + cells));
+  const uint8_t* glyphs = view(static_cast<uint16_t>(((pointers >> 1) & 7) * 0x800));
+  const uint8_t codeMask = (control1 & kExtendedColour) != 0 ? 0x3F : 0xFF;
+  for (int column = 0; column < kColumns; ++column) {
+    inputs.codes[column] = codes[column];
+    inputs.colours[column] = memory_.colourRam[cells + column];
+    inputs.glyphBits[column] = glyphs[(codes[column] & codeMask) * 8 + (textLine & 7)];
+  }
+  return inputs;
+}
+
 void Vic::drawLine(int line) {
   const int y = line - Frame::kFirstLine;
   if (y < 0 || y >= Frame::kHeight) return;
+  const LineInputs inputs = inputsOf(line);
+  if (drawnOnce_[y] && inputs == drawnFrom_[y]) return;
+  drawnFrom_[y] = inputs;
+  drawnOnce_[y] = true;
   std::array<uint8_t, Frame::kWidth> drawn;
   drawn.fill(colour(registers_[kBorderColour]));
   if (line >= kFirstPictureLine && line < kFirstPictureLine + kPictureHeight) {

@@ -152,6 +152,16 @@ class Vic {
   const uint8_t* view(uint16_t offset) const;
   static uint8_t colour(uint8_t number) { return number & 0x0F; }
   void drawWindow(int line, uint8_t* row) const;
+  // What a line of the frame is drawn from: a line drawn from the same again is left as it
+  // is, so an unchanged screen costs a comparison a line.
+  struct LineInputs {
+    std::array<uint8_t, 9> registers{};  // $D011, $D016, $D018, $D020-$D024, the bank
+    std::array<uint8_t, 40> codes{};
+    std::array<uint8_t, 40> colours{};
+    std::array<uint8_t, 40> glyphBits{};
+    bool operator==(const LineInputs&) const = default;
+  };
+  LineInputs inputsOf(int line) const;
   void drawLine(int line);
   uint16_t rasterAt(int64_t cycleInLine) const;
   void updateLine();
@@ -174,6 +184,14 @@ class Vic {
   bool busRequestTaken_ = false;
   int64_t badFrom_ = 0;  // the cycle of the line from which its bad-line condition holds
   Frame frame_;
+  std::array<LineInputs, Frame::kHeight> drawnFrom_{};
+  std::array<bool, Frame::kHeight> drawnOnce_{};
+
+ public:
+  // The frame was replaced (a snapshot): every line is drawn afresh.
+  void forgetDrawnLines() { drawnOnce_.fill(false); }
+
+ private:
   std::array<uint8_t, kLinesPerFrame> borderOfLine_{};
 };
 

@@ -26,8 +26,9 @@ struct Outputs {
 
 Outputs outputsOf(C64& model) {
   const uint8_t* frame = model.vic().frame().pixels();
-  return {model.registers(), model.cycle(), model.frameEnds(), model.instructions(),
-          model.ram(), std::vector<uint8_t>(frame, frame + Frame::kWidth * Frame::kHeight)};
+  return {model.registers(), model.cycle(),
+          model.frameEnds(), model.instructions(),
+          model.ram(),       std::vector<uint8_t>(frame, frame + Frame::kWidth * Frame::kHeight)};
 }
 
 class SnapshotTest : public ::testing::Test {
