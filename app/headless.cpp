@@ -9,6 +9,7 @@
 #include "app/screenshot.h"
 #include "c64/c64.h"
 #include "common/autostart.h"
+#include "common/cycle_limit.h"
 #include "common/file_input.h"
 #include "common/file_output.h"
 #include "common/screen_text.h"
@@ -31,13 +32,15 @@ class HeadlessToolkit : public MemoryToolkit {
       : typed_(typed), typeAt_(typeAt) {}
 
   void attach(MachineModel& machine) { machine_ = &machine; }
-  void startAtPrompt(const drive::AutostartPlan& plan) {
-    autostart_.emplace(plan.atBasic, plan.atMonitor, plan.monitorRefusal);
+  void startAtPrompt(const drive::AutostartPlan& plan, double framesPerSecond) {
+    autostart_.emplace(drive::startAtPrompt(plan, framesPerSecond));
   }
+  bool autostartFailed() const { return autostart_ && autostart_->failed(); }
 
   // Frame ends are counted from 1; the machine counts a frame end after its event pump.
   void pumpEvents() override {
     if (autostart_) autostart_->onFrameEnd(*machine_, *this);
+    if (autostartFailed()) machine_->end();  // nothing more would happen
     if (next_ < typed_.size() && machine_->frameEnds() + 1 >= typeAt_) {
       if (machine_->queuesTypedKeys()) {
         for (; next_ < typed_.size(); ++next_) machine_->typeKey(typed_[next_]);
@@ -171,23 +174,43 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
   if (options.bare) {
     setUpBare(*record);
   } else {
-    if (autostart) toolkit.startAtPrompt(*autostart);
+    if (autostart) toolkit.startAtPrompt(*autostart, machine->framesPerSecond());
     machine->load(roms);
     machine->start();
     record->processor = options.processor.value_or(Processor::kTable);
   }
   if (options.skiplevel) machine->setSkipLevel(*options.skiplevel);
+  // A picture written at the end, at a test exit too, shows the last frame completed: every
+  // frame is drawn and presented, whatever the skip level.
+  if (!options.screenshotTo.empty() || !options.frameTo.empty()) machine->setSkipLevel(0);
   machine->setRealTime(options.realTime);
   machine->enableTestExit();
   if (!setUpRun(options, *machine, options.bare)) return kExitBadInput;
 
-  machine->runFrames(options.frames, options.maxInstructions);
+  const uint64_t frameTarget = machine->frameEnds() + options.frames;
+  auto run = [&](uint64_t instructionLimit) {
+    machine->runFrames(frameTarget - std::min(frameTarget, machine->frameEnds()), instructionLimit);
+    return machine->outcome() == RunOutcome::kRunning && machine->frameEnds() < frameTarget;
+  };
+  bool cycleLimitReached = false;
+  if (options.limitCycles == 0) {
+    run(options.maxInstructions);
+  } else {
+    cycleLimitReached = runWithinCycles(
+        options.limitCycles, options.maxInstructions, run,
+        [&] { return machine->processorCycles(); }, [&] { return machine->instructions(); });
+  }
 
   int status = kExitDone;
-  if (machine->testExitStatus()) {
+  if (toolkit.autostartFailed()) {
+    status = kExitBadInput;
+  } else if (machine->testExitStatus()) {
     status = *machine->testExitStatus();
   } else if (machine->outcome() == RunOutcome::kHalted) {
     status = kExitUnimplementedOpcode;
+  } else if (cycleLimitReached) {
+    std::cerr << "cycle limit of " << options.limitCycles << " reached\n";
+    status = kExitInstructionLimit;
   } else if (machine->outcome() == RunOutcome::kRunning && options.maxInstructions != 0 &&
              machine->instructions() >= options.maxInstructions) {
     std::cerr << "instruction limit of " << options.maxInstructions << " reached\n";

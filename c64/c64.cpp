@@ -379,16 +379,19 @@ std::array<uint8_t, kRamSize> C64::processorView() const {
 
 // --- state for the front ends ---
 
-// As the designed machine prints it; CYCLES counts every cycle since the reset.
+// As the designed machine prints it; CYCLES counts every cycle since power-on (or the
+// reset), INSTRUCTIONS all run.
 std::string C64::stateLine() {
   vic_.catchUp(scheduler_.now);
   const Registers6510& r = cpu_.state;
   char text[160];
   std::snprintf(text, sizeof text,
-                "PC=%04X A=%02X X=%02X Y=%02X SP=%02X P=%02X CYCLES=%llu LINE=%d FRAMES=%llu",
+                "PC=%04X A=%02X X=%02X Y=%02X SP=%02X P=%02X CYCLES=%llu LINE=%d FRAMES=%llu "
+                "INSTRUCTIONS=%llu",
                 static_cast<unsigned>(r.PC), r.Accumulator, r.Xreg, r.Yreg, r.sp,
                 op::pushedStatus(r, false), static_cast<unsigned long long>(scheduler_.now),
-                vic_.rasterLine(), static_cast<unsigned long long>(frameEnds_));
+                vic_.rasterLine(), static_cast<unsigned long long>(frameEnds_),
+                static_cast<unsigned long long>(instructions_));
   return text;
 }
 

@@ -107,6 +107,8 @@ class C64 final : public MachineModel {
   void end() override { runStatus_ = RunOutcome::kEnded; }
   uint64_t frameEnds() const override { return frameEnds_; }
   uint64_t instructions() const override { return instructions_; }
+  uint64_t processorCycles() const override { return scheduler_.now; }
+  double framesPerSecond() const override { return kFramesPerSecond; }
   // Frames skipped between two presented frames (0 to 3).
   void setSkipLevel(uint8_t level) override { skipLevel_ = level; }
   uint8_t skipLevel() const { return skipLevel_; }

@@ -75,6 +75,9 @@ class MachineModel {
   virtual RunOutcome outcome() const = 0;
   virtual uint64_t frameEnds() const = 0;
   virtual uint64_t instructions() const = 0;
+  // The processor's cycles since the start (--limit-cycles), and the frames of a second.
+  virtual uint64_t processorCycles() const = 0;
+  virtual double framesPerSecond() const = 0;
   // The byte a store to the test exit ended the run with, once enabled.
   virtual void enableTestExit() = 0;
   virtual std::optional<uint8_t> testExitStatus() const = 0;

@@ -3,6 +3,9 @@
 // The machine as designed behind the front ends' one face: the record and its run loop, with
 // what only this machine has (the table processor, bare processor mode) kept inside.
 
+#include <algorithm>
+
+#include "common/autostart.h"
 #include "common/machine_model.h"
 #include "core/machine.h"
 
@@ -23,6 +26,12 @@ class DesignedModel final : public MachineModel {
   RunOutcome outcome() const override;
   uint64_t frameEnds() const override { return machine_.frameEnds; }
   uint64_t instructions() const override { return machine_.instructions; }
+  // The bare processor's own count; otherwise the lines spent and the line under way.
+  uint64_t processorCycles() const override {
+    if (machine_.bare) return machine_.totalCycles;
+    return machine_.spentCycles + static_cast<uint64_t>(std::max(machine_.cycles, 0));
+  }
+  double framesPerSecond() const override { return Autostart::kDesignedFramesPerSecond; }
   void enableTestExit() override { machine_.testExitEnabled = true; }
   std::optional<uint8_t> testExitStatus() const override { return machine_.testExitStatus; }
 

@@ -8,6 +8,7 @@
 
 #include "common/autostart.h"
 #include "common/toolkit.h"
+#include "common/window_title.h"
 #include "core/machine.h"
 #include "drive/autostart.h"
 #include "drive/drive.h"
@@ -103,7 +104,11 @@ class frmTamo final : public QMainWindow, public Toolkit {
   // A file or folder picked in the drive dialog, or empty when it was cancelled.
   QString askPath(const QString& title, const QString& filter, bool folder);
   void attachFolder();
+  void chooseRomFolder();
   void showProcessorOf(MachineKind model);
+  void showRunState();
+  void showRecentFiles();
+  bool keysGoToDebuggerPanel() const;
 
   const WindowOptions options_;
   Machine machine_;
@@ -120,6 +125,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   DisplayControls display_;
   std::unique_ptr<DebuggerPanel> panel_;
   MenuActions menu_;
+  WindowTitle title_;
   QTimer* Timer1_ = nullptr;
   bool programEnded_ = false;
   uint64_t eventWaits_ = 0;

@@ -34,6 +34,11 @@ class ModelSwitch {
 
   // From an event handler while the loop runs: the loop ends and `kind` starts afresh.
   void switchTo(MachineKind kind);
+  // From an event handler: the running model starts afresh from power-on on `roms`.
+  void useRoms(const RomImages& roms) {
+    roms_ = roms;
+    switchTo(kind());
+  }
   // The window is closing: no switch follows.
   void close();
 

@@ -151,7 +151,7 @@ TEST(C64, TheStatePrintsTheRasterLineOfTheVideoChip) {
                                   "--max-instructions", "3000", "--dump-state"});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out.find("LINE=0 "), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("FRAMES=0\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("FRAMES=0 INSTRUCTIONS=3000\n"), std::string::npos) << run.out;
 }
 
 TEST(C64, AJammedProcessorEndsTheRunWithItsMessage) {
