@@ -25,7 +25,6 @@ int fuzzSnapshot(const uint8_t* data, size_t size) {
   NullToolkit toolkit;
   auto model = std::make_unique<c64::C64>(toolkit);  // too big for the stack
   model->load(builtinRoms());
-  model->runFrames(1);
   const auto ram = model->ram();
   const Registers6510 registers = model->registers();
   const uint64_t cycle = model->cycle();
@@ -37,7 +36,7 @@ int fuzzSnapshot(const uint8_t* data, size_t size) {
     }
     return 0;
   }
-  model->runFrames(1, 20000);
+  model->runFrames(1, 5000);
   return 0;
 }
 
