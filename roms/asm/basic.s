@@ -40,6 +40,7 @@ TOKEN_MINUS  = $AB
 TOKEN_GO     = $CB
 LAST_STATEMENT = $A2
 FOR_FRAME    = 18
+STACK_FLOOR  = $4A              ; the stack stays above the work cells at $0100-$0149
 GOSUB_FRAME  = 5
 
         .segment "BASIC_VECTORS"
@@ -771,7 +772,7 @@ stack_room:
         sec
         sbc TMP
         bcc @full
-        cmp #$30
+        cmp #STACK_FLOOR
         bcc @full
         rts
 @full:  jmp error_memory
