@@ -47,8 +47,8 @@ bool rowsAt(const std::vector<std::string>& screen, const std::vector<std::strin
 class ScreenSession : public ::testing::TestWithParam<SessionCase> {
  protected:
   void expectRows(const std::vector<std::string>& machine, const char* frames) {
-    std::vector<std::string> arguments = {"--headless", "--frames", frames, "--type",
-                                          GetParam().typed, "--print-screen"};
+    std::vector<std::string> arguments = {"--headless", "--frames",       frames,
+                                          "--type",     GetParam().typed, "--print-screen"};
     arguments.insert(arguments.end(), machine.begin(), machine.end());
     const ProgramRun run = runTamo(arguments);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -77,10 +77,10 @@ constexpr const char* kLongPrompt = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789AB";
 INSTANTIATE_TEST_SUITE_P(
     Sessions, ScreenSession,
     ::testing::Values(
-        SessionCase{"ACommandAndAnError",
-                    "PRINT 1\\nFOO\\n",
-                    {"READY.", "PRINT 1", " 1", "", "READY.", "FOO", "", "?SYNTAX  ERROR",
-                     "READY."}},
+        SessionCase{
+            "ACommandAndAnError",
+            "PRINT 1\\nFOO\\n",
+            {"READY.", "PRINT 1", " 1", "", "READY.", "FOO", "", "?SYNTAX  ERROR", "READY."}},
         SessionCase{"ListAndRun",
                     "10 PRINT \"HI\"\\n20 PRINT \"X\";\\nLIST\\nRUN\\n",
                     {"LIST", "", "10 PRINT \"HI\"", "20 PRINT \"X\";", "READY.", "RUN", "HI", "X",
@@ -100,18 +100,20 @@ INSTANTIATE_TEST_SUITE_P(
                     0},
         // A program prints a command, puts Return into the keyboard buffer and ends: the
         // editor reads the command from the screen and runs it.
-        SessionCase{"ReturnsStuffedIntoTheKeyBufferEnterPrintedCommands",
-                    "10 PRINT \"{CLR}{DOWN}{DOWN}PRINT 6*7\":PRINT \"{HOME}\";:POKE 631,13:POKE 198,1"
-                    "\\nRUN\\n",
-                    {"", "READY.", "PRINT 6*7", " 42", "", "READY."},
-                    0},
+        SessionCase{
+            "ReturnsStuffedIntoTheKeyBufferEnterPrintedCommands",
+            "10 PRINT \"{CLR}{DOWN}{DOWN}PRINT 6*7\":PRINT \"{HOME}\";:POKE 631,13:POKE 198,1"
+            "\\nRUN\\n",
+            {"", "READY.", "PRINT 6*7", " 42", "", "READY."},
+            0},
         SessionCase{"InstOpensASpace",
                     "10 PRINT \"ABC\"\\n{UP}{RIGHT}{RIGHT}{RIGHT}{RIGHT}{RIGHT}{RIGHT}{RIGHT}"
                     "{RIGHT}{RIGHT}{INST}{INST}XY\\nLIST\\n",
                     {"10 PRINT XY\"ABC\"", "LIST", "", "10 PRINT XY\"ABC\"", "READY."}},
-        SessionCase{"InputAfterAPromptThatFillsARow",
-                    "10 INPUT \"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789AB\";A\\n20 PRINT A*2\\nRUN\\n21\\n",
-                    {"RUN", std::string(kLongPrompt) + "?", "21", " 42", "", "READY."}},
+        SessionCase{
+            "InputAfterAPromptThatFillsARow",
+            "10 INPUT \"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789AB\";A\\n20 PRINT A*2\\nRUN\\n21\\n",
+            {"RUN", std::string(kLongPrompt) + "?", "21", " 42", "", "READY."}},
         // A routine POKEd into the cassette buffer runs, and nothing our ROMs do writes
         // there, to $02A7-$02FF or to $0334-$033B: the functions, arrays, strings, INPUT,
         // LIST and an error leave the 85s in place.
