@@ -13,12 +13,16 @@
 namespace tamo::e2e {
 namespace {
 
+// The machines a session runs on: the designed machine with its table processor or with
+// the exact 6510 (which takes BRK through $FFFE), and the hardware model.
+enum Machines : unsigned { kDesigned = 1, kDesignedExact = 2, kHardware = 4 };
+
 struct SessionCase {
   const char* name;
   const char* typed;
   std::vector<std::string> rows;  // consecutive screen rows, trailing blanks dropped
   int firstRow = -1;              // where they start; -1: anywhere
-  bool designedMachine = true;    // the hardware model runs every case
+  unsigned machines = kDesigned | kHardware;
 };
 
 void PrintTo(const SessionCase& c, std::ostream* out) {
@@ -67,8 +71,9 @@ class ScreenSession : public ::testing::TestWithParam<SessionCase> {
 };
 
 TEST_P(ScreenSession, ShowsTheRowsAC64Shows) {
-  if (GetParam().designedMachine) expectRows({"--cpu", "exact"}, "900");
-  expectRows({"--machine", "c64"}, "1800");
+  if (GetParam().machines & kDesigned) expectRows({"--cpu", "table"}, "900");
+  if (GetParam().machines & kDesignedExact) expectRows({"--cpu", "exact"}, "900");
+  if (GetParam().machines & kHardware) expectRows({"--machine", "c64"}, "1800");
 }
 
 // 38 characters of prompt and "? " fill a row: the answer is read from the row below.
@@ -136,10 +141,26 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"BrkMakesTheWarmStart",
                     "10 PRINT 7\\nPOKE 900,0:SYS 900\\n     LIST\\n",
                     {"", "READY."},
-                    0},
+                    0,
+                    kDesignedExact | kHardware},
         SessionCase{"TheWarmStartKeepsTheProgram",
                     "10 PRINT 7\\nPOKE 900,0:SYS 900\\n     LIST\\n",
-                    {"", "10 PRINT 7", "READY."}}),
+                    {"", "10 PRINT 7", "READY."},
+                    -1,
+                    kDesignedExact | kHardware},
+        // RUN/STOP held with RESTORE (the hardware model's typing lets RUN/STOP go first;
+        // its matrix test holds both): the warm start, the program kept.
+        SessionCase{"RunStopWithRestoreMakesTheWarmStart",
+                    "10 PRINT \"X\";:GOTO 10\\nRUN\\n{STOP}{RESTORE}     LIST\\n",
+                    {"", "READY.", "     LIST", "", "10 PRINT \"X\";:GOTO 10", "READY."},
+                    0,
+                    kDesigned | kDesignedExact},
+        SessionCase{"RestoreAloneLetsTheProgramRun",
+                    "10 PRINT \"X\";:GOTO 10\\nRUN\\n{RESTORE}",
+                    {std::string(40, 'X'), std::string(40, 'X')}},
+        SessionCase{"TheMemoryBoundsAreTheC64s",
+                    "PRINT PEEK(641)PEEK(642)PEEK(643)PEEK(644)\\n",
+                    {" 0  8  0  160", "", "READY."}}),
     [](const ::testing::TestParamInfo<SessionCase>& info) { return info.param.name; });
 
 }  // namespace
