@@ -33,7 +33,7 @@ RIGHT_SHIFT_KEY = 52
 CONTROL_KEY     = 58
 COMMODORE_KEY   = 61
 
-        .segment "KERNAL_CODE"
+        .segment "KERNAL_IO_CODE"
 
 ; The chips as the stock KERNAL leaves them: the processor port driving the banking lines
 ; with BASIC, KERNAL and I/O in, text on, screen $0400 and characters from the ROM, CIA 1

@@ -6,7 +6,7 @@
         .import init_file_vectors, clrchn
         .import basic_cold, frame_clock, irq_service, cia_timer_setup, clall, getin
         .import hardware_init, hardware_interrupt
-        .export reset, frame_interrupt, interrupt_body, warm_start
+        .export reset, frame_interrupt, blink_cursor, warm_start
 
 BASIC_WARM_START = $A002        ; BASIC's warm start, as on the C64
 
@@ -99,7 +99,18 @@ frame_interrupt:
         bne interrupt_done
         jmp warm_start
 @frame: jsr frame_clock
-interrupt_body:
+        jsr blink_cursor
+interrupt_done:
+        pla
+        tay
+        pla
+        tax
+        pla
+        rti
+
+; One frame or jiffy more for the cursor, which flips every CURSOR_BLINK_FRAMES of them
+; while the editor waits for a key.
+blink_cursor:
         inc FRAME_COUNT
         lda BLINK_OFF
         bne @done
@@ -111,14 +122,7 @@ interrupt_body:
         lda CURSOR_SHOWN
         eor #1
         sta CURSOR_SHOWN
-@done:
-interrupt_done:
-        pla
-        tay
-        pla
-        tax
-        pla
-        rti
+@done:  rts
 
 ; The processor's NMI (RESTORE), which continues through INTERRUPT_VECTOR as on the C64.
 nmi_entry:

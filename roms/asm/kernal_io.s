@@ -7,7 +7,7 @@
         .export close, clall, screen_size, frame_clock, irq_service, monitor_enter
         .export command_exit, cia_timer_setup, getin
         .import edit_line, print_char, read_key, set_row_pointer, clear_screen, monitor_cold
-        .import interrupt_body, scan_keyboard
+        .import blink_cursor, scan_keyboard
 
 STATUS        = $90
 DFLTN         = $99             ; input device, 0 the keyboard
@@ -117,6 +117,8 @@ stop_key:
 @none:  lda #$FF
         rts
 
+        .segment "KERNAL_IO_CODE"
+
 ; C set: X = row, Y = column of the cursor. C clear: moves the cursor there.
 plot:
         bcc @move
@@ -136,45 +138,6 @@ plot:
         tax
         rts
 
-; A = low, X = middle, Y = high byte of the jiffy clock.
-rdtim:
-        sei
-        lda TIME+2
-        ldx TIME+1
-        ldy TIME
-        cli
-        rts
-
-settim:
-        sei
-        sta TIME+2
-        stx TIME+1
-        sty TIME
-        cli
-        rts
-
-; One jiffy more; after 24 hours (5,184,000 jiffies) the clock starts again at 0.
-udtim:
-        inc TIME+2
-        bne @check
-        inc TIME+1
-        bne @check
-        inc TIME
-@check: lda TIME
-        cmp #$4F
-        bne @done
-        lda TIME+1
-        cmp #$1A
-        bne @done
-        lda TIME+2
-        cmp #$01
-        bne @done
-        lda #0
-        sta TIME
-        sta TIME+1
-        sta TIME+2
-@done:  rts
-
 ; The designed machine's frame: 200 lines of 39 cycles, 7,800 cycles, so 985,248 cycles
 ; make 126.3 frames a second. 60 jiffies a second are 0.475 jiffies a frame: 19 in 40.
 frame_clock:
@@ -189,14 +152,7 @@ frame_clock:
 @keep:  sta JIFFY_PART
         rts
 
-; The IRQ (the hardware model's CIA 1 timer A, 60 a second) through IRQ_VECTOR, the
-; registers pushed: a newly pressed key into KEY_BUFFER, the timer acknowledged, one
-; jiffy, the cursor's blink.
-irq_service:
-        jsr scan_keyboard
-        lda CIA1_INTERRUPT      ; acknowledges the timer
-        jsr udtim
-        jmp interrupt_body
+
 
 ; CIA 1 timer A counting 1/60 s, continuous, with its interrupt on: the hardware model's
 ; clock. In the designed machine these cells only count down.
@@ -349,6 +305,66 @@ command_exit:
         tay
         sta (BASIC_TEXT_POINTER),y
 @back:  rts
+
+; The IRQ (the hardware model's CIA 1 timer A, 60 a second) through IRQ_VECTOR, the
+; registers pushed: one jiffy, the cursor's blink, a newly pressed key into KEY_BUFFER,
+; the timer acknowledged. At the C64's addresses, so that a program's own IRQ routine can
+; end with JMP $EA31, $EA7E or $EA81 as on the C64.
+        .segment "IRQ_SERVICE_CODE"     ; $EA31
+irq_service:
+        jsr udtim
+        jsr blink_cursor
+        jsr scan_keyboard
+        jmp irq_acknowledge
+
+; A = low, X = middle, Y = high byte of the jiffy clock.
+rdtim:
+        sei
+        lda TIME+2
+        ldx TIME+1
+        ldy TIME
+        cli
+        rts
+
+settim:
+        sei
+        sta TIME+2
+        stx TIME+1
+        sty TIME
+        cli
+        rts
+
+; One jiffy more; after 24 hours (5,184,000 jiffies) the clock starts again at 0.
+udtim:
+        inc TIME+2
+        bne @check
+        inc TIME+1
+        bne @check
+        inc TIME
+@check: lda TIME
+        cmp #$4F
+        bne @done
+        lda TIME+1
+        cmp #$1A
+        bne @done
+        lda TIME+2
+        cmp #$01
+        bne @done
+        lda #0
+        sta TIME
+        sta TIME+1
+        sta TIME+2
+@done:  rts
+
+        .segment "IRQ_RETURN_CODE"      ; $EA7E
+irq_acknowledge:
+        lda CIA1_INTERRUPT
+        pla                     ; $EA81: the registers back, and return
+        tay
+        pla
+        tax
+        pla
+        rti
 
         .segment "MONITOR_JUMP_CODE"    ; $E000
         jmp monitor_enter

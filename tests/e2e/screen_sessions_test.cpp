@@ -158,6 +158,15 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"RestoreAloneLetsTheProgramRun",
                     "10 PRINT \"X\";:GOTO 10\\nRUN\\n{RESTORE}",
                     {std::string(40, 'X'), std::string(40, 'X')}},
+        // A program's own IRQ routine through $0314 that ends with JMP $EA31, as C64
+        // programs do: it runs 60 times a second, and the keyboard still types.
+        SessionCase{"AnIrqRoutineEndingInEa31",
+                    "10 FOR I=0 TO 18:READ A:POKE 49152+I,A:NEXT:SYS 49152\\n"
+                    "20 DATA 120,169,13,141,20,3,169,192,141,21,3,88,96,238,0,193,76,49,234\\n"
+                    "RUN\\nPRINT PEEK(49408)>0;PEEK(789)\\n",
+                    {"PRINT PEEK(49408)>0;PEEK(789)", "-1  192", "", "READY."},
+                    -1,
+                    kHardware},
         SessionCase{"TheMemoryBoundsAreTheC64s",
                     "PRINT PEEK(641)PEEK(642)PEEK(643)PEEK(644)\\n",
                     {" 0  8  0  160", "", "READY."}}),
