@@ -621,7 +621,8 @@ delete_left:
 
 ; INST: the rest of the logical line moves right and a blank opens at the cursor, which
 ; stays; the next character typed goes into it as in quotes. A full one-row line first
-; grows by a row; a full two-row line takes nothing.
+; grows by a row (on the last row the screen scrolls up for it); a full two-row line takes
+; nothing.
 insert_blank:
         jsr point_line_at_cursor
         sty PRINTED_CODE        ; the cursor's place
@@ -633,8 +634,15 @@ insert_blank:
         bne @done               ; eighty characters
         ldx CURSOR_ROW
         cpx #SCREEN_ROWS-1
-        bcs @done               ; the last row has none below it
-        jsr open_row_below
+        bcc @open
+        jsr scroll_up           ; on the last row the screen scrolls up to make room
+        dec CURSOR_ROW
+        jsr set_row_pointer
+        lda #1
+        sta ROW_CONTINUES+SCREEN_ROWS-1
+        bne @grown
+@open:  jsr open_row_below
+@grown:
         jsr point_line_at_cursor
         ldy LINE_LAST
 @move:  cpy PRINTED_CODE

@@ -139,5 +139,32 @@ TEST_F(ScreenEditorTest, TheCursorShowsInTheCurrentColour) {
   EXPECT_EQ(colour(0, 1), kRed);
 }
 
+// INST on a full one-row line: the line grows by a row opened below it, into which its last
+// character runs on; the rows under it move down, and on the last row the screen scrolls up
+// instead.
+TEST_F(ScreenEditorTest, InstOnAFullLineOpensARowBelowIt) {
+  constexpr uint16_t kInsert = 148;
+  for (int line : {5, kTextRows - 1}) {
+    ASSERT_TRUE(press({kShiftReturn, kKeyClear}));  // out of the place INST opened first
+    for (int c = 0; c < kTextColumns; ++c) machine.mem[0x0400 + line * kTextColumns + c] = 24;
+    if (line < kTextRows - 1) {
+      for (int c = 0; c < 4; ++c) {
+        machine.mem[0x0400 + (line + 1) * kTextColumns + c] = static_cast<uint8_t>("KEEP"[c] - 64);
+      }
+    }
+    std::vector<uint16_t> keys(static_cast<size_t>(line), kKeyDown);
+    keys.push_back(kInsert);
+    ASSERT_TRUE(press(keys));
+    const int first = line == kTextRows - 1 ? line - 1 : line;
+    EXPECT_EQ(row(first), " " + std::string(kTextColumns - 1, 'X')) << line;
+    EXPECT_EQ(row(first + 1), "X") << line;
+    if (line < kTextRows - 1) {
+      EXPECT_EQ(row(first + 2), "KEEP");
+    }
+    EXPECT_EQ(cursorRow(), first);
+    EXPECT_EQ(cursorColumn(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace tamo::test
