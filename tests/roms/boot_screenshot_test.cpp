@@ -57,6 +57,12 @@ TEST(BootScreenTest, EveryScreenCodeMatchesTheGoldenImage) {
   machine->load(builtinRoms());
   machine->start();
   machine->runFrames(kScreenshotFrames);
+  // The cursor stops blinking and its cell is blanked, so the picture does not depend on
+  // how long the boot took.
+  constexpr int32_t kBlinkOff = 0x00CC, kRowPointer = 0x00D1, kCursorColumn = 0x00D3;
+  machine->mem[kBlinkOff] = 1;
+  machine->mem[(machine->mem[kRowPointer] | machine->mem[kRowPointer + 1] << 8) +
+               machine->mem[kCursorColumn]] = ' ';
   for (int code = 0; code < 256; ++code) {
     machine->mem[0x0400 + 2 * kTextColumns + code] = static_cast<uint8_t>(code);
   }

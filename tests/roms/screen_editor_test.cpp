@@ -156,7 +156,9 @@ TEST_F(ScreenEditorTest, InstOnAFullLineOpensARowBelowIt) {
     keys.push_back(kInsert);
     ASSERT_TRUE(press(keys));
     const int first = line == kTextRows - 1 ? line - 1 : line;
-    EXPECT_EQ(row(first), " " + std::string(kTextColumns - 1, 'X')) << line;
+    std::string grown(kTextColumns, 'X');
+    grown[0] = ' ';
+    EXPECT_EQ(row(first), grown) << line;
     EXPECT_EQ(row(first + 1), "X") << line;
     if (line < kTextRows - 1) {
       EXPECT_EQ(row(first + 2), "KEEP");
