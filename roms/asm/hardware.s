@@ -210,7 +210,7 @@ control_codes:                                                  ; colours 1-8, r
         .byte 0, 0, 0, 0, 0, 0, 0, 0
         .byte 144, 0, 0, 5, 0, 0, 0, 0
 
-        .segment "HARDWARE_CODE"
+        .segment "KERNAL_CODE"
 
 ; Z set when RUN/STOP is held now: the keyboard's column of RUN/STOP reads $7F, as the
 ; C64's STOP test compares it. Changes A and X.

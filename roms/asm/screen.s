@@ -284,9 +284,10 @@ store_code:
         bne @right              ; the line has its two rows already
         cpx #SCREEN_ROWS-1
         bcc @open
-        jsr cursor_right        ; scrolls: the new last row is blank
+        jsr cursor_right        ; scrolls: the cursor's new row is blank
+        ldx CURSOR_ROW
         lda #1
-        sta ROW_CONTINUES+SCREEN_ROWS-1
+        sta ROW_CONTINUES,x
         rts
 @open:  jsr open_row_below
 @right: jmp cursor_right
@@ -363,13 +364,6 @@ new_line:                       ; and reverse, quotes and insertion off
         jmp cursor_down         ; past the second row of the cursor's line
 @done:  rts
 
-clear_row:                      ; changes A and Y only
-        ldy #SCREEN_COLUMNS-1
-@clear: lda #' '
-        jsr put_cell
-        dey
-        bpl @clear
-        rts
 
 reverse_on:
         lda #$80
@@ -420,7 +414,20 @@ copy:   lda first+SCREEN_COLUMNS,x
         bne copy
 .endmacro
 
+        .segment "SCROLL_CODE"
+
+; With the cursor on the last row: the screen moves up by the logical line at its top, one
+; row or two as on the C64, and the rows it opens at the bottom are blank in the current
+; colour. The cursor's row moves up with its text when two rows go.
 scroll_up:
+        jsr scroll_one_row
+        lda ROW_CONTINUES
+        beq @done               ; the top row starts a line of its own
+        dec CURSOR_ROW
+        jsr scroll_one_row
+@done:  jmp set_row_pointer
+
+scroll_one_row:
         copy_from_next_row SCREEN, 256
         copy_from_next_row SCREEN+$100, 256
         copy_from_next_row SCREEN+$200, 256
@@ -433,9 +440,15 @@ scroll_up:
         bne @links
         lda #0
         sta ROW_CONTINUES+SCREEN_ROWS-1
-        sta ROW_CONTINUES       ; the row it continued has gone
-        jsr set_row_pointer     ; the cursor is on the last row
-        jmp clear_row
+        jsr point_line_at_row   ; X: the last row
+        ldy #SCREEN_COLUMNS-1
+@blank: lda #' '
+        sta (LINE_CELLS),y
+        lda CURRENT_COLOUR
+        sta (LINE_COLOURS),y
+        dey
+        bpl @blank
+        rts
 
         .segment "KERNAL_DATA"
 
@@ -638,8 +651,9 @@ insert_blank:
         jsr scroll_up           ; on the last row the screen scrolls up to make room
         dec CURSOR_ROW
         jsr set_row_pointer
+        ldx CURSOR_ROW
         lda #1
-        sta ROW_CONTINUES+SCREEN_ROWS-1
+        sta ROW_CONTINUES+1,x
         bne @grown
 @open:  jsr open_row_below
 @grown:

@@ -168,5 +168,20 @@ TEST_F(ScreenEditorTest, InstOnAFullLineOpensARowBelowIt) {
   }
 }
 
+// Scrolling takes the logical line at the top whole, as on the C64: a line typed past the
+// end of row 0 goes with its second row, and the cursor's row moves up with its text.
+TEST_F(ScreenEditorTest, ScrollingTakesATwoRowLineAtTheTopWhole) {
+  std::vector<uint16_t> keys = {kKeyClear};
+  keys = keys + std::vector<uint16_t>(45, 'A') + std::vector<uint16_t>{kShiftReturn, 'B'} +
+         std::vector<uint16_t>(kTextRows - 3, kKeyDown);
+  ASSERT_TRUE(press(keys));
+  ASSERT_EQ(row(1), "AAAAA");
+  ASSERT_EQ(cursorRow(), kTextRows - 1);
+  ASSERT_TRUE(press({kKeyDown}));
+  EXPECT_EQ(row(0), "B");
+  EXPECT_EQ(cursorRow(), kTextRows - 2);
+  EXPECT_EQ(row(kTextRows - 1), "");
+}
+
 }  // namespace
 }  // namespace tamo::test
