@@ -279,5 +279,21 @@ TEST_F(HeldKeysTest, RestoreWithRunStopHeldMakesTheWarmStart) {
   EXPECT_EQ(screenCode(4, 0), 49) << "10 GOTO 10 listed";
 }
 
+// Every graphic the host types with the Commodore key comes out of our KERNAL's scan as that
+// code: the matrix's combination and the KERNAL's table agree.
+TEST_F(HeldKeysTest, EveryCommodoreGraphicTypedComesOutAsItsCode) {
+  int column = 0;
+  for (int code = 160; code < 256; ++code) {
+    const auto combination = combinationFor(static_cast<uint8_t>(code));
+    if (!combination || combination->modifier != Modifier::kCommodore) continue;
+    ASSERT_TRUE(model->typeKey(C64Key::typing(static_cast<uint8_t>(code))));
+    model->runFrames(8);
+    const int expected = code < 192 ? code - 64 : (code == 255 ? 94 : code - 128);
+    EXPECT_EQ(screenCode(6 + column / kColumns, column % kColumns), expected) << code;
+    ++column;
+  }
+  EXPECT_GE(column, 30);
+}
+
 }  // namespace
 }  // namespace tamo::c64
