@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
 
 // Holds `combination` over a few scans, lets it go and lets the KERNAL take its key.
-void tap(HardwareModel& model, const KeyCombination& combination) {
+void tap(C64& model, const KeyCombination& combination) {
   model.keyboard().press(combination);
   model.runFrames(3);
   model.keyboard().release(combination);
@@ -231,9 +231,9 @@ TEST_F(HeldKeysTest, TheCommodoreKeyTypesKeycapGraphicsAndWithShiftSwitchesTheSe
   tap(*model, {MatrixKey{1, 2}, Modifier::kCommodore});
   EXPECT_EQ(screenCode(6, 0), 112) << "C=+A";
   tap(*model, {MatrixKey{1, 0}, Modifier::kCommodore});
-  EXPECT_EQ(machine->mem[0x0286], 10) << "C=+3: light red";
+  EXPECT_EQ(model->ram()[0x0286], 10) << "C=+3: light red";
   tap(*model, {MatrixKey{3, 0}, Modifier::kCommodore});
-  EXPECT_EQ(machine->mem[0x0286], 14) << "C=+7: light blue";
+  EXPECT_EQ(model->ram()[0x0286], 14) << "C=+7: light blue";
   const auto lowerCase = [&] { return (model->vic().read(0x18) & 2) != 0; };
   ASSERT_FALSE(lowerCase());
   tap(*model, {key::kCommodore, Modifier::kShift});
