@@ -108,8 +108,8 @@ constexpr uint64_t kStoreCaseTraces[6] = {
     0x9C023CA83F8F6AD4ull, 0x3CA36282AE851420ull, 0xDCD579047808C624ull,
     0x9DDF2258E6B77479ull, 0xAB59189454551543ull, 0x41C4ABFCDCB70AE8ull,
 };
-// The built-in ROM set's, recorded again whenever the set changes (the run loop as it was
-// when it matched the reference run; the ROM set of 2027-01-01 22:55).
+// The built-in ROM set's, recorded again whenever the set changes, with the run loop that
+// matched the reference run.
 constexpr uint64_t kBuiltinRomTraces[2] = {
     0xFFDB41F8A7DCFDA7ull,
     0x6160C74D4892E7E7ull,
