@@ -174,7 +174,7 @@ ParseResult parseOptions(int argc, char** argv) {
     };
     auto needPictureName = [&](std::string& into) {
       if (!needName(into, "a file name")) return false;
-      if (imageFormatOf(into) != nullptr) return true;
+      if (pictureFormatOf(into) != nullptr) return true;
       result.error = std::string(arg) + " needs a file name ending in " + kImageSuffixes +
                      ", got '" + into + "'";
       return false;

@@ -1,6 +1,7 @@
 #include "core/file_output.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,70 @@ std::string randomTemporaryName(const std::string& targetName, int /*attempt*/) 
   char suffix[17];
   std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
   return "." + targetName.substr(0, kMaxNameInTemporary) + ".tmp-" + suffix;
+}
+
+// Where a target's bytes go: renamed into place (a regular file, a link, a new name), written
+// through (a device, a FIFO, a descriptor the process holds) or nowhere (anything else).
+enum class TargetKind { kReplaced, kWrittenThrough, kRefused };
+
+bool isDescriptorPath(const std::string& path) {
+  for (const char* prefix : {"/dev/stdout", "/dev/stderr", "/dev/fd/", "/proc/self/fd/"}) {
+    if (path.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+bool isStream(mode_t mode) {
+  return S_ISCHR(mode) || S_ISFIFO(mode);
+}
+
+TargetKind kindOf(const fs::path& target, std::string& error) {
+  struct stat own {};
+  if (::lstat(target.c_str(), &own) != 0) return TargetKind::kReplaced;  // a new name
+  if (S_ISREG(own.st_mode) || S_ISDIR(own.st_mode)) return TargetKind::kReplaced;
+  if (isStream(own.st_mode)) return TargetKind::kWrittenThrough;
+  if (S_ISLNK(own.st_mode)) {
+    if (isDescriptorPath(target.string())) return TargetKind::kWrittenThrough;
+    struct stat named {};
+    const bool stream = ::stat(target.c_str(), &named) == 0 && isStream(named.st_mode);
+    return stream ? TargetKind::kWrittenThrough : TargetKind::kReplaced;
+  }
+  error = "cannot write " + target.string() + ": it is " +
+          (S_ISSOCK(own.st_mode) ? "a socket" : "a block device") +
+          ", not a regular file, and is left as it is";
+  return TargetKind::kRefused;
+}
+
+bool writeAll(int fd, std::span<const uint8_t> bytes, int& failure) {
+  const uint8_t* next = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, next, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      failure = errno;
+      return false;
+    }
+    next += written;
+    left -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// A device or FIFO takes the bytes as they come; nothing is created, truncated or renamed.
+// A FIFO nobody reads is refused rather than waited on.
+bool writeThrough(const FileContent& file, std::string& error) {
+  const auto fail = [&](const std::string& why) {
+    error = "cannot write " + file.path.string() + ": " + why;
+    return false;
+  };
+  const int fd = ::open(file.path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(errno == ENXIO ? "no process reads from it" : reason(errno));
+  int failure = 0;
+  const bool written = ::fcntl(fd, F_SETFL, O_APPEND) == 0 && writeAll(fd, file.bytes, failure);
+  if (!written && failure == 0) failure = errno;
+  ::close(fd);
+  return written || fail(reason(failure));
 }
 
 // The temporary file of one target: created exclusively, removed again unless renamed into
@@ -71,6 +136,8 @@ class StagedFile {
       fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd_ >= 0) {
         temporary_ = candidate;
+        // Held until the file is closed: a cleaner of stray temporary files leaves it alone.
+        ::flock(fd_, LOCK_EX | LOCK_NB);
         keepPermissionsOfTarget();
         return true;
       }
@@ -85,17 +152,10 @@ class StagedFile {
 
   // Writes all bytes and flushes them to disk.
   bool write(std::span<const uint8_t> bytes, std::string& error) {
-    const uint8_t* next = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-      const ssize_t written = ::write(fd_, next, left);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        error = failure(reason(errno));
-        return false;
-      }
-      next += written;
-      left -= static_cast<size_t>(written);
+    int failed = 0;
+    if (!writeAll(fd_, bytes, failed)) {
+      error = failure(reason(failed));
+      return false;
     }
     if (::fsync(fd_) != 0) {
       error = failure(reason(errno));
@@ -175,9 +235,16 @@ bool flushFolder(const fs::path& folder, const fs::path& target, std::string& er
 
 bool writeFileSetAtomically(std::span<const FileContent> files, std::string& error,
                             const TemporaryNames& names) {
+  std::vector<TargetKind> kinds;
+  for (const FileContent& file : files) {
+    kinds.push_back(kindOf(file.path, error));
+    if (kinds.back() == TargetKind::kRefused) return false;
+  }
   std::vector<StagedFile> staged;
   staged.reserve(files.size());
-  for (const FileContent& file : files) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (kinds[i] != TargetKind::kReplaced) continue;
+    const FileContent& file = files[i];
     staged.emplace_back(file.path);
     if (!staged.back().create(names, error) || !staged.back().write(file.bytes, error)) {
       return false;
@@ -185,6 +252,9 @@ bool writeFileSetAtomically(std::span<const FileContent> files, std::string& err
   }
   for (const StagedFile& file : staged) {
     if (!file.checkTarget(error)) return false;
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (kinds[i] == TargetKind::kWrittenThrough && !writeThrough(files[i], error)) return false;
   }
   for (StagedFile& file : staged) {
     if (!file.rename(error)) return false;
@@ -196,6 +266,11 @@ bool writeFileSetAtomically(std::span<const FileContent> files, std::string& err
     flushed.push_back(file.folder());
   }
   return true;
+}
+
+bool writtenThrough(const fs::path& path) {
+  std::string ignored;
+  return kindOf(path, ignored) == TargetKind::kWrittenThrough;
 }
 
 bool writeFileSetAtomically(std::span<const FileContent> files, std::string& error) {

@@ -64,7 +64,7 @@ int fuzzCommandLine(const uint8_t* data, size_t size) {
   if (!parsed.options) return 0;
   const Options& options = *parsed.options;
   for (const std::string* picture : {&options.screenshotTo, &options.frameTo}) {
-    if (!picture->empty() && imageFormatOf(*picture) == nullptr) std::abort();
+    if (!picture->empty() && pictureFormatOf(*picture) == nullptr) std::abort();
   }
   if (!options.headless && !options.help &&
       (options.printScreen || options.dumpState || !options.typeText.empty() ||
