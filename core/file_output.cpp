@@ -180,9 +180,20 @@ class StagedFile {
     return true;
   }
 
-  bool rename(std::string& error) {
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-      error = failure(reason(errno));
+  // With `keepExisting` anything at the target (a link or a FIFO too) stays, and the rename
+  // fails with EEXIST; the check and the rename are one step of the file system.
+  bool rename(std::string& error, bool keepExisting = false) {
+    int renamed = keepExisting ? ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD,
+                                             target_.c_str(), RENAME_NOREPLACE)
+                               : ::rename(temporary_.c_str(), target_.c_str());
+    if (renamed != 0 && keepExisting && (errno == EINVAL || errno == ENOSYS)) {
+      // A file system without that rename: a hard link is as exclusive.
+      renamed = ::link(temporary_.c_str(), target_.c_str());
+      if (renamed == 0) ::unlink(temporary_.c_str());
+    }
+    if (renamed != 0) {
+      lastError_ = errno;
+      error = failure(errno == EEXIST ? "it exists" : reason(errno));
       return false;
     }
     temporary_.clear();
@@ -211,6 +222,9 @@ class StagedFile {
   fs::path folder_;
   fs::path temporary_;
   int fd_ = -1;
+
+ public:
+  int lastError_ = 0;  // errno of a failed rename
 };
 
 // Makes the renames in `folder` durable. File systems that cannot flush a folder say so with
@@ -266,6 +280,18 @@ bool writeFileSetAtomically(std::span<const FileContent> files, std::string& err
     flushed.push_back(file.folder());
   }
   return true;
+}
+
+NewFile writeNewFileAtomically(const fs::path& path, std::span<const uint8_t> bytes,
+                               std::string& error) {
+  StagedFile staged(path);
+  if (!staged.create(randomTemporaryName, error) || !staged.write(bytes, error)) {
+    return NewFile::kFailed;
+  }
+  if (!staged.rename(error, true)) {
+    return staged.lastError_ == EEXIST ? NewFile::kExists : NewFile::kFailed;
+  }
+  return flushFolder(staged.folder(), path, error) ? NewFile::kWritten : NewFile::kFailed;
 }
 
 bool writtenThrough(const fs::path& path) {

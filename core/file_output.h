@@ -22,6 +22,11 @@ bool writeBytesAtomically(const std::filesystem::path& path, std::span<const uin
 bool writeBytesAtomically(const std::filesystem::path& path, const void* data, size_t size,
                           std::string& error);
 
+// Writes a file that must be new: nothing at `path`, whatever it is, is ever replaced.
+enum class NewFile { kWritten, kExists, kFailed };
+NewFile writeNewFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                               std::string& error);
+
 // Whether a write to `path` goes straight through instead of replacing a file: a character
 // device, a FIFO, a link to one, or a descriptor the process holds (/dev/stdout, /dev/fd/N).
 // Any other file that is not regular (a socket, a block device) is refused by the writers.
