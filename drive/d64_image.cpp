@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <iterator>
+#include <string>
 #include <utility>
 
 namespace tamo::drive {
 namespace {
 
-constexpr int kSectorsOn35Tracks = 683;
-constexpr int kSectorsOn40Tracks = 768;
+constexpr int kMostSectors = 802;  // on 42 tracks
 constexpr size_t kEntriesPerSector = 8;
 constexpr size_t kEntrySize = 32;
 constexpr size_t kDataPerBlock = 254;
@@ -48,7 +49,7 @@ std::vector<int> allocationOrder() {
 // Calls visit(track, sector) for each sector of the directory chain, in order.
 template <typename Visit>
 DriveStatus walkDirectory(const D64Image& image, Visit&& visit) {
-  std::vector<bool> seen(kSectorsOn40Tracks, false);
+  std::vector<bool> seen(kMostSectors, false);
   const auto bam = image.sector(kDirectoryTrack, 0);
   int track = bam[0];
   int sector = bam[1];
@@ -74,24 +75,29 @@ int sectorsPerTrack(int track) {
   return 17;
 }
 
+std::string d64SizesText() {
+  std::string text;
+  for (size_t i = 0; i < std::size(kD64Sizes); ++i) {
+    if (i != 0) text += i + 1 == std::size(kD64Sizes) ? " or " : ", ";
+    text += std::to_string(kD64Sizes[i]);
+  }
+  return text;
+}
+
 D64Image::D64Image(std::vector<uint8_t> bytes, int tracks, bool errorBytes)
     : bytes_(std::move(bytes)), tracks_(tracks), errorBytes_(errorBytes) {}
 
 std::optional<D64Image> D64Image::fromBytes(std::vector<uint8_t> bytes, std::string& error) {
-  switch (bytes.size()) {
-    case kD64Size35:
-      return D64Image(std::move(bytes), 35, false);
-    case kD64Size35WithErrors:
-      return D64Image(std::move(bytes), 35, true);
-    case kD64Size40:
-      return D64Image(std::move(bytes), 40, false);
-    case kD64Size40WithErrors:
-      return D64Image(std::move(bytes), 40, true);
-    default:
-      error = "has " + std::to_string(bytes.size()) +
-              " bytes; a D64 image has 174848, 175531, 196608 or 197376";
-      return std::nullopt;
+  for (const int tracks : {35, 40, 42}) {
+    size_t sectors = 0;
+    for (int track = 1; track <= tracks; ++track) sectors += sectorsPerTrack(track);
+    if (bytes.size() == sectors * kSectorSize) return D64Image(std::move(bytes), tracks, false);
+    if (bytes.size() == sectors * (kSectorSize + 1)) {
+      return D64Image(std::move(bytes), tracks, true);
+    }
   }
+  error = "has " + std::to_string(bytes.size()) + " bytes; a D64 image has " + d64SizesText();
+  return std::nullopt;
 }
 
 D64Image D64Image::formatted(std::span<const uint8_t> diskName, std::span<const uint8_t> id) {
@@ -128,7 +134,7 @@ bool D64Image::validSector(int track, int sector) const {
 }
 
 size_t D64Image::sectorCount() const {
-  return tracks_ == 35 ? kSectorsOn35Tracks : kSectorsOn40Tracks;
+  return indexOf(tracks_ + 1, 0);
 }
 
 size_t D64Image::indexOf(int track, int sector) const {
@@ -193,7 +199,7 @@ namespace {
 // or a sector met twice.
 template <typename Take>
 DriveStatus followChain(const D64Image& image, int track, int sector, Take&& take) {
-  std::vector<bool> seen(kSectorsOn40Tracks, false);
+  std::vector<bool> seen(kMostSectors, false);
   for (;;) {
     if (!image.validSector(track, sector)) return status::illegalTrackOrSector(track, sector);
     const auto data = image.sector(track, sector);
@@ -329,11 +335,22 @@ class D64Writer {
     if (!status.ok()) return status;
     std::vector<std::pair<int, int>> used = directory_;
     used.emplace_back(kDirectoryTrack, 0);
+    // Every sector belongs to one chain at most, and the directory track to the directory:
+    // a chain running into another file or through the directory would be overwritten or
+    // freed by a write.
+    std::vector<bool> claimed(image_.sectorCount(), false);
+    for (const auto& [track, sector] : used) claimed[image_.indexOf(track, sector)] = true;
     for (const FileEntry& file : catalog.files) {
       const uint8_t* entry = entryOf(file.handle);
       if ((file.typeByte & kTypeMask) == 0 && entry[kEntryTrack] == 0) continue;
       status = followChain(image_, entry[kEntryTrack], entry[kEntrySector],
                            [&](int track, int sector, std::span<const uint8_t>) {
+                             const size_t index = image_.indexOf(track, sector);
+                             if (track == kDirectoryTrack || claimed[index]) {
+                               return status::directoryError(static_cast<uint8_t>(track),
+                                                             static_cast<uint8_t>(sector));
+                             }
+                             claimed[index] = true;
                              used.emplace_back(track, sector);
                              return status::ok();
                            });

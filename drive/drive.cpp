@@ -87,7 +87,7 @@ class ProgramFile final : public Medium {
 
 std::unique_ptr<Medium> openD64File(const std::filesystem::path& file, std::string& error) {
   std::vector<uint8_t> bytes;
-  if (!readHostFile(file, kD64Size40WithErrors, bytes, error)) return nullptr;
+  if (!readHostFile(file, kD64MaxSize, bytes, error)) return nullptr;
   std::string sizeError;
   auto image = D64Image::fromBytes(std::move(bytes), sizeError);
   if (!image) {
@@ -116,9 +116,9 @@ bool Drive::attach(const std::filesystem::path& path, std::string& error) {
     return false;
   }
   const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > kD64Size40WithErrors) {
-    error = path.string() + " has " + std::to_string(size) +
-            " bytes; a D64 image has 174848, 175531, 196608 or 197376";
+  if (!ec && size > kD64MaxSize) {
+    error = path.string() + " has " + std::to_string(size) + " bytes; a D64 image has " +
+            d64SizesText();
     return false;
   }
   auto image = openD64File(path, error);
