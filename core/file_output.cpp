@@ -117,8 +117,8 @@ class StagedFile {
     other.fd_ = -1;
   }
   ~StagedFile() {
-    if (fd_ >= 0) ::close(fd_);
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (fd_ >= 0) ::close(fd_);
   }
 
   const fs::path& target() const { return target_; }
@@ -161,13 +161,7 @@ class StagedFile {
       error = failure(reason(errno));
       return false;
     }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
-      error = failure(reason(errno));
-      return false;
-    }
-    return true;
+    return true;  // the file stays open, and locked, until it is renamed or removed
   }
 
   // A folder at the target would make the rename fail; found before anything is renamed.
@@ -197,6 +191,8 @@ class StagedFile {
       return false;
     }
     temporary_.clear();
+    ::close(fd_);  // flushed already; the lock goes with the descriptor
+    fd_ = -1;
     return true;
   }
 
@@ -292,6 +288,37 @@ NewFile writeNewFileAtomically(const fs::path& path, std::span<const uint8_t> by
     return staged.lastError_ == EEXIST ? NewFile::kExists : NewFile::kFailed;
   }
   return flushFolder(staged.folder(), path, error) ? NewFile::kWritten : NewFile::kFailed;
+}
+
+size_t removeStrayTemporaryFiles(const fs::path& folder,
+                                 const std::function<bool(const std::string&)>& isOurs) {
+  constexpr std::string_view kMarker = ".tmp-";
+  constexpr size_t kSuffixDigits = 16;
+  size_t removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const size_t minimum = 1 + 1 + kMarker.size() + kSuffixDigits;
+    if (name.size() < minimum || name[0] != '.') continue;
+    const size_t marker = name.size() - kSuffixDigits - kMarker.size();
+    if (name.compare(marker, kMarker.size(), kMarker) != 0) continue;
+    const std::string digits = name.substr(marker + kMarker.size());
+    if (digits.find_first_not_of("0123456789abcdef") != std::string::npos) continue;
+    if (!isOurs(name.substr(1, marker - 1))) continue;
+    // Only a regular file no live writer holds locked, and still the one opened.
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(it->path().c_str(), &named) == 0 &&
+        named.st_ino == opened.st_ino && named.st_dev == opened.st_dev &&
+        ::unlink(it->path().c_str()) == 0) {
+      ++removed;
+    }
+    ::close(fd);
+  }
+  return removed;
 }
 
 bool writtenThrough(const fs::path& path) {

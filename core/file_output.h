@@ -27,6 +27,12 @@ enum class NewFile { kWritten, kExists, kFailed };
 NewFile writeNewFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                                std::string& error);
 
+// Removes the temporary files the writers above left in `folder` when their process died:
+// names of their pattern whose target name `isOurs` accepts, regular files that no live
+// writer holds locked. Returns how many went.
+size_t removeStrayTemporaryFiles(const std::filesystem::path& folder,
+                                 const std::function<bool(const std::string&)>& isOurs);
+
 // Whether a write to `path` goes straight through instead of replacing a file: a character
 // device, a FIFO, a link to one, or a descriptor the process holds (/dev/stdout, /dev/fd/N).
 // Any other file that is not regular (a socket, a block device) is refused by the writers.

@@ -166,6 +166,7 @@ void frmTamo::startFile(const QString& path) {
     messageBox(error);
     return;
   }
+  if (const std::string notice = drive8_.notice(); !notice.empty()) messageBox(notice);
   startAtPrompt(plan);
 }
 
