@@ -54,15 +54,31 @@ class HeadlessToolkit : public MemoryToolkit {
       machine_->pressKey(typed_[next_++]);
     }
   }
-  void messageBox(const std::string& text) override { std::cerr << text << '\n'; }
+  // The first few messages are shown; a program raising one after another (a BRK in a
+  // loop) does not flood standard error, and at exit untoldMessages says how many more came.
+  void messageBox(const std::string& text) override {
+    if (shownMessages_ < kMessagesShown) {
+      std::cerr << text << '\n';
+      ++shownMessages_;
+    } else {
+      ++untoldMessages_;
+    }
+  }
+  std::string untoldMessages() const {
+    if (untoldMessages_ == 0) return "";
+    return "tamo: " + std::to_string(untoldMessages_) +
+           " more message(s) like these were not shown";
+  }
 
   // What was asked for and has not been typed when the run ended: a warning, or empty.
   std::string untypedWarning(bool ranOutOfFrames) const {
     const std::string hint = ranOutOfFrames ? "; more --frames give it time" : "";
-    if (next_ < typed_.size()) {
-      return "tamo: the run ended before --type had typed all its keys (" +
-             std::to_string(typed_.size() - next_) + " of " + std::to_string(typed_.size()) +
-             " left)" + hint;
+    // The hardware model takes the keys all at once and types them at its own pace.
+    const size_t left =
+        model_ != nullptr && next_ != 0 ? model_->keysWaiting() : typed_.size() - next_;
+    if (left != 0) {
+      return "tamo: the run ended before --type had typed all its keys (" + std::to_string(left) +
+             " of " + std::to_string(typed_.size()) + " left)" + hint;
     }
     if (autostart_ && !autostart_->finished()) {
       return "tamo: the run ended before the machine showed its prompt, so --autostart typed "
@@ -73,9 +89,13 @@ class HeadlessToolkit : public MemoryToolkit {
   }
 
  private:
+  static constexpr uint64_t kMessagesShown = 10;
+
   std::vector<C64Key> typed_;
   uint64_t typeAt_;
   size_t next_ = 0;
+  uint64_t shownMessages_ = 0;
+  uint64_t untoldMessages_ = 0;
   Machine* machine_ = nullptr;
   std::optional<Autostart> autostart_;
   c64::HardwareModel* model_ = nullptr;
@@ -164,16 +184,23 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
   machine->testExitEnabled = true;
   if (!setUpRun(options, *machine)) return kExitBadInput;
 
+  bool timePassed = true;
   if (options.bare) {
     machine->runBare(options.maxInstructions);
   } else if (model) {
     model->runFrames(options.frames, options.maxInstructions);
   } else {
-    machine->runFrames(options.frames, options.maxInstructions);
+    timePassed = machine->runFramesWhileTimePasses(options.frames, options.maxInstructions);
+  }
+  if (const std::string untold = toolkit.untoldMessages(); !untold.empty()) {
+    std::cerr << untold << '\n';
   }
 
   int status = kExitDone;
-  if (machine->testExitStatus) {
+  if (!timePassed) {
+    std::cerr << "tamo: no emulated time passes\n";
+    status = kExitInstructionLimit;
+  } else if (machine->testExitStatus) {
     status = *machine->testExitStatus;
   } else if (machine->runState == RunState::kHalted) {
     status = kExitUnimplementedOpcode;
