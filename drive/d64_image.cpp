@@ -451,6 +451,9 @@ DriveStatus D64Image::writeFile(std::span<const uint8_t> name, std::span<const u
                                 bool replace) {
   if (name.empty()) return status::missingName();
   if (hasWildcards(name) || name.size() > kNameLength) return status::wildcardInName();
+  // A directory that cannot be read refuses the write before the image is copied.
+  Catalog listed;
+  if (DriveStatus status = catalog(listed); !status.ok()) return status;
   D64Image work = *this;
   D64Writer writer(work);
   DriveStatus status = writer.write(name, bytes, replace);

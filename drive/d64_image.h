@@ -41,6 +41,8 @@ class D64Image {
 
   int tracks() const { return tracks_; }
   const std::vector<uint8_t>& bytes() const { return bytes_; }
+  // Hands the bytes back, for a caller that reuses their storage; the image is left empty.
+  std::vector<uint8_t> takeBytes() && { return std::move(bytes_); }
 
   bool validSector(int track, int sector) const;
   // The sector's place in the image, counted from 1/0; the sector must be valid.

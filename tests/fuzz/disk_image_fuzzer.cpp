@@ -14,14 +14,14 @@
 namespace tamo::fuzz {
 namespace {
 
-constexpr size_t kSizes[] = {drive::kD64Size35, drive::kD64Size35WithErrors, drive::kD64Size40,
-                             drive::kD64Size40WithErrors};
+static_assert(std::size(drive::kD64Sizes) == 6);
 constexpr size_t kBamOffset = 357 * drive::kSectorSize;
 
-// The image as a medium, without a host file behind it.
+// The image as a medium, without a host file behind it (and without a copy of it: copies of
+// big blocks cost the fuzzer most of its time).
 class MemoryDisk final : public drive::Medium {
  public:
-  explicit MemoryDisk(drive::D64Image image) : image_(std::move(image)) {}
+  explicit MemoryDisk(drive::D64Image& image) : image_(image) {}
   drive::DriveStatus catalog(drive::Catalog& out) const override { return image_.catalog(out); }
   drive::DriveStatus readFile(const drive::FileEntry& file,
                               std::vector<uint8_t>& out) const override {
@@ -34,7 +34,7 @@ class MemoryDisk final : public drive::Medium {
   std::string description() const override { return "fuzz"; }
 
  private:
-  drive::D64Image image_;
+  drive::D64Image& image_;
 };
 
 void check(bool condition) {
@@ -83,7 +83,13 @@ int fuzzDiskImage(const uint8_t* data, size_t size) {
     fuzzProgramAndNames(data + 1, size - 1);
     return 0;
   }
-  std::vector<uint8_t> bytes(kSizes[data[0] & 3], 0);
+  const size_t sizeIndex =
+      ((data[0] & 3) + ((data[0] & 8) != 0 ? 4 : 0)) % std::size(drive::kD64Sizes);
+  // One buffer per size, used again and again: a fresh block of this size costs the fuzzer
+  // more than all the parsing.
+  static std::vector<uint8_t> buffers[std::size(drive::kD64Sizes)];
+  std::vector<uint8_t> bytes = std::move(buffers[sizeIndex]);
+  bytes.assign(drive::kD64Sizes[sizeIndex], 0);
   for (size_t i = 1; i < size; ++i) bytes[(kBamOffset + i - 1) % bytes.size()] = data[i];
   std::string error;
   auto image = drive::D64Image::fromBytes(std::move(bytes), error);
@@ -99,7 +105,7 @@ int fuzzDiskImage(const uint8_t* data, size_t size) {
   }
 
   drive::Drive drive;
-  drive.attachMedium(std::make_unique<MemoryDisk>(*image));
+  drive.attachMedium(std::make_unique<MemoryDisk>(*image));  // last to use the image
   for (const drive::FileEntry& file : catalog.files) drive.load(file.name);
   const std::vector<uint8_t> name = {'F', 'U', 'Z', 'Z'};
   const std::vector<uint8_t> program = {0x01, 0x08, 1, 2, 3, 4, 5};
@@ -108,6 +114,8 @@ int fuzzDiskImage(const uint8_t* data, size_t size) {
   // A save that reports success is found again, byte for byte.
   if (saved.ok()) check(loaded.status.ok() && loaded.bytes == program);
   drive.load(std::vector<uint8_t>{'$'});
+  drive.detach();
+  buffers[sizeIndex] = std::move(*image).takeBytes();
   return 0;
 }
 
