@@ -242,19 +242,24 @@ class D64Writer {
  public:
   explicit D64Writer(D64Image& image) : image_(image) {}
 
-  DriveStatus write(std::span<const uint8_t> name, std::span<const uint8_t> bytes, bool replace) {
-    Catalog catalog;
-    if (DriveStatus status = image_.catalog(catalog); !status.ok()) return status;
-    if (DriveStatus status = checkBam(catalog); !status.ok()) return status;
-
-    const FileEntry* existing = nullptr;
-    for (const FileEntry& file : catalog.files) {
+  // What refuses a write before anything is changed: the directory, the BAM and every chain
+  // must hold together, and a plain save needs a new name. Changes nothing in the image.
+  DriveStatus check(std::span<const uint8_t> name, bool replace) {
+    if (DriveStatus status = image_.catalog(catalog_); !status.ok()) return status;
+    if (DriveStatus status = checkBam(catalog_); !status.ok()) return status;
+    for (const FileEntry& file : catalog_.files) {
       if (std::ranges::equal(file.name, name)) {
-        existing = &file;
+        existing_ = &file;
         break;
       }
     }
-    if (existing != nullptr && !replace) return status::fileExists();
+    if (existing_ != nullptr && !replace) return status::fileExists();
+    return status::ok();
+  }
+
+  DriveStatus write(std::span<const uint8_t> name, std::span<const uint8_t> bytes, bool replace) {
+    if (DriveStatus status = check(name, replace); !status.ok()) return status;
+    const FileEntry* existing = existing_;
 
     uint8_t* entry = nullptr;
     if (existing != nullptr) {
@@ -297,11 +302,15 @@ class D64Writer {
   }
 
  private:
+  // For reading: leaves the image as it is (a sector written anew loses its error byte).
+  const uint8_t* bamEntryRead(int track) const {
+    return &image_.sector(kDirectoryTrack, 0)[kBamEntries + 4 * (track - 1)];
+  }
   uint8_t* bamEntry(int track) {
     return &image_.mutableSector(kDirectoryTrack, 0)[kBamEntries + 4 * (track - 1)];
   }
   bool isFree(int track, int sector) {
-    return (bamEntry(track)[1 + sector / 8] >> (sector % 8)) & 1;
+    return (bamEntryRead(track)[1 + sector / 8] >> (sector % 8)) & 1;
   }
   void setUsed(int track, int sector) {
     uint8_t* entry = bamEntry(track);
@@ -314,6 +323,10 @@ class D64Writer {
     ++entry[0];
   }
 
+  const uint8_t* entryRead(size_t handle) const {
+    return &image_.bytes()[(handle / kEntriesPerSector) * kSectorSize +
+                           (handle % kEntriesPerSector) * kEntrySize];
+  }
   uint8_t* entryOf(size_t handle) {
     return &image_.mutableSectorAt(handle /
                                    kEntriesPerSector)[(handle % kEntriesPerSector) * kEntrySize];
@@ -323,7 +336,7 @@ class D64Writer {
   // overwrite a file, so nothing is written.
   DriveStatus checkBam(const Catalog& catalog) {
     for (int track = 1; track <= kBamTracks; ++track) {
-      const uint8_t* entry = bamEntry(track);
+      const uint8_t* entry = bamEntryRead(track);
       const uint32_t bits = entry[1] | entry[2] << 8 | entry[3] << 16;
       if (bits >> sectorsPerTrack(track) != 0) return status::directoryError();
       if (std::popcount(bits) != entry[0]) return status::directoryError();
@@ -341,7 +354,7 @@ class D64Writer {
     std::vector<bool> claimed(image_.sectorCount(), false);
     for (const auto& [track, sector] : used) claimed[image_.indexOf(track, sector)] = true;
     for (const FileEntry& file : catalog.files) {
-      const uint8_t* entry = entryOf(file.handle);
+      const uint8_t* entry = entryRead(file.handle);
       if ((file.typeByte & kTypeMask) == 0 && entry[kEntryTrack] == 0) continue;
       status = followChain(image_, entry[kEntryTrack], entry[kEntrySector],
                            [&](int track, int sector, std::span<const uint8_t>) {
@@ -416,7 +429,7 @@ class D64Writer {
   size_t freeDataBlocks() {
     size_t free = 0;
     for (int track = 1; track <= kBamTracks; ++track) {
-      if (track != kDirectoryTrack) free += bamEntry(track)[0];
+      if (track != kDirectoryTrack) free += bamEntryRead(track)[0];
     }
     return free;
   }
@@ -425,7 +438,7 @@ class D64Writer {
   std::pair<int, int> allocateDataSector() {
     static const std::vector<int> order = allocationOrder();
     for (int track : order) {
-      if (bamEntry(track)[0] == 0) continue;
+      if (bamEntryRead(track)[0] == 0) continue;
       const int sectors = sectorsPerTrack(track);
       const int start = track == track_ ? (sector_ + kDataInterleave) % sectors : 0;
       for (int step = 0; step < sectors; ++step) {
@@ -442,6 +455,8 @@ class D64Writer {
   }
 
   D64Image& image_;
+  Catalog catalog_;
+  const FileEntry* existing_ = nullptr;  // in catalog_
   std::vector<std::pair<int, int>> directory_;
   int track_ = 0;
   int sector_ = 0;
@@ -451,9 +466,8 @@ DriveStatus D64Image::writeFile(std::span<const uint8_t> name, std::span<const u
                                 bool replace) {
   if (name.empty()) return status::missingName();
   if (hasWildcards(name) || name.size() > kNameLength) return status::wildcardInName();
-  // A directory that cannot be read refuses the write before the image is copied.
-  Catalog listed;
-  if (DriveStatus status = catalog(listed); !status.ok()) return status;
+  // Most refusals come before the image is copied.
+  if (DriveStatus status = D64Writer(*this).check(name, replace); !status.ok()) return status;
   D64Image work = *this;
   D64Writer writer(work);
   DriveStatus status = writer.write(name, bytes, replace);
