@@ -25,6 +25,8 @@ namespace {
 // a frame that never ends stops at the pass limit.
 constexpr int kPasses = 6000;
 constexpr uint64_t kFrames = 2;
+// A box per BRK in a flood of them is the slowest thing a pass does; a few show the path.
+constexpr uint64_t kMessages = 64;
 constexpr int kPassesPerKey = 64;
 constexpr size_t kMaxKeys = 16;
 
@@ -53,7 +55,8 @@ int fuzzMachine(const uint8_t* data, size_t size) {
   const uint8_t* image = keys + keyCount;
   const size_t imageSize = std::min<size_t>(size - 3 - keyCount, 0x10000);
 
-  tamo::test::TwinMachines twins;
+  static tamo::test::TwinMachines twins;
+  twins.restart();
   twins.forBoth([&](tamo::Machine& m) {
     m.load(tamo::RomImages{});
     std::copy(image, image + imageSize, m.mem.begin());
@@ -74,8 +77,9 @@ int fuzzMachine(const uint8_t* data, size_t size) {
     }
   };
   size_t nextKey = 0;
-  for (int pass = 0;
-       pass < kPasses && m.runState != tamo::RunState::kEnded && m.frameEnds < kFrames; ++pass) {
+  for (int pass = 0; pass < kPasses && m.runState != tamo::RunState::kEnded &&
+                     m.frameEnds < kFrames && twins.fastToolkit.messages < kMessages;
+       ++pass) {
     if (pass % kPassesPerKey == 0 && nextKey < keyCount) {
       const uint8_t code = keys[nextKey++];
       twins.forBoth([&](tamo::Machine& machine) { press(machine, code); });
