@@ -1,5 +1,7 @@
 #include "drive/autostart.h"
 
+#include <system_error>
+
 #include "drive/program_file.h"
 
 namespace tamo::drive {
@@ -35,11 +37,28 @@ bool planAutostart(Drive& drive, const std::filesystem::path& file, AutostartPla
                    std::string& error) {
   Drive attached;
   const bool image = lowerCase(file.extension().string()) == ".d64";
-  if (!(image ? attached.attach(file, error) : attached.attachProgram(file, error))) return false;
+  // The image in the drive already: its lock is let go first, or the new copy would be
+  // read-only as held by another; on failure it goes back in.
+  std::error_code ec;
+  const std::filesystem::path previous = drive.description();
+  const bool same = image && !previous.empty() && std::filesystem::equivalent(previous, file, ec);
+  if (same) drive.detach();
+  auto refuse = [&] {
+    if (same && attached.present()) {
+      drive.attachMedium(attached.releaseMedium());  // the same image, read again
+    } else if (same) {
+      std::string ignored;
+      drive.attach(previous, ignored);
+    }
+    return false;
+  };
+  if (!(image ? attached.attach(file, error) : attached.attachProgram(file, error))) {
+    return refuse();
+  }
   const auto first = attached.firstProgram();
   if (!first) {
     error = file.string() + " holds no program";
-    return false;
+    return refuse();
   }
   // "*" loads the first file; a pattern of the name finds a program further down.
   const auto listed = attached.load(std::vector<uint8_t>{'*'});
@@ -49,7 +68,7 @@ bool planAutostart(Drive& drive, const std::filesystem::path& file, AutostartPla
   const auto start = program.status.ok() ? inspectProgram(program.bytes) : std::nullopt;
   if (!start) {
     error = file.string() + ": its first program cannot be read (" + program.status.line() + ")";
-    return false;
+    return refuse();
   }
 
   plan = AutostartPlan{};

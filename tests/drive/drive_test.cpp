@@ -244,6 +244,17 @@ TEST(Drive, EmptyDriveAndSingleProgram) {
 }
 
 // What a user types to start a program: at BASIC's prompt, or at the monitor's.
+// Starting the image already in the drive (the window's "Load D64" twice, or --drive8 and
+// --autostart of one image) keeps it writable: the drive's own hold on it is no other's.
+TEST(Autostart, TheImageInTheDriveAlreadyStaysWritable) {
+  AttachedStandardDisk disk;
+  AutostartPlan plan;
+  std::string error;
+  ASSERT_TRUE(planAutostart(disk.drive, disk.file, plan, error)) << error;
+  EXPECT_EQ(disk.drive.notice(), "");
+  EXPECT_TRUE(disk.drive.save(petscii("AGAIN"), programBytes(0x0801, 10)).ok());
+}
+
 TEST(Autostart, PlansTheLinesAUserTypes) {
   TempFolder folder;
   // "10 SYS2061", a BASIC program without SYS, machine code at $C000.
