@@ -1,7 +1,9 @@
 // Fuzzing the disk-image reader and writer through the drive service (see fuzz_target.h).
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "drive/d64_image.h"
@@ -75,6 +77,28 @@ void fuzzProgramAndNames(const uint8_t* data, size_t size) {
   }
 }
 
+// A replace that succeeds changes that file only: every other file reads as before, and the
+// image still takes a further save (its BAM still agrees with its chains).
+void replaceKeepsTheOthers(const drive::D64Image& original, const drive::Catalog& catalog,
+                           const std::vector<std::optional<std::vector<uint8_t>>>& contents) {
+  const drive::PetsciiName& name = catalog.files[0].name;
+  if (name.empty() || name.size() > drive::kNameLength || drive::hasWildcards(name) ||
+      std::ranges::find(name, ',') != name.end()) {
+    return;
+  }
+  drive::D64Image image = original;
+  const std::vector<uint8_t> program = {0x01, 0x08, 9, 8, 7};
+  if (!image.writeFile(name, program, true).ok()) return;
+  drive::Catalog after;
+  check(image.catalog(after).ok() && after.files.size() == catalog.files.size());
+  std::vector<uint8_t> content;
+  check(image.readFile(after.files[0], content).ok() && content == program);
+  for (size_t i = 1; i < after.files.size(); ++i) {
+    if (contents[i]) check(image.readFile(after.files[i], content).ok() && content == *contents[i]);
+  }
+  check(image.writeFile(std::vector<uint8_t>{'N', 'E', 'X', 'T'}, program, false).code != 71);
+}
+
 }  // namespace
 
 int fuzzDiskImage(const uint8_t* data, size_t size) {
@@ -96,13 +120,19 @@ int fuzzDiskImage(const uint8_t* data, size_t size) {
   check(image.has_value());
 
   drive::Catalog catalog;
+  std::vector<std::optional<std::vector<uint8_t>>> contents;  // by directory entry
   if (image->catalog(catalog).ok()) {
     check(!drive::directoryListing(catalog, {}).empty());
     for (const drive::FileEntry& file : catalog.files) {
       std::vector<uint8_t> content;
-      if (image->readFile(file, content).ok()) drive::inspectProgram(content);
+      contents.emplace_back();
+      if (image->readFile(file, content).ok()) {
+        drive::inspectProgram(content);
+        contents.back() = std::move(content);
+      }
     }
   }
+  if (!catalog.files.empty()) replaceKeepsTheOthers(*image, catalog, contents);
 
   drive::Drive drive;
   drive.attachMedium(std::make_unique<MemoryDisk>(*image));  // last to use the image
