@@ -77,24 +77,32 @@ void fuzzProgramAndNames(const uint8_t* data, size_t size) {
   }
 }
 
-// A replace that succeeds changes that file only: every other file reads as before, and the
-// image still takes a further save (its BAM still agrees with its chains).
-void replaceKeepsTheOthers(const drive::D64Image& original, const drive::Catalog& catalog,
+// A replace that succeeds changes that file only: every other file of `catalog` (as the image
+// was, files saved since then may follow them) reads as before, and the image still takes a
+// further save (its BAM still agrees with its chains).
+void replaceKeepsTheOthers(drive::D64Image& image, const drive::Catalog& catalog,
                            const std::vector<std::optional<std::vector<uint8_t>>>& contents) {
   const drive::PetsciiName& name = catalog.files[0].name;
   if (name.empty() || name.size() > drive::kNameLength || drive::hasWildcards(name) ||
       std::ranges::find(name, ',') != name.end()) {
     return;
   }
-  drive::D64Image image = original;
   const std::vector<uint8_t> program = {0x01, 0x08, 9, 8, 7};
   if (!image.writeFile(name, program, true).ok()) return;
   drive::Catalog after;
-  check(image.catalog(after).ok() && after.files.size() == catalog.files.size());
-  std::vector<uint8_t> content;
-  check(image.readFile(after.files[0], content).ok() && content == program);
-  for (size_t i = 1; i < after.files.size(); ++i) {
-    if (contents[i]) check(image.readFile(after.files[i], content).ok() && content == *contents[i]);
+  check(image.catalog(after).ok());
+  // Entries stay where they are in the directory (a file saved since may have taken a slot
+  // in front of them).
+  auto now = [&](const drive::FileEntry& file) {
+    const auto found = std::ranges::find(after.files, file.handle, &drive::FileEntry::handle);
+    check(found != after.files.end());
+    std::vector<uint8_t> content;
+    check(image.readFile(*found, content).ok());
+    return content;
+  };
+  check(now(catalog.files[0]) == program);
+  for (size_t i = 1; i < catalog.files.size(); ++i) {
+    if (contents[i]) check(now(catalog.files[i]) == *contents[i]);
   }
   check(image.writeFile(std::vector<uint8_t>{'N', 'E', 'X', 'T'}, program, false).code != 71);
 }
@@ -132,7 +140,6 @@ int fuzzDiskImage(const uint8_t* data, size_t size) {
       }
     }
   }
-  if (!catalog.files.empty()) replaceKeepsTheOthers(*image, catalog, contents);
 
   drive::Drive drive;
   drive.attachMedium(std::make_unique<MemoryDisk>(*image));  // last to use the image
@@ -145,6 +152,8 @@ int fuzzDiskImage(const uint8_t* data, size_t size) {
   if (saved.ok()) check(loaded.status.ok() && loaded.bytes == program);
   drive.load(std::vector<uint8_t>{'$'});
   drive.detach();
+  // Last, on the image as the saves above left it (a plain save keeps every file too).
+  if (!catalog.files.empty()) replaceKeepsTheOthers(*image, catalog, contents);
   buffers[sizeIndex] = std::move(*image).takeBytes();
   return 0;
 }
