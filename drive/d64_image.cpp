@@ -237,7 +237,7 @@ DriveStatus D64Image::readFile(const FileEntry& file, std::vector<uint8_t>& out)
                      });
 }
 
-// Writes one file into an image. Works on an image the caller throws away on failure.
+// Writes one file into an image, in place: every refusal comes before the first change.
 class D64Writer {
  public:
   explicit D64Writer(D64Image& image) : image_(image) {}
@@ -260,6 +260,21 @@ class D64Writer {
   DriveStatus write(std::span<const uint8_t> name, std::span<const uint8_t> bytes, bool replace) {
     if (DriveStatus status = check(name, replace); !status.ok()) return status;
     const FileEntry* existing = existing_;
+    // Every refusal comes before the first change: the image is written in place.
+    const size_t blocks = std::max<size_t>(1, (bytes.size() + kDataPerBlock - 1) / kDataPerBlock);
+    size_t available = freeDataBlocks();
+    if (existing != nullptr) {
+      const uint8_t* old = entryRead(existing->handle);
+      DriveStatus status = followChain(image_, old[kEntryTrack], old[kEntrySector],
+                                       [&](int track, int, std::span<const uint8_t>) {
+                                         if (track <= kBamTracks) ++available;  // freed below
+                                         return status::ok();
+                                       });
+      if (!status.ok()) return status;
+    } else if (!directoryHasRoom()) {
+      return status::diskFull();
+    }
+    if (blocks > available) return status::diskFull();
 
     uint8_t* entry = nullptr;
     if (existing != nullptr) {
@@ -271,8 +286,6 @@ class D64Writer {
       return status;
     }
 
-    const size_t blocks = std::max<size_t>(1, (bytes.size() + kDataPerBlock - 1) / kDataPerBlock);
-    if (blocks > freeDataBlocks()) return status::diskFull();
     std::vector<std::pair<int, int>> chain;
     for (size_t i = 0; i < blocks; ++i) chain.push_back(allocateDataSector());
     for (size_t i = 0; i < blocks; ++i) {
@@ -309,7 +322,7 @@ class D64Writer {
   uint8_t* bamEntry(int track) {
     return &image_.mutableSector(kDirectoryTrack, 0)[kBamEntries + 4 * (track - 1)];
   }
-  bool isFree(int track, int sector) {
+  bool isFree(int track, int sector) const {
     return (bamEntryRead(track)[1 + sector / 8] >> (sector % 8)) & 1;
   }
   void setUsed(int track, int sector) {
@@ -391,6 +404,20 @@ class D64Writer {
 
   // A directory slot never used or scratched; extends the directory by a sector on track 18
   // when every slot is taken.
+  // A slot never used or scratched, or a free sector on track 18 for one more.
+  bool directoryHasRoom() const {
+    for (const auto& [track, sector] : directory_) {
+      const auto data = image_.sector(track, sector);
+      for (size_t slot = 0; slot < kEntriesPerSector; ++slot) {
+        if (data[slot * kEntrySize + kEntryType] == 0) return true;
+      }
+    }
+    for (int sector = 0; sector < sectorsPerTrack(kDirectoryTrack); ++sector) {
+      if (isFree(kDirectoryTrack, sector)) return true;
+    }
+    return false;
+  }
+
   DriveStatus freeEntry(uint8_t*& entry) {
     for (const auto& [track, sector] : directory_) {
       auto data = image_.mutableSector(track, sector);
@@ -466,13 +493,7 @@ DriveStatus D64Image::writeFile(std::span<const uint8_t> name, std::span<const u
                                 bool replace) {
   if (name.empty()) return status::missingName();
   if (hasWildcards(name) || name.size() > kNameLength) return status::wildcardInName();
-  // Most refusals come before the image is copied.
-  if (DriveStatus status = D64Writer(*this).check(name, replace); !status.ok()) return status;
-  D64Image work = *this;
-  D64Writer writer(work);
-  DriveStatus status = writer.write(name, bytes, replace);
-  if (status.ok()) *this = std::move(work);
-  return status;
+  return D64Writer(*this).write(name, bytes, replace);
 }
 
 }  // namespace tamo::drive

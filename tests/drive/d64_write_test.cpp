@@ -116,6 +116,13 @@ TEST(D64Write, FullDiskOrFullDirectoryFailsAndChangesNothing) {
   DriveStatus status = image.writeFile(petscii("MORE"), programBytes(0x0801, 65 * 254), false);
   EXPECT_EQ(status.line(), "72,DISK FULL,00,00");
   EXPECT_EQ(image.bytes(), before);
+  // A replace may use the blocks it frees, and no more.
+  status = image.writeFile(petscii("BIG"), programBytes(0x0801, 665 * 254), true);
+  EXPECT_EQ(status.line(), "72,DISK FULL,00,00");
+  EXPECT_EQ(image.bytes(), before);
+  ASSERT_TRUE(image.writeFile(petscii("BIG"), programBytes(0x0801, 664 * 254), true).ok());
+  EXPECT_EQ(readBack(image, "BIG"), programBytes(0x0801, 664 * 254));
+  ASSERT_TRUE(image.writeFile(petscii("BIG"), programBytes(0x0801, 600 * 254), true).ok());
   EXPECT_TRUE(image.writeFile(petscii("FITS"), programBytes(0x0801, 64 * 254), false).ok());
   EXPECT_EQ(catalogOf(image).blocksFree, 0u);
 
