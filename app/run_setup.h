@@ -20,6 +20,12 @@ struct LoadRequest {
   std::string file;
 };
 
+// The largest CYCLES --registers takes: the designed machine counts a raster line's cycles in
+// 32 bits with room for the instructions before the line ends; a bare run in 64 bits with room
+// for centuries of cycles.
+constexpr uint64_t kMostLineCycles = INT32_MAX - 0xFFFF;
+constexpr uint64_t kMostBareCycles = INT64_MAX;
+
 // "C000:prog.bin": a hex address up to FFFF, a colon, a file name. nullopt and `error` set
 // when the text is not of that form.
 std::optional<LoadRequest> parseLoadRequest(std::string_view text, std::string& error);

@@ -91,6 +91,7 @@ class C64 final : public MachineModel {
   bool queuesTypedKeys() const override { return true; }
   size_t typeText(const std::string& text) override;
   size_t keysWaiting() const { return typer_.waiting(); }
+  size_t typedKeysWaiting() const override { return typer_.waiting(); }
   // A host key held down, and let go: `host` names the host key, so its release lets go of
   // what its press held, whatever the modifiers then. RESTORE holds the NMI line, the reset
   // key resets.

@@ -78,6 +78,12 @@ class MachineModel {
   // The processor's cycles since the start (--limit-cycles), and the frames of a second.
   virtual uint64_t processorCycles() const = 0;
   virtual double framesPerSecond() const = 0;
+  // A run nobody watches (headless) ends when the machine's time stands still (instructions
+  // that take no time in a loop); timeStoodStill says it did.
+  virtual void setUnwatched(bool on) { (void)on; }
+  virtual bool timeStoodStill() const { return false; }
+  // Keys given to typeKey and not typed yet (a machine that queues them).
+  virtual size_t typedKeysWaiting() const { return 0; }
   // The byte a store to the test exit ended the run with, once enabled.
   virtual void enableTestExit() = 0;
   virtual std::optional<uint8_t> testExitStatus() const = 0;

@@ -22,6 +22,8 @@ void DesignedModel::load(const RomImages& roms) {
 void DesignedModel::runFrames(uint64_t count, uint64_t instructionLimit) {
   if (machine_.bare) {
     machine_.runBare(instructionLimit);
+  } else if (unwatched_) {
+    timeStoodStill_ = !machine_.runFramesWhileTimePasses(count, instructionLimit);
   } else {
     machine_.runFrames(count, instructionLimit);
   }
@@ -53,7 +55,8 @@ void DesignedModel::applyRegisterValues(const RegisterValues& values) {
     if (m.bare) {
       m.totalCycles = *values.cycles;
     } else {
-      m.cycles = static_cast<int32_t>(std::min<uint64_t>(*values.cycles, INT32_MAX));
+      // Room for the instructions before the line ends.
+      m.cycles = static_cast<int32_t>(std::min<uint64_t>(*values.cycles, INT32_MAX - 0xFFFF));
     }
   }
 }

@@ -24,6 +24,8 @@ class DesignedModel final : public MachineModel {
   void runFrames(uint64_t count, uint64_t instructionLimit = 0) override;
   void end() override { machine_.end(); }
   RunOutcome outcome() const override;
+  void setUnwatched(bool on) override { unwatched_ = on; }
+  bool timeStoodStill() const override { return timeStoodStill_; }
   uint64_t frameEnds() const override { return machine_.frameEnds; }
   uint64_t instructions() const override { return machine_.instructions; }
   // The bare processor's own count; otherwise the lines spent and the line under way.
@@ -74,6 +76,8 @@ class DesignedModel final : public MachineModel {
  private:
   Machine& machine_;
   std::optional<uint32_t> stopHost_;  // the host key holding RUN/STOP down
+  bool unwatched_ = false;
+  bool timeStoodStill_ = false;
 };
 
 }  // namespace tamo
