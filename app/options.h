@@ -8,9 +8,9 @@
 
 #include "app/joystick_script.h"
 #include "app/run_setup.h"
-#include "core/key_map.h"
+#include "common/key_map.h"
+#include "common/machine_model.h"
 #include "core/machine.h"
-#include "core/machine_model.h"
 
 namespace tamo {
 
@@ -39,6 +39,8 @@ struct Options {
   bool dumpState = false;
   uint64_t disassembleCount = 0;
   std::string dumpMemoryTo;
+  std::string saveStateTo;    // --save-state: a snapshot at exit
+  std::string loadStateFrom;  // --load-state: a snapshot before the run
   std::string screenshotTo;
   std::string frameTo;
   std::optional<Processor> processor;  // not given: the table processor (bare: exact)
@@ -46,7 +48,7 @@ struct Options {
   bool framesGiven = false;
   std::vector<LoadRequest> loads;
   std::optional<RegisterValues> registers;
-  MachineModel machine = MachineModel::kDesigned;
+  MachineKind machine = MachineKind::kDesigned;
   bool machineGiven = false;
 };
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "c64/hardware_model.h"
+#include "c64/c64.h"
 #include "roms/builtin_roms.h"
 #include "tests/support/recording_toolkit.h"
 
@@ -68,7 +68,7 @@ void PrintTo(const TypingCase& c, std::ostream* out) {
 }
 
 // Gives `model` the events, each at its frame end, then lets the KERNAL take the last key.
-void replay(HardwareModel& model, const std::vector<HostEvent>& events) {
+void replay(C64& model, const std::vector<HostEvent>& events) {
   size_t next = 0;
   for (int frame = 0; next < events.size(); ++frame) {
     for (; next < events.size() && events[next].frame == frame; ++next) {
@@ -86,20 +86,17 @@ void replay(HardwareModel& model, const std::vector<HostEvent>& events) {
 
 class HeldKeysTest : public ::testing::TestWithParam<TypingCase> {
  protected:
-  HeldKeysTest()
-      : machine(std::make_unique<Machine>(toolkit)),
-        model(std::make_unique<HardwareModel>(*machine)) {
+  HeldKeysTest() : model(std::make_unique<C64>(toolkit)) {
     model->load(builtinRoms());
     model->runFrames(kBootFrames);
   }
 
   uint8_t screenCode(int row, int column) const {
-    return machine->mem[kScreen + row * kColumns + column];
+    return model->ram()[kScreen + row * kColumns + column];
   }
 
   test::RecordingToolkit toolkit;
-  std::unique_ptr<Machine> machine;
-  std::unique_ptr<HardwareModel> model;
+  std::unique_ptr<C64> model;
 };
 
 TEST_P(HeldKeysTest, EveryPressComesOutOnceInOrder) {
@@ -164,14 +161,13 @@ TEST(HeldKeysPhaseTest, KeysComeOutAsMeantWhereverTheFrameEndFallsInTheScan) {
   const std::string text = " \"HELLO\",";
   for (int phase = 0; phase < 40; ++phase) {
     test::RecordingToolkit toolkit;
-    Machine machine(toolkit);
-    HardwareModel model(machine);
-    model.load(builtinRoms());
-    model.runFrames(kBootFrames + phase);
-    replay(model, tapped(0, text, 3));
+    auto model = std::make_unique<C64>(toolkit);
+    model->load(builtinRoms());
+    model->runFrames(kBootFrames + phase);
+    replay(*model, tapped(0, text, 3));
     std::string typed;
     for (size_t column = 0; column < text.size(); ++column) {
-      const uint8_t code = machine.mem[kScreen + 6 * kColumns + column] & 0x7F;
+      const uint8_t code = model->ram()[kScreen + 6 * kColumns + column] & 0x7F;
       typed += static_cast<char>(code < 32 ? code + 64 : code);
     }
     EXPECT_EQ(typed, text) << "phase " << phase;
@@ -218,6 +214,82 @@ INSTANTIATE_TEST_SUITE_P(
                     release(3, 'A'), release(4, 'W')},
                    codesOf("SAW")}),
     [](const ::testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
+
+// Holds `combination` over a few scans, lets it go and lets the KERNAL take its key.
+void tap(C64& model, const KeyCombination& combination) {
+  model.keyboard().press(combination);
+  model.runFrames(3);
+  model.keyboard().release(combination);
+  model.runFrames(3);
+}
+
+// The Commodore key as the C64's KERNAL reads it: with a letter the graphic on the left of
+// its keycap (C=+A is 176, screen code 112), with 3 and 7 the colours light red and light
+// blue; with Shift it switches the character set, until code 8 locks the switch. Codes 14
+// and 142 switch it too.
+TEST_F(HeldKeysTest, TheCommodoreKeyTypesKeycapGraphicsAndWithShiftSwitchesTheSet) {
+  tap(*model, {MatrixKey{1, 2}, Modifier::kCommodore});
+  EXPECT_EQ(screenCode(6, 0), 112) << "C=+A";
+  tap(*model, {MatrixKey{1, 0}, Modifier::kCommodore});
+  EXPECT_EQ(model->ram()[0x0286], 10) << "C=+3: light red";
+  tap(*model, {MatrixKey{3, 0}, Modifier::kCommodore});
+  EXPECT_EQ(model->ram()[0x0286], 14) << "C=+7: light blue";
+  const auto lowerCase = [&] { return (model->vic().read(0x18) & 2) != 0; };
+  ASSERT_FALSE(lowerCase());
+  tap(*model, {key::kCommodore, Modifier::kShift});
+  EXPECT_TRUE(lowerCase());
+  tap(*model, {key::kCommodore, Modifier::kShift});
+  EXPECT_FALSE(lowerCase());
+  model->typeText("\n?CHR$(14)\n");
+  model->runFrames(kSettleFrames * 4);
+  EXPECT_TRUE(lowerCase());
+  model->typeText("?CHR$(142)CHR$(8)\n");
+  model->runFrames(kSettleFrames * 4);
+  EXPECT_FALSE(lowerCase());
+  tap(*model, {key::kCommodore, Modifier::kShift});
+  EXPECT_FALSE(lowerCase()) << "locked";
+}
+
+// RESTORE alone does nothing; with RUN/STOP held the NMI makes the warm start, as the C64's
+// KERNAL does: the screen cleared, READY. below a blank row, the program kept.
+TEST_F(HeldKeysTest, RestoreWithRunStopHeldMakesTheWarmStart) {
+  model->typeText("10 GOTO 10\nRUN\n");
+  model->runFrames(kSettleFrames * 4);
+  ASSERT_EQ(screenCode(7, 0), 18) << "the R of RUN";
+  model->setRestore(true);
+  model->setRestore(false);
+  model->runFrames(3);
+  EXPECT_EQ(screenCode(7, 0), 18) << "RESTORE alone";
+  model->keyboard().press(key::kRunStop);
+  model->runFrames(1);
+  model->setRestore(true);
+  model->setRestore(false);
+  model->runFrames(1);
+  model->keyboard().release(key::kRunStop);
+  model->runFrames(kSettleFrames);
+  EXPECT_EQ(screenCode(0, 0), 32);
+  EXPECT_EQ(screenCode(1, 0), 18) << "the R of READY.";
+  EXPECT_EQ(screenCode(7, 0), 32);
+  model->typeText("LIST\n");
+  model->runFrames(kSettleFrames * 2);
+  EXPECT_EQ(screenCode(4, 0), 49) << "10 GOTO 10 listed";
+}
+
+// Every graphic the host types with the Commodore key comes out of our KERNAL's scan as that
+// code: the matrix's combination and the KERNAL's table agree.
+TEST_F(HeldKeysTest, EveryCommodoreGraphicTypedComesOutAsItsCode) {
+  int column = 0;
+  for (int code = 160; code < 256; ++code) {
+    const auto combination = combinationFor(static_cast<uint8_t>(code));
+    if (!combination || combination->modifier != Modifier::kCommodore) continue;
+    ASSERT_TRUE(model->typeKey(C64Key::typing(static_cast<uint8_t>(code))));
+    model->runFrames(8);
+    const int expected = code < 192 ? code - 64 : (code == 255 ? 94 : code - 128);
+    EXPECT_EQ(screenCode(6 + column / kColumns, column % kColumns), expected) << code;
+    ++column;
+  }
+  EXPECT_GE(column, 30);
+}
 
 }  // namespace
 }  // namespace tamo::c64
