@@ -5,7 +5,7 @@
 #include <cctype>
 #include <limits>
 
-#include "c64/joystick.h"
+#include "common/joystick.h"
 
 namespace tamo {
 
@@ -16,11 +16,11 @@ struct LineName {
   uint8_t line;
 };
 constexpr std::array<LineName, 5> kLineNames{{
-    {"FIRE", c64::kJoystickFire},
-    {"U", c64::kJoystickUp},
-    {"D", c64::kJoystickDown},
-    {"L", c64::kJoystickLeft},
-    {"R", c64::kJoystickRight},
+    {"FIRE", kJoystickFire},
+    {"U", kJoystickUp},
+    {"D", kJoystickDown},
+    {"L", kJoystickLeft},
+    {"R", kJoystickRight},
 }};
 
 bool startsWithNoCase(std::string_view text, size_t at, std::string_view word) {

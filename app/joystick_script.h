@@ -14,7 +14,7 @@ class JoystickScript {
  public:
   struct Step {
     uint64_t frame;  // from this frame end on
-    uint8_t lines;   // c64::JoystickLine bits held
+    uint8_t lines;   // JoystickLine bits held
   };
 
   // Steps in rising frame order; "" on success, else a message naming the character position

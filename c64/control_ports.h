@@ -13,8 +13,8 @@
 #include <array>
 #include <cstdint>
 
-#include "c64/joystick.h"
 #include "c64/keyboard_matrix.h"
+#include "common/joystick.h"
 
 namespace tamo::c64 {
 
