@@ -1,11 +1,10 @@
 #include "ui/gamepads.h"
 
-#include "c64/joystick.h"
+#include "common/joystick.h"
 
 namespace tamo {
 
 uint8_t joystickLinesOf(const GamepadControls& controls) {
-  using namespace c64;
   uint8_t lines = 0;
   if (controls.dpadUp || controls.leftY < -kGamepadDeadZone) lines |= kJoystickUp;
   if (controls.dpadDown || controls.leftY > kGamepadDeadZone) lines |= kJoystickDown;

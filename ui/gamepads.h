@@ -21,7 +21,7 @@ struct GamepadControls {
 // A stick pushed less than this far from the centre counts as centred.
 constexpr int kGamepadDeadZone = 8000;
 
-// The joystick lines (c64::JoystickLine) the controls close.
+// The joystick lines (JoystickLine) the controls close.
 uint8_t joystickLinesOf(const GamepadControls& controls);
 
 struct Gamepad {

@@ -2,13 +2,11 @@
 
 #include <Qt>
 
-#include "c64/joystick.h"
+#include "common/joystick.h"
 
 namespace tamo {
 
 namespace {
-
-using namespace c64;
 
 struct KeyLines {
   JoystickKeySet set;

@@ -20,7 +20,7 @@ struct JoystickKey {
   bool rightControl;
 };
 
-// The joystick lines (c64::JoystickLine) a key of `set` closes; none for a key of no use to it.
+// The joystick lines (JoystickLine) a key of `set` closes; none for a key of no use to it.
 std::optional<uint8_t> joystickLinesOf(JoystickKeySet set, const JoystickKey& key);
 
 // The keys of one set held now. Each key is remembered by what it closed, so a release

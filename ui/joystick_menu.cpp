@@ -62,6 +62,7 @@ JoystickMenu::JoystickMenu(QMenu& machine, GamepadSource* pads) : pads_(pads), p
     swap();
     if (chosen) chosen();
   });
+  machine.addSeparator();
   machine.addMenu(joystick);
   fillPortMenu(1);
   fillPortMenu(2);
