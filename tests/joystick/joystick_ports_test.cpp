@@ -4,13 +4,11 @@
 
 #include <Qt>
 
-#include "c64/joystick.h"
+#include "common/joystick.h"
 #include "tests/support/fake_gamepads.h"
 
 namespace tamo {
 namespace {
-
-using namespace c64;
 
 using test::FakeGamepads;
 

@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "c64/joystick.h"
+#include "common/joystick.h"
 
 namespace tamo {
 namespace {
-
-using namespace c64;
 
 TEST(JoystickScript, HoldsEachStepFromItsFrameEndOn) {
   JoystickScript script;

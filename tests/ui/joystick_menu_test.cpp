@@ -1,22 +1,21 @@
 // "Machine" > "Joystick" on its own: the port menus' entries, game controllers plugged in and
 // out, host keys taken for the ports, and the choices stored.
+#include "ui/joystick_menu.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
 
-#include "c64/joystick.h"
+#include "common/joystick.h"
 #include "tests/support/fake_gamepads.h"
 #include "tests/support/temp_folder.h"
-#include "ui/joystick_menu.h"
 #include "ui/remembered_choices.h"
 #include "ui/settings_store.h"
 
 namespace tamo::test {
 namespace {
-
-using namespace c64;
 
 struct Entry {
   std::string name;
@@ -60,14 +59,13 @@ TEST_F(JoystickMenuTest, EachPortOffersNoneTheTwoKeySetsAndSaysWhenNoGamepadIsFo
   EXPECT_EQ(menu.portMenu(2)->title(), "Port 2");
   EXPECT_EQ(menu.swapAction()->text(), "Swap Ports");
   EXPECT_EQ(menu.swapAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_J));
-  EXPECT_EQ(entriesOf(*menu.portMenu(2)), (std::vector<Entry>{
-                                              {"joystickPort2None", "None", true, true},
-                                              {"joystickPort2Keyboard", "Keyboard", true, false},
-                                              {"joystickPort2CursorKeys", "Keyboard (Cursor Keys)",
-                                               true, false},
-                                              {"joystickPort2NoGamepad", "No gamepad found",
-                                               false, false},
-                                          }));
+  EXPECT_EQ(entriesOf(*menu.portMenu(2)),
+            (std::vector<Entry>{
+                {"joystickPort2None", "None", true, true},
+                {"joystickPort2Keyboard", "Keyboard", true, false},
+                {"joystickPort2CursorKeys", "Keyboard (Cursor Keys)", true, false},
+                {"joystickPort2NoGamepad", "No gamepad found", false, false},
+            }));
   machine.findChild<QAction*>("joystickPort2Keyboard")->trigger();
   EXPECT_EQ(menu.choice(2).device, JoystickDevice::kKeypad);
   menu.swapAction()->trigger();
@@ -82,7 +80,8 @@ TEST_F(JoystickMenuTest, PadsPluggedInAndOutComeAndGoInTheMenus) {
   menu.poll();
   QMenu& port2 = *menu.portMenu(2);
   ASSERT_EQ(entriesOf(port2).size(), 4u);
-  EXPECT_EQ(entriesOf(port2)[3], (Entry{"joystickPort2Gamepad1", "Gamepad 1 (Pad 7)", true, false}));
+  EXPECT_EQ(entriesOf(port2)[3],
+            (Entry{"joystickPort2Gamepad1", "Gamepad 1 (Pad 7)", true, false}));
   machine.findChild<QAction*>("joystickPort2Gamepad1")->trigger();
   GamepadControls controls;
   controls.leftX = -20000;
@@ -98,15 +97,14 @@ TEST_F(JoystickMenuTest, PadsPluggedInAndOutComeAndGoInTheMenus) {
   pads.unplug(9);
   // The choice stays, shown as a pad not connected, and the port reads nothing.
   EXPECT_EQ(menu.poll(), (std::array<uint8_t, 2>{0, 0}));
-  EXPECT_EQ(entriesOf(port2), (std::vector<Entry>{
-                                  {"joystickPort2None", "None", true, false},
-                                  {"joystickPort2Keyboard", "Keyboard", true, false},
-                                  {"joystickPort2CursorKeys", "Keyboard (Cursor Keys)", true,
-                                   false},
-                                  {"joystickPort2Gamepad1", "Gamepad 1 (not connected)", true,
-                                   true},
-                                  {"joystickPort2NoGamepad", "No gamepad found", false, false},
-                              }));
+  EXPECT_EQ(entriesOf(port2),
+            (std::vector<Entry>{
+                {"joystickPort2None", "None", true, false},
+                {"joystickPort2Keyboard", "Keyboard", true, false},
+                {"joystickPort2CursorKeys", "Keyboard (Cursor Keys)", true, false},
+                {"joystickPort2Gamepad1", "Gamepad 1 (not connected)", true, true},
+                {"joystickPort2NoGamepad", "No gamepad found", false, false},
+            }));
   pads.plug(11, kJoystickDown);
   EXPECT_EQ(menu.poll(), (std::array<uint8_t, 2>{0, kJoystickDown}));
 }
@@ -118,13 +116,16 @@ TEST_F(JoystickMenuTest, KeysOfASetInUseAreTakenAndHeldThroughRepeats) {
   EXPECT_TRUE(menu.keyPress(keyEvent(QEvent::KeyPress, Qt::Key_8, keypad)));
   EXPECT_FALSE(menu.keyPress(keyEvent(QEvent::KeyPress, Qt::Key_8, Qt::NoModifier)));
   // X11 tells the right Control key by its keysym; the left one stays the C64's CTRL.
-  EXPECT_TRUE(menu.keyPress(keyEvent(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, 0xFFE4)));
-  EXPECT_FALSE(menu.keyPress(keyEvent(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, 0xFFE3)));
+  EXPECT_TRUE(
+      menu.keyPress(keyEvent(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, 0xFFE4)));
+  EXPECT_FALSE(
+      menu.keyPress(keyEvent(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, 0xFFE3)));
   EXPECT_EQ(menu.lines()[1], kJoystickUp | kJoystickFire);
   EXPECT_TRUE(menu.keyRelease(keyEvent(QEvent::KeyRelease, Qt::Key_8, keypad, 0, true)));
   EXPECT_EQ(menu.lines()[1], kJoystickUp | kJoystickFire) << "a repeat lets nothing go";
   EXPECT_TRUE(menu.keyRelease(keyEvent(QEvent::KeyRelease, Qt::Key_8, keypad)));
-  EXPECT_TRUE(menu.keyRelease(keyEvent(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier, 0xFFE4)));
+  EXPECT_TRUE(
+      menu.keyRelease(keyEvent(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier, 0xFFE4)));
   EXPECT_EQ(menu.lines()[1], 0);
 }
 

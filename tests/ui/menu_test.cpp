@@ -69,6 +69,21 @@ std::vector<MenuLine> expectedTree(bool debugItemsEnabled) {
       {1, "", "", true},  // separator
       {1, "romFolder", "ROM Folder...", true},
       {1, "builtInRoms", "Built-in ROM Set", true},
+      {1, "", "", true},  // separator
+      {1, "Joystick", "Joystick", true},
+      // SDL2 finds no game controller on the machines the tests run on.
+      {2, "joystickPort1", "Port 1", true},
+      {3, "joystickPort1None", "None", true},
+      {3, "joystickPort1Keyboard", "Keyboard", true},
+      {3, "joystickPort1CursorKeys", "Keyboard (Cursor Keys)", true},
+      {3, "joystickPort1NoGamepad", "No gamepad found", false},
+      {2, "joystickPort2", "Port 2", true},
+      {3, "joystickPort2None", "None", true},
+      {3, "joystickPort2Keyboard", "Keyboard", true},
+      {3, "joystickPort2CursorKeys", "Keyboard (Cursor Keys)", true},
+      {3, "joystickPort2NoGamepad", "No gamepad found", false},
+      {2, "", "", true},  // separator
+      {2, "swapPorts", "Swap Ports", true},
   };
 }
 
