@@ -1,0 +1,103 @@
+// Wolfgang Lorenz's C64 test suite in the hardware model with our ROM set: each program is
+// loaded and started as a user would (--autostart) and reports through $D7FF, 0 when every
+// case it checks holds. A program that never reports runs into the instruction limit.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/run_program.h"
+
+namespace tamo::e2e {
+namespace {
+
+const std::filesystem::path kSuite = TAMO_LORENZ_SUITE;
+
+// The longest program needs some 3,700 frames (22 million instructions); the limit leaves
+// room and still ends a hung program in a second.
+constexpr const char* kInstructionLimit = "60000000";
+constexpr int kLimitReached = 1;
+
+// The programs that still fail, and why. A known failure that passes fails its case, so the
+// table follows the model.
+const std::map<std::string, std::string, std::less<>> kKnownFailures = {
+    {"bccr", "under investigation: the program ends in a reset"},
+    {"bcsr", "under investigation: the program ends in a reset"},
+    {"beqr", "under investigation: the program ends in a reset"},
+    {"bmir", "under investigation: the program ends in a reset"},
+    {"bner", "under investigation: the program ends in a reset"},
+    {"bplr", "under investigation: the program ends in a reset"},
+    {"bvcr", "under investigation: the program ends in a reset"},
+    {"bvsr", "under investigation: the program ends in a reset"},
+    {"cia1pb6", "a timer's PB6/PB7 output changes at the wrong cycle"},
+    {"cia1pb7", "a timer's PB6/PB7 output changes at the wrong cycle"},
+    {"cia1ta", "a timer's count is one off after a start with force load"},
+    {"cia1tab", "cascaded timers: timer B's count and PB7 at the wrong cycle"},
+    {"cia1tb", "a timer's count is one off after a start with force load"},
+    {"cia1tb123", "a timer's first cycles after a control register write"},
+    {"cia2pb6", "a timer's PB6/PB7 output changes at the wrong cycle"},
+    {"cia2pb7", "a timer's PB6/PB7 output changes at the wrong cycle"},
+    {"cia2ta", "a timer's count is one off after a start with force load"},
+    {"cia2tb", "a timer's count is one off after a start with force load"},
+    {"cia2tb123", "a timer's first cycles after a control register write"},
+    {"cnto2", "switching between CNT and the system clock takes hold at once, not after two cycles"},
+    {"cpuport", "bits 6 and 7 of the processor port read 0 at once after being switched to input"},
+    {"flipos", "setting or clearing one-shot just before an underflow"},
+    {"icr01", "reading the interrupt register in the cycle of an underflow"},
+    {"imr", "the interrupt line in the cycles after the mask is set"},
+    {"irq", "interrupts are taken at the instruction after the line rises"},
+    {"mmu", "the processor port reads $1C for its input pins"},
+    {"mmufetch", "under investigation: the program never reports"},
+    {"nmi", "interrupts are taken at the instruction after the line rises"},
+    {"oneshot", "the start bit of a one-shot timer clears at the wrong cycle"},
+    {"trap16", "the processor port reads $1C for its input pins"},
+    {"trap17", "the processor port reads $1C for its input pins, so the code at $0000 jams"},
+};
+
+std::vector<std::string> suitePrograms() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(kSuite)) {
+    if (entry.path().extension() == ".prg") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class LorenzSuite : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LorenzSuite, ProgramReportsSuccess) {
+  const std::string& name = GetParam();
+  const ProgramRun run = runTamo({"--headless", "--machine", "c64", "--autostart",
+                                  (kSuite / (name + ".prg")).string(), "--frames", "1000000",
+                                  "--max-instructions", kInstructionLimit, "--print-screen"});
+  const auto known = kKnownFailures.find(name);
+  if (known != kKnownFailures.end()) {
+    EXPECT_NE(run.status, 0) << name << " passes now: drop it from the known failures";
+    if (run.status != 0) GTEST_SKIP() << "known failure: " << known->second;
+    return;
+  }
+  EXPECT_NE(run.status, kLimitReached) << name << " never reported\n" << run.out;
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+}
+
+TEST(LorenzSuiteTable, HoldsTheWholeSuiteAndOnlyItsPrograms) {
+  const std::vector<std::string> names = suitePrograms();
+  EXPECT_EQ(names.size(), 294u);
+  for (const auto& [name, reason] : kKnownFailures) {
+    EXPECT_TRUE(std::binary_search(names.begin(), names.end(), name)) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, LorenzSuite, ::testing::ValuesIn(suitePrograms()),
+                         [](const auto& info) {
+                           std::string name = info.param;  // a test name takes no '-'
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace tamo::e2e
