@@ -6,8 +6,8 @@
         .setcpu "6502"
         .include "memory_map.inc"
 
-        .import irq_entry
-        .export hardware_init, hardware_interrupt, scan_keyboard
+        .import irq_tail, cia_timer_setup, init_file_vectors, frame_interrupt
+        .export hardware_init, hardware_interrupt, hardware_nmi, scan_keyboard, restor
 
 PORT_DIRECTION  = $00
 PORT_DATA       = $01
@@ -18,6 +18,20 @@ CIA1_PORT_A     = $DC00         ; drives the keyboard's columns
 CIA1_PORT_B     = $DC01         ; reads its rows
 CIA1_DIRECTION_A = $DC02
 CIA1_DIRECTION_B = $DC03
+CIA1_INTERRUPT  = $DC0D
+CIA1_CONTROL_A  = $DC0E
+CIA1_CONTROL_B  = $DC0F
+CIA2_PORT_A     = $DD00
+CIA2_DIRECTION_A = $DD02
+CIA2_DIRECTION_B = $DD03
+CIA2_INTERRUPT  = $DD0D
+CIA2_CONTROL_A  = $DD0E
+CIA2_CONTROL_B  = $DD0F
+SID_VOLUME      = $D418
+; The stock KERNAL's RAM vectors: programs point them at their own handlers.
+IRQ_VECTOR      = $0314
+BRK_VECTOR      = $0316
+NMI_VECTOR      = INTERRUPT_VECTOR ; $0318
 STACK           = $0100
 BREAK_FLAG      = $10
 
@@ -58,9 +72,10 @@ hardware_init:
         sta LAST_KEY
         rts
 
-; The IRQ service: puts a newly pressed key into KEY_BUFFER, then goes on as irq_entry
-; does (the timer acknowledged, the clock, keys into the queue, the cursor's blink). A BRK
-; comes here too, and scans nothing.
+        .segment "HARDWARE_CODE"        ; in the room after the frame interrupt
+
+; IRQ and BRK ($FFFE), as the stock KERNAL enters them: the registers pushed, then on through
+; the RAM vector $0314 for an interrupt, $0316 for a BRK.
 hardware_interrupt:
         pha
         txa
@@ -71,13 +86,61 @@ hardware_interrupt:
         lda STACK+4,x           ; the status the interrupt pushed
         and #BREAK_FLAG
         bne @break
+        jmp (IRQ_VECTOR)
+@break: jmp (BRK_VECTOR)
+
+; NMI ($FFFA): on through the RAM vector $0318.
+hardware_nmi:
+        jmp (NMI_VECTOR)
+
+; $0314's default: puts a newly pressed key into KEY_BUFFER, then goes on as irq_entry does
+; (the timer acknowledged, the clock, keys into the queue, the cursor's blink).
+irq_service:
         jsr scan_keyboard
-@break: pla
-        tay
-        pla
-        tax
-        pla
-        jmp irq_entry
+        jmp irq_tail
+
+; RESTOR ($FF8A): the RAM vectors back at their defaults. A BRK goes on as an interrupt that
+; scans nothing.
+restor:
+        lda #<irq_service
+        sta IRQ_VECTOR
+        lda #>irq_service
+        sta IRQ_VECTOR+1
+        lda #<irq_tail
+        sta BRK_VECTOR
+        lda #>irq_tail
+        sta BRK_VECTOR+1
+        lda #<frame_interrupt
+        sta NMI_VECTOR
+        lda #>frame_interrupt
+        sta NMI_VECTOR+1
+        jmp init_file_vectors
+
+; IOINIT ($FF84): the chips as after a reset: every CIA interrupt masked and acknowledged,
+; the timers stopped, CIA 1 driving the keyboard columns, CIA 2 the video bank and the
+; serial lines, the sound muted, the processor port as at reset; then the jiffy timer.
+ioinit:
+        lda #$7F
+        sta CIA1_INTERRUPT
+        sta CIA2_INTERRUPT
+        lda CIA1_INTERRUPT
+        lda CIA2_INTERRUPT
+        lda #$08                ; stopped, one-shot
+        sta CIA1_CONTROL_A
+        sta CIA1_CONTROL_B
+        sta CIA2_CONTROL_A
+        sta CIA2_CONTROL_B
+        lda #0
+        sta CIA2_DIRECTION_B
+        sta SID_VOLUME
+        lda #$07                ; video bank 0
+        sta CIA2_PORT_A
+        lda #$3F
+        sta CIA2_DIRECTION_A
+        jsr hardware_init
+        jmp cia_timer_setup
+
+        .segment "KERNAL_CODE"
 
 ; Drives each column low in turn and reads which rows are pulled low. A key that is held
 ; now but was not at the last scan goes into KEY_BUFFER, translated with the modifiers
@@ -203,3 +266,8 @@ control_codes:                                                  ; colours 1-8, r
         .byte 0, 0, 0, 0, 0, 0, 0, 0
         .byte 0, 0, 0, 0, 0, 0, 0, 0
         .byte 144, 0, 0, 5, 0, 0, 0, 0
+
+        .segment "IOINIT_JUMP_CODE"     ; $FF84
+        jmp ioinit
+        .segment "RESTOR_JUMP_CODE"     ; $FF8A
+        jmp restor

@@ -3,9 +3,9 @@
         .include "memory_map.inc"
 
         .import clear_screen, print_char, read_key, take_keys, flip_cursor_cell
-        .import monitor_cold, init_file_vectors
+        .import monitor_cold
         .import basic_cold, frame_clock, irq_entry, cia_timer_setup, clall, getin
-        .import hardware_init, hardware_interrupt
+        .import hardware_init, hardware_interrupt, hardware_nmi, restor
         .export reset, frame_interrupt, interrupt_body
 
         .segment "KERNAL_ID"
@@ -53,7 +53,7 @@ reset:
         sta BACKGROUND_COLOUR
         jsr hardware_init
         jsr clear_screen
-        jsr init_file_vectors
+        jsr restor
         jsr clall
         jsr cia_timer_setup
         cli
@@ -98,6 +98,6 @@ interrupt_body:
         jmp getin
 
         .segment "VECTORS"
-        .word frame_interrupt           ; NMI
+        .word hardware_nmi              ; NMI: through $0318, the frame interrupt's vector
         .word reset                     ; RESET
         .word hardware_interrupt        ; IRQ: CIA 1's timer in the hardware model

@@ -4,7 +4,7 @@
         .include "memory_map.inc"
 
         .export chrin, stop_key, plot, rdtim, settim, udtim, clrchn, chkin, chkout, open
-        .export close, clall, screen_size, frame_clock, irq_entry, monitor_enter
+        .export close, clall, screen_size, frame_clock, irq_entry, irq_tail, monitor_enter
         .export command_exit, cia_timer_setup, getin
         .import edit_line, print_char, read_key, set_row_pointer, clear_screen, monitor_cold
         .import interrupt_body
@@ -193,6 +193,7 @@ irq_entry:
         pha
         tya
         pha
+irq_tail:                       ; the registers pushed
         lda CIA1_INTERRUPT      ; acknowledges the timer
         jsr udtim
         jmp interrupt_body

@@ -25,26 +25,23 @@ constexpr int kLimitReached = 1;
 // The programs that still fail, and why. A known failure that passes fails its case, so the
 // table follows the model.
 const std::map<std::string, std::string, std::less<>> kKnownFailures = {
-    {"bccr", "under investigation: the program ends in a reset"},
-    {"bcsr", "under investigation: the program ends in a reset"},
-    {"beqr", "under investigation: the program ends in a reset"},
-    {"bmir", "under investigation: the program ends in a reset"},
-    {"bner", "under investigation: the program ends in a reset"},
-    {"bplr", "under investigation: the program ends in a reset"},
-    {"bvcr", "under investigation: the program ends in a reset"},
-    {"bvsr", "under investigation: the program ends in a reset"},
     {"cia1pb6", "a timer's PB6/PB7 output changes at the wrong cycle"},
     {"cia1pb7", "a timer's PB6/PB7 output changes at the wrong cycle"},
     {"cia1ta", "a timer's count is one off after a start with force load"},
     {"cia1tab", "cascaded timers: timer B's count and PB7 at the wrong cycle"},
     {"cia1tb", "a timer's count is one off after a start with force load"},
-    {"cia1tb123", "a timer's first cycles after a control register write"},
+    {"cia1tb123",
+     "a timer's first cycles after a control register write; the code run in the CIA's registers "
+     "jams"},
     {"cia2pb6", "a timer's PB6/PB7 output changes at the wrong cycle"},
     {"cia2pb7", "a timer's PB6/PB7 output changes at the wrong cycle"},
     {"cia2ta", "a timer's count is one off after a start with force load"},
     {"cia2tb", "a timer's count is one off after a start with force load"},
-    {"cia2tb123", "a timer's first cycles after a control register write"},
-    {"cnto2", "switching between CNT and the system clock takes hold at once, not after two cycles"},
+    {"cia2tb123",
+     "a timer's first cycles after a control register write; the code run in the CIA's registers "
+     "jams"},
+    {"cnto2",
+     "switching between CNT and the system clock takes hold at once, not after two cycles"},
     {"cpuport", "bits 6 and 7 of the processor port read 0 at once after being switched to input"},
     {"flipos", "setting or clearing one-shot just before an underflow"},
     {"icr01", "reading the interrupt register in the cycle of an underflow"},
@@ -71,9 +68,9 @@ class LorenzSuite : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(LorenzSuite, ProgramReportsSuccess) {
   const std::string& name = GetParam();
-  const ProgramRun run = runTamo({"--headless", "--machine", "c64", "--autostart",
-                                  (kSuite / (name + ".prg")).string(), "--frames", "1000000",
-                                  "--max-instructions", kInstructionLimit, "--print-screen"});
+  const ProgramRun run =
+      runTamo({"--headless", "--machine", "c64", "--autostart", (kSuite / (name + ".prg")).string(),
+               "--frames", "1000000", "--max-instructions", kInstructionLimit, "--print-screen"});
   const auto known = kKnownFailures.find(name);
   if (known != kKnownFailures.end()) {
     EXPECT_NE(run.status, 0) << name << " passes now: drop it from the known failures";
