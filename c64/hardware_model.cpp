@@ -157,11 +157,11 @@ void HardwareModel::handleDueEvents() {
   if (now >= scheduler_.at(Scheduler::kVic)) handleVicEvent();
   if (now >= scheduler_.at(Scheduler::kLineEnd)) endLine();
   if (now >= scheduler_.at(Scheduler::kCia1)) {
-    cia1_.advance(now);
+    cia1_.catchUp(now);
     scheduleCia(Scheduler::kCia1, cia1_);
   }
   if (now >= scheduler_.at(Scheduler::kCia2)) {
-    cia2_.advance(now);
+    cia2_.catchUp(now);
     scheduleCia(Scheduler::kCia2, cia2_);
   }
 }
@@ -173,7 +173,7 @@ bool HardwareModel::endsFrame() const {
 }
 
 void HardwareModel::scheduleCia(Scheduler::Event event, const Cia& cia) {
-  scheduler_.set(event, cia.nextInterrupt());
+  scheduler_.set(event, cia.nextEvent());
 }
 
 // Lines follow each other every 63 cycles, however late the instruction that crossed the

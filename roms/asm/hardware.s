@@ -85,12 +85,13 @@ hardware_interrupt:
         tsx
         lda STACK+4,x           ; the status the interrupt pushed
         and #BREAK_FLAG
-        bne @break
-        jmp (IRQ_VECTOR)
-@break: jmp (BRK_VECTOR)
+        beq @irq                ; taken: an interrupt's handler starts on the stock cycle
+        jmp (BRK_VECTOR)
+@irq:   jmp (IRQ_VECTOR)
 
-; NMI ($FFFA): on through the RAM vector $0318.
+; NMI ($FFFA): I set, then on through the RAM vector $0318, in the stock KERNAL's cycles.
 hardware_nmi:
+        sei
         jmp (NMI_VECTOR)
 
 ; $0314's default: puts a newly pressed key into KEY_BUFFER, then goes on as irq_entry does
@@ -115,6 +116,8 @@ restor:
         lda #>frame_interrupt
         sta NMI_VECTOR+1
         jmp init_file_vectors
+
+        .segment "IOINIT_CODE"          ; $FDA3, where programs also call it
 
 ; IOINIT ($FF84): the chips as after a reset: every CIA interrupt masked and acknowledged,
 ; the timers stopped, CIA 1 driving the keyboard columns, CIA 2 the video bank and the

@@ -102,7 +102,7 @@ struct TwinModels {
     for (auto [ciaX, ciaY] : {std::pair{&x.cia1(), &y.cia1()}, std::pair{&x.cia2(), &y.cia2()}}) {
       if (ciaX->interruptHeld() != ciaY->interruptHeld()) return "CIA interrupt";
       if (ciaX->interruptMask() != ciaY->interruptMask()) return "CIA mask";
-      if (ciaX->nextInterrupt() != ciaY->nextInterrupt()) return "CIA next interrupt";
+      if (ciaX->nextEvent() != ciaY->nextEvent()) return "CIA next interrupt";
       if (ciaX->portAOutput() != ciaY->portAOutput()) return "CIA port A";
       if (ciaX->portBOutput() != ciaY->portBOutput()) return "CIA port B";
     }
