@@ -184,12 +184,12 @@ uint64_t Cia::nextEvent() const {
   if ((icr_ & mask_) != 0) return syncedAt_ + 1;
   const bool countsA = timerAInput();
   const bool countsB = timerBInput(false);
-  if (!timerA_.settled(countsA) || !timerB_.settled(countsB)) return syncedAt_ + 1;
+  if (!timerA_.pipeSettled(countsA) || !timerB_.pipeSettled(countsB)) return syncedAt_ + 1;
   uint64_t next = kNever;
   const bool bCountsA = timerB_.started() && (timerB_.control & kTimerBModeMask) >= 0x40;
   const bool serialBusy = serialSends() && serialUnderflowsLeft_ != 0;
-  const uint8_t fromA = kTimerAInterrupt | (bCountsA ? kTimerBInterrupt : 0) |
-                        (serialBusy ? kSerialInterrupt : 0);
+  const uint8_t fromA =
+      kTimerAInterrupt | (bCountsA ? kTimerBInterrupt : 0) | (serialBusy ? kSerialInterrupt : 0);
   if (countsA && (mask_ & fromA) != 0) next = syncedAt_ + timerA_.cyclesToUnderflow();
   if (countsB && (mask_ & kTimerBInterrupt) != 0) {
     next = std::min(next, syncedAt_ + timerB_.cyclesToUnderflow());
@@ -252,7 +252,7 @@ void Cia::pulseTod() {
   checkAlarm();
 }
 
-// The alarm flags the moment the time comes to equal it, by counting or by a write.
+// The alarm flags the moment the time comes to equal it, by counting or by a write of it.
 void Cia::checkAlarm() {
   const bool matched = tod_.time == tod_.alarm;
   if (matched && !alarmMatched_) flag(kAlarmInterrupt);
@@ -275,7 +275,10 @@ void Cia::writeTod(int index, uint8_t value) {
   value &= kTodBits[index];
   if ((timerB_.control & kTodWritesAlarm) != 0) {
     tod_.alarm[index] = value;
-  } else {
+    alarmMatched_ = tod_.time == tod_.alarm;  // setting the alarm flags nothing
+    return;
+  }
+  {
     if (index == 3 && (value & 0x1F) == 0x12) value ^= kPm;
     tod_.time[index] = value;
     if (index == 3) tod_.running = false;

@@ -106,11 +106,11 @@ class Cia {
 
  private:
   // A timer's pipeline, one bit per stage; each cycle moves the stages on by one.
-  static constexpr uint8_t kCountDue1 = 0x01;  // counted one cycle ago: checks the underflow
-  static constexpr uint8_t kCountDue2 = 0x02;  // counted two cycles ago: decrements
-  static constexpr uint8_t kLoadDue = 0x04;    // a force load written: loads next cycle
-  static constexpr uint8_t kHoldCount = 0x08;  // loaded last cycle: loads again, no count
-  static constexpr uint8_t kOneShotWas = 0x10;  // the one-shot bit as it was last cycle
+  static constexpr uint8_t kCountDue1 = 0x01;    // counted one cycle ago: checks the underflow
+  static constexpr uint8_t kCountDue2 = 0x02;    // counted two cycles ago: decrements
+  static constexpr uint8_t kLoadDue = 0x04;      // a force load written: loads next cycle
+  static constexpr uint8_t kHoldCount = 0x08;    // loaded last cycle: loads again, no count
+  static constexpr uint8_t kOneShotWas = 0x10;   // the one-shot bit as it was last cycle
   static constexpr uint8_t kLoadWritten = 0x20;  // a force load written this cycle
 
   struct Timer {
@@ -124,11 +124,12 @@ class Cia {
     // One cycle, counting if `input`; returns whether the timer underflowed.
     bool tick(bool input);
     // Whether nothing is in flight: the pipeline holds `input` in both count stages.
-    bool settled(bool input) const {
+    bool pipeSettled(bool input) const {
       const uint8_t counting = input ? kCountDue1 | kCountDue2 : 0;
       const uint8_t oneShot = (control & kOneShot) != 0 ? kOneShotWas : 0;
-      return pipe == (counting | oneShot) && !pulseHigh;
+      return pipe == (counting | oneShot);
     }
+    bool settled(bool input) const { return pipeSettled(input) && !pulseHigh; }
     // Cycles from now until the one that underflows, counting every cycle.
     uint64_t cyclesToUnderflow() const { return counter == 0 ? 0 : counter - 1u; }
   };
@@ -139,9 +140,9 @@ class Cia {
     TodTime time{0, 0, 0, 0x01};
     TodTime alarm{0, 0, 0, 0};
     TodTime latch{};
-    bool latched = false;  // hours read: the four registers hold until tenths are read
-    bool running = false;  // stopped by a write to hours, started by a write to tenths
-    uint8_t pulses = 0;    // pulses into the current tenth
+    bool latched = false;    // hours read: the four registers hold until tenths are read
+    bool running = false;    // stopped by a write to hours, started by a write to tenths
+    uint8_t pulses = 0;      // pulses into the current tenth
     uint64_t nextPulse = 0;  // the cycle of the next mains pulse
     uint64_t pulseCount = 0;
     // One tenth of a second on.
@@ -182,9 +183,9 @@ class Cia {
   // a bit: CNT falls and rises), and whether a byte written since waits to follow it.
   uint8_t serialUnderflowsLeft_ = 0;
   bool serialByteWaiting_ = false;
-  bool alarmMatched_ = false;  // the time equals the alarm: the flag is set on the match only
-  uint8_t icr_ = 0;            // interrupt flags that occurred
-  uint8_t mask_ = 0;           // sources that raise the line
+  bool alarmMatched_ = false;   // the time equals the alarm: the flag is set on the match only
+  uint8_t icr_ = 0;             // interrupt flags that occurred
+  uint8_t mask_ = 0;            // sources that raise the line
   bool flaggedBefore_ = false;  // a masked flag stood at the end of the last cycle
   bool interruptOut_ = false;   // the interrupt bit (ICR bit 7) and the line
   uint64_t syncedAt_ = 0;       // the next cycle to run

@@ -48,6 +48,8 @@ struct BusHandle {
   void writeUnchanged(uint16_t address, uint8_t value) const { write(address, value); }
   // A jump onto the KERNAL's LOAD or SAVE entry goes to drive 8.
   uint16_t indirectJump(uint16_t target, uint16_t opcodeAt) const;
+  // The vector a BRK goes on to: an NMI in its first cycles takes it over.
+  uint16_t interruptVector(uint16_t vector) const;
 };
 
 class HardwareModel {
@@ -103,6 +105,7 @@ class HardwareModel {
   // A jump onto the KERNAL's LOAD or SAVE entry: drive 8 serves it as in the designed
   // machine, while the KERNAL is banked in. Returns where the processor goes on.
   [[gnu::cold, gnu::noinline]] uint16_t serveKernalEntry(uint16_t target, uint16_t pc);
+  [[gnu::noinline]] bool nmiTakesOverEntry(uint64_t start);
 
   // The bus as the threaded run loop's processor holds it (c64/hardware_run_loop.cpp).
   struct LoopBus;
@@ -112,7 +115,9 @@ class HardwareModel {
   void resetChips();
   void runToNextEventReference(uint64_t& instructionsLeft);
   [[gnu::noinline]] void showPendingReport();
-  [[gnu::noinline]] bool serviceInterrupts(bool irqMasked);
+  // The cycles of an interrupt sequence in which an NMI edge still takes it over.
+  static constexpr uint64_t kNmiTakeoverCycles = 3;
+  [[gnu::noinline]] bool serviceInterrupts(bool irqMasked, uint64_t pollAt);
   [[gnu::noinline]] void handleEvents();
   [[gnu::noinline]] bool handleEventsQuietly();
   void handleDueEvents();
@@ -188,6 +193,14 @@ class HardwareModel {
   std::array<int32_t, Vic::kLinesPerFrame> borderPixels_{};
   Scheduler scheduler_;
   Exact6510<BusHandle> cpu_;
+  // The processor polls the interrupt lines in the cycle before an instruction's last, so
+  // a line must be there `pollLag` cycles before the next instruction starts: 2, but 3
+  // after a taken branch that stays on its page, which polls before its third cycle.
+  static constexpr uint64_t pollLag(bool branch, int32_t cycles) {
+    return branch && cycles == 3 ? 3 : 2;
+  }
+  uint64_t pollLag_ = 2;
+  bool afterEntry_ = false;  // an interrupt entry has just been made: one instruction first
   // What the threaded loop's interrupt poll knows of the instruction run last: whether it
   // was CLI, SEI or PLP, which leave the poll the I flag from before them, and that flag.
   bool pollMaskHeld_ = false;

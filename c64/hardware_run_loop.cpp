@@ -43,6 +43,13 @@ struct HardwareModel::LoopBus {
     left = model->writeChipInLoop(address, value, access, left);
   }
   void writeUnchanged(uint16_t address, uint8_t value) { write(address, value); }
+  // A BRK's vector: an NMI in its first cycles takes it over.
+  uint16_t interruptVector(uint16_t vector) {
+    const uint64_t start = instructionStart();
+    const bool takenOver = model->nmiTakesOverEntry(start);
+    lookAgain(start);
+    return takenOver ? 0xFFFA : vector;
+  }
   // Drive 8 works on the record's registers and runs the KERNAL's subroutines on the bus.
   uint16_t indirectJump(PassLocals& state, uint16_t target, uint16_t opcodeAt) {
     if (!kernal::isFileEntry(target)) [[likely]]
@@ -85,6 +92,9 @@ constexpr bool jams(uint8_t opcode) {
 constexpr bool holdsInterruptMask(uint8_t opcode) {
   return opcode == 0x58 || opcode == 0x78 || opcode == 0x28;
 }
+constexpr bool isBranch(uint8_t opcode) {
+  return (opcode & 0x1F) == 0x10;
+}
 
 }  // namespace
 
@@ -120,6 +130,10 @@ int64_t HardwareModel::loopCyclesFrom(uint64_t now) {
   uint64_t now = scheduler_.now;
   bool maskHeld = pollMaskHeld_;
   uint8_t heldMask = heldPollMask_;
+  // Cycles from the poll to the next instruction's start (see pollLag), and whether an
+  // interrupt entry has just been made, after which one instruction runs first.
+  uint64_t lag = pollLag_;
+  bool afterEntry = afterEntry_;
 
 frameStart:
   if (machine_.frameEnds >= frameTarget || machine_.runState != RunState::kRunning) goto leave;
@@ -128,20 +142,22 @@ frameStart:
 // take, or the next instruction.
 poll:
   if (now >= scheduler_.next() || r.instructions >= instructionEnd) goto events;
-  if (lines_.anyRequest()) [[unlikely]] {
+  if (lines_.anyRequest() && !afterEntry) [[unlikely]] {
     const bool masked = (maskHeld ? heldMask : r.Iflag) != 0;
     if (lines_.nmiPending() || (lines_.irqHeld() && !masked)) {
       r.writeBack(pc);
       scheduler_.now = now;
-      const bool entered = serviceInterrupts(masked);
+      const bool entered = serviceInterrupts(masked, now - std::min(now, lag));
       pc = r.reload();
       now = scheduler_.now;
       if (entered) {
         maskHeld = false;  // the entry (or a reset) set I
+        afterEntry = true;
         goto poll;
       }
     }
   }
+  afterEntry = false;
   // Every instruction takes 2 cycles or more: the limit cannot be passed before the cycle
   // twice the instructions left away, where the loop looks again.
   limitDue_ = instructionLimit == 0
@@ -164,6 +180,7 @@ poll:
     ++r.instructions;                                                     \
     if (bus.left <= 0) [[unlikely]] {                                     \
       maskHeld = holdsInterruptMask(kOpcode);                             \
+      lag = pollLag(isBranch(kOpcode), next.cycles);                      \
       if constexpr (holdsInterruptMask(kOpcode)) heldMask = maskBefore;   \
       now = loopDue_ - static_cast<uint64_t>(bus.left);                   \
       goto poll;                                                          \
@@ -195,8 +212,12 @@ events:
   }
   r.writeBack(pc);
   pollMaskHeld_ = maskHeld;  // a reset from the window's events ends the hold
+  pollLag_ = lag;
+  afterEntry_ = afterEntry;
   handleEvents();
   maskHeld = pollMaskHeld_;
+  lag = pollLag_;
+  afterEntry = afterEntry_;
   pc = r.reload();
   now = scheduler_.now;
   goto frameStart;
@@ -206,6 +227,8 @@ leave:
   scheduler_.now = now;
   pollMaskHeld_ = maskHeld;
   heldPollMask_ = heldMask;
+  pollLag_ = lag;
+  afterEntry_ = afterEntry;
 }
 
 }  // namespace tamo::c64

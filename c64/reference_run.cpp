@@ -2,6 +2,8 @@
 // is checked against: one call of the processor on the record per instruction, the interrupt
 // lines and the scheduler looked at in memory before each, every access counted on the bus.
 
+#include <algorithm>
+
 #include "c64/hardware_model.h"
 
 namespace tamo::c64 {
@@ -29,17 +31,20 @@ void HardwareModel::runToNextEventReference(uint64_t& instructionsLeft) {
   auto pc = static_cast<uint16_t>(machine_.PC);
   uint64_t now = scheduler_.now;
   while (now < scheduler_.next() && count < instructionsLeft) {
-    if (lines_.anyRequest()) [[unlikely]] {
+    if (lines_.anyRequest() && !afterEntry_) [[unlikely]] {
       machine_.PC = pc;
       scheduler_.now = now;
-      if (serviceInterrupts(cpu_.irqMasked())) {
+      if (serviceInterrupts(cpu_.irqMasked(), now - std::min(now, pollLag_))) {
         pc = static_cast<uint16_t>(machine_.PC);
         now = scheduler_.now;
+        afterEntry_ = true;
         continue;
       }
     }
+    afterEntry_ = false;
     bus_.clock = now;
     const exact::Next next = cpu_.executeAlone(pc);
+    pollLag_ = pollLag((cpu_.lastOpcode() & 0x1F) == 0x10, next.cycles);
     if (next.cycles == 0) [[unlikely]] {  // jammed: the run halts
       pc = static_cast<uint16_t>(next.pc);
       jammed = true;

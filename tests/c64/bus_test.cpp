@@ -122,8 +122,8 @@ TEST_F(BusTest, ThePortReadsItsOutputsAndPulledUpInputs) {
       {0x2F, 0x37, 0x37, 7},  // as the KERNAL sets it
       {0x2F, 0x36, 0x36, 6},  // BASIC out
       {0x2F, 0xFF, 0x3F, 7},  // bits 6 and 7 are no lines
-      {0x00, 0x00, 0x1F, 7},  // all inputs
-      {0x07, 0xF8, 0x18, 0},  // only the banking lines driven, all low
+      {0x00, 0x00, 0x17, 7},  // all inputs: bit 3 floats at its last level, 0
+      {0x07, 0xF8, 0x10, 0},  // only the banking lines driven, all low
   };
   for (const Case& c : cases) {
     bus.write(0x0001, c.data);

@@ -192,7 +192,8 @@ TEST_F(HardwareModelTest, TimerReadsLandInTheCycleOfTheirAccess) {
 }
 
 // The alarm of CIA 1's clock set to 1:00:00.5, half a second (25.06 frames) after the
-// reset, wakes the machine for its interrupt though no timer runs.
+// reset (the clock started by its tenths), wakes the machine for its interrupt though no
+// timer runs.
 TEST_F(HardwareModelTest, TheClockAlarmInterruptsHalfASecondAfterReset) {
   boot(romsWith(
       {
@@ -203,9 +204,10 @@ TEST_F(HardwareModelTest, TheClockAlarmInterruptsHalfASecondAfterReset) {
           0x8D, 0x09, 0xDC,              // STA $DC09
           0xA9, 0x05, 0x8D, 0x08, 0xDC,  // LDA #5, STA $DC08
           0xA9, 0x00, 0x8D, 0x0F, 0xDC,  // LDA #0, STA $DC0F
+          0x8D, 0x08, 0xDC,              // STA $DC08: the clock starts at 1:00:00.0
           0xA9, 0x84, 0x8D, 0x0D, 0xDC,  // LDA #$84, STA $DC0D: the alarm interrupts
           0x58,                          // CLI
-          0x4C, 0x25, 0xE0,              // JMP *
+          0x4C, 0x28, 0xE0,              // JMP *
       },
       {
           0xAD, 0x0D, 0xDC, 0x8D, 0x00, 0x04,  // LDA $DC0D, STA $0400

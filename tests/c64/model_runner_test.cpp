@@ -63,7 +63,7 @@ TEST_F(ModelRunnerTest, KeysGoToTheKeyboardBufferOrIntoTheMatrix) {
   runner.pressKey(C64Key::typing('A'));
   EXPECT_EQ(runner.typeText("b\n\x01"), 1u);
   EXPECT_EQ(runner.hardware()->keysWaiting(), 3u);
-  EXPECT_EQ(machine->mem[0x00C6], 0);  // nothing written into the KERNAL's buffer
+  EXPECT_EQ(machine->mem[0x00C6], 0xFF);  // as RAM came up: nothing written into the buffer
 
   runner.load(loopingRoms(), MachineModel::kDesigned);
   EXPECT_EQ(runner.hardware(), nullptr);

@@ -25,34 +25,13 @@ constexpr int kLimitReached = 1;
 // The programs that still fail, and why. A known failure that passes fails its case, so the
 // table follows the model.
 const std::map<std::string, std::string, std::less<>> kKnownFailures = {
-    {"cia1pb6", "a timer's PB6/PB7 output changes at the wrong cycle"},
-    {"cia1pb7", "a timer's PB6/PB7 output changes at the wrong cycle"},
-    {"cia1ta", "a timer's count is one off after a start with force load"},
-    {"cia1tab", "cascaded timers: timer B's count and PB7 at the wrong cycle"},
-    {"cia1tb", "a timer's count is one off after a start with force load"},
-    {"cia1tb123",
-     "a timer's first cycles after a control register write; the code run in the CIA's registers "
-     "jams"},
-    {"cia2pb6", "a timer's PB6/PB7 output changes at the wrong cycle"},
-    {"cia2pb7", "a timer's PB6/PB7 output changes at the wrong cycle"},
-    {"cia2ta", "a timer's count is one off after a start with force load"},
-    {"cia2tb", "a timer's count is one off after a start with force load"},
-    {"cia2tb123",
-     "a timer's first cycles after a control register write; the code run in the CIA's registers "
-     "jams"},
-    {"cnto2",
-     "switching between CNT and the system clock takes hold at once, not after two cycles"},
-    {"cpuport", "bits 6 and 7 of the processor port read 0 at once after being switched to input"},
-    {"flipos", "setting or clearing one-shot just before an underflow"},
-    {"icr01", "reading the interrupt register in the cycle of an underflow"},
-    {"imr", "the interrupt line in the cycles after the mask is set"},
-    {"irq", "interrupts are taken at the instruction after the line rises"},
-    {"mmu", "the processor port reads $1C for its input pins"},
-    {"mmufetch", "under investigation: the program never reports"},
-    {"nmi", "interrupts are taken at the instruction after the line rises"},
-    {"oneshot", "the start bit of a one-shot timer clears at the wrong cycle"},
-    {"trap16", "the processor port reads $1C for its input pins"},
-    {"trap17", "the processor port reads $1C for its input pins, so the code at $0000 jams"},
+    {"mmu",
+     "reads $A000, $E000 and $D000 expecting the bytes of the stock BASIC, KERNAL and "
+     "character ROMs there"},
+    {"mmufetch",
+     "runs code at stock ROM addresses ($A4DF, $B828, $EA77, $FD25) expecting the "
+     "stock ROMs' bytes there"},
+    {"nmi", "an NMI in the cycles of a BRK (opcode $00) ends in a reset"},
 };
 
 std::vector<std::string> suitePrograms() {
