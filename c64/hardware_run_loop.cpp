@@ -167,26 +167,27 @@ poll:
   bus.accesses = 0;
   goto* sites[bus.read(static_cast<uint16_t>(pc))];
 
-#define TAMO_HARDWARE_SITE(h, l)                                          \
-  site_##h##l : {                                                         \
-    constexpr uint8_t kOpcode = 0x##h##l;                                 \
-    constexpr auto handler = kHandlers[kOpcode];                          \
-    [[maybe_unused]] const uint8_t maskBefore = r.Iflag;                  \
-    bus.accesses = 1;                                                     \
-    const exact::Next next = handler(cpu, static_cast<uint16_t>(pc + 1)); \
-    pc = static_cast<int32_t>(next.pc);                                   \
-    if constexpr (jams(kOpcode)) goto jammed;                             \
-    bus.left -= next.cycles;                                              \
-    ++r.instructions;                                                     \
-    if (bus.left <= 0) [[unlikely]] {                                     \
-      maskHeld = holdsInterruptMask(kOpcode);                             \
-      lag = pollLag(isBranch(kOpcode), next.cycles);                      \
-      if constexpr (holdsInterruptMask(kOpcode)) heldMask = maskBefore;   \
-      now = loopDue_ - static_cast<uint64_t>(bus.left);                   \
-      goto poll;                                                          \
-    }                                                                     \
-    bus.accesses = 0;                                                     \
-    goto* sites[bus.read(static_cast<uint16_t>(pc))];                     \
+#define TAMO_HARDWARE_SITE(h, l)                                              \
+  site_##h##l : {                                                             \
+    constexpr uint8_t kOpcode = 0x##h##l;                                     \
+    constexpr auto handler = kHandlers[kOpcode];                              \
+    [[maybe_unused]] const uint8_t maskBefore = r.Iflag;                      \
+    bus.accesses = 1;                                                         \
+    const exact::Next next = handler(cpu, static_cast<uint16_t>(pc + 1));     \
+    pc = static_cast<int32_t>(next.pc);                                       \
+    if constexpr (jams(kOpcode)) goto jammed;                                 \
+    bus.left -= next.cycles;                                                  \
+    ++r.instructions;                                                         \
+    if (bus.left <= 0) [[unlikely]] {                                         \
+      maskHeld = holdsInterruptMask(kOpcode);                                 \
+      lag = pollLag(isBranch(kOpcode), next.cycles);                          \
+      afterEntry = kOpcode == 0x00; /* BRK is an entry: no poll at its end */ \
+      if constexpr (holdsInterruptMask(kOpcode)) heldMask = maskBefore;       \
+      now = loopDue_ - static_cast<uint64_t>(bus.left);                       \
+      goto poll;                                                              \
+    }                                                                         \
+    bus.accesses = 0;                                                         \
+    goto* sites[bus.read(static_cast<uint16_t>(pc))];                         \
   }
   TAMO_ALL_OPCODES(TAMO_HARDWARE_SITE)
 #undef TAMO_HARDWARE_SITE

@@ -45,7 +45,8 @@ void HardwareModel::runToNextEventReference(uint64_t& instructionsLeft) {
     bus_.clock = now;
     const exact::Next next = cpu_.executeAlone(pc);
     pollLag_ = pollLag((cpu_.lastOpcode() & 0x1F) == 0x10, next.cycles);
-    if (next.cycles == 0) [[unlikely]] {  // jammed: the run halts
+    afterEntry_ = cpu_.lastOpcode() == 0x00;  // BRK is an entry: no poll at its end
+    if (next.cycles == 0) [[unlikely]] {      // jammed: the run halts
       pc = static_cast<uint16_t>(next.pc);
       jammed = true;
       break;

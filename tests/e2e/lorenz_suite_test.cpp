@@ -31,7 +31,6 @@ const std::map<std::string, std::string, std::less<>> kKnownFailures = {
     {"mmufetch",
      "runs code at stock ROM addresses ($A4DF, $B828, $EA77, $FD25) expecting the "
      "stock ROMs' bytes there"},
-    {"nmi", "an NMI in the cycles of a BRK (opcode $00) ends in a reset"},
 };
 
 std::vector<std::string> suitePrograms() {
