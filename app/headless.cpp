@@ -148,6 +148,7 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
     setUpBare(*machine);
   } else if (options.machine == MachineModel::kC64) {
     model = std::make_unique<c64::HardwareModel>(*machine);
+    model->setCiaModel(options.cia);
     toolkit.attach(*machine, model.get());
     if (autostart) toolkit.startAtPrompt(*autostart);
     model->load(roms);

@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
     std::cerr << "tamo: " << reason << '\n';
     return kExitBadInput;
   }
-  return runWindow(argc, argv, roms,
-                   WindowOptions{options.debugger, options.warp, options.zoom,
-                                 options.processor.value_or(Processor::kTable), options.machine},
-                   kExitBadInput, drive8, autostart);
+  return runWindow(
+      argc, argv, roms,
+      WindowOptions{options.debugger, options.warp, options.zoom,
+                    options.processor.value_or(Processor::kTable), options.machine, options.cia},
+      kExitBadInput, drive8, autostart);
 }

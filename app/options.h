@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/run_setup.h"
+#include "c64/cia.h"
 #include "core/key_map.h"
 #include "core/machine.h"
 #include "core/machine_model.h"
@@ -42,6 +43,7 @@ struct Options {
   std::vector<LoadRequest> loads;
   std::optional<RegisterValues> registers;
   MachineModel machine = MachineModel::kDesigned;
+  c64::Cia::Model cia = c64::Cia::Model::k6526;
 };
 
 struct ParseResult {

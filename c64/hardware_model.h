@@ -98,6 +98,13 @@ class HardwareModel {
   Cia& cia1() { return cia1_; }
   Cia& cia2() { return cia2_; }
   InterruptLines& interruptLines() { return lines_; }
+  // Which CIAs the machine has: the 6526 (at power-on) or the later 6526A, whose interrupt
+  // comes a cycle sooner. Kept over resets.
+  void setCiaModel(Cia::Model model) {
+    cia1_.setModel(model);
+    cia2_.setModel(model);
+  }
+  Cia::Model ciaModel() const { return cia1_.model(); }
   uint64_t cycle() const { return scheduler_.now; }
   // The processor's view of the 64 KB, I/O cells as the RAM beneath.
   std::array<uint8_t, kRamSize> processorView() const;

@@ -7,6 +7,7 @@ void ModelRunner::load(const RomImages& roms, MachineModel model) {
   model_ = model;
   if (model == MachineModel::kC64) {
     if (!hardware_) hardware_ = std::make_unique<HardwareModel>(machine_);
+    hardware_->setCiaModel(ciaModel_);
     hardware_->load(roms_);
   } else {
     machine_.load(roms_);
@@ -31,6 +32,11 @@ void ModelRunner::restart(MachineModel model) {
   if (model == MachineModel::kDesigned) machine_.start();
   machine_.skiplevel = skiplevel;
   machine_.frameskip = 0;
+}
+
+void ModelRunner::setCiaModel(Cia::Model model) {
+  ciaModel_ = model;
+  if (hardware_) hardware_->setCiaModel(model);
 }
 
 void ModelRunner::start() {

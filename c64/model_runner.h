@@ -35,6 +35,9 @@ class ModelRunner {
   void close();
 
   MachineModel model() const { return model_; }
+  // The CIAs of the hardware model, now and whenever it starts again.
+  void setCiaModel(Cia::Model model);
+  Cia::Model ciaModel() const { return ciaModel_; }
   HardwareModel* hardware() { return model_ == MachineModel::kC64 ? hardware_.get() : nullptr; }
 
   // Keys for whichever model runs: the designed machine takes them into the KERNAL's
@@ -56,6 +59,7 @@ class ModelRunner {
   Machine& machine_;
   RomImages roms_;
   MachineModel model_ = MachineModel::kDesigned;
+  Cia::Model ciaModel_ = Cia::Model::k6526;
   std::unique_ptr<HardwareModel> hardware_;
   std::optional<MachineModel> switchTo_;
   bool closed_ = false;

@@ -24,6 +24,7 @@ struct MenuActions {
   QAction* warpSpeed = nullptr;               // checkable, Alt+W
   QAction* exactProcessor = nullptr;          // checkable: the exact 6510 runs the machine
   QAction* c64Hardware = nullptr;             // checkable: the C64 hardware model runs
+  QAction* cia6526a = nullptr;                // checkable: the hardware model has 6526As
 };
 
 // "File", "Debug", "Video Emulation" and "Machine" with their items. The debug items are

@@ -122,6 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--headless", "--zoom", "2"},
                      "--zoom is for the window, not --headless"},
         ArgumentCase{"RealTimeNeedsHeadless", {"--real-time"}, "--real-time needs --headless"},
+        ArgumentCase{"UnknownCia",
+                     {"--headless", "--machine", "c64", "--cia", "8521"},
+                     "--cia needs 6526 or 6526a, got '8521'"},
         ArgumentCase{"UnknownOption", {"--headless", "--turbo"}, "unknown option '--turbo'"}),
     [](const testing::TestParamInfo<ArgumentCase>& info) { return info.param.name; });
 

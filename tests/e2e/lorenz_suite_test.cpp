@@ -59,6 +59,18 @@ TEST_P(LorenzSuite, ProgramReportsSuccess) {
   EXPECT_EQ(run.status, 0) << run.out << run.err;
 }
 
+// These are the programs for the original 6526: with --cia 6526a, whose interrupts come a
+// cycle sooner, they see the wrong cycles and report a failure.
+TEST(LorenzSuiteOnThe6526A, TheOldChipsProgramsFail) {
+  for (const char* name : {"icr01", "imr", "cia1tab"}) {
+    const ProgramRun run =
+        runTamo({"--headless", "--machine", "c64", "--cia", "6526a", "--autostart",
+                 (kSuite / (std::string(name) + ".prg")).string(), "--frames", "1000000",
+                 "--max-instructions", kInstructionLimit});
+    EXPECT_EQ(run.status, 255) << name << '\n' << run.err;
+  }
+}
+
 TEST(LorenzSuiteTable, HoldsTheWholeSuiteAndOnlyItsPrograms) {
   const std::vector<std::string> names = suitePrograms();
   EXPECT_EQ(names.size(), 294u);
