@@ -71,6 +71,17 @@ TEST(LorenzSuiteOnThe6526A, TheOldChipsProgramsFail) {
   }
 }
 
+// What the suite leaves unchecked of CIA 1's clock (tests/e2e/fixtures/time_of_day.s): it
+// stands from power-on until its tenths are written, turns from 11:59:59.9 AM to 12 PM,
+// flips AM and PM when 12 is written to the hours, and flags the alarm when the time is
+// written equal to it. The program reports the number of the first case that fails.
+TEST(TimeOfDayFixture, TheClockStandsTurnsAtTwelveAndMeetsItsAlarm) {
+  const ProgramRun run =
+      runTamo({"--headless", "--machine", "c64", "--autostart", TAMO_TIME_OF_DAY_PROGRAM,
+               "--frames", "1000000", "--max-instructions", kInstructionLimit});
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
 TEST(LorenzSuiteTable, HoldsTheWholeSuiteAndOnlyItsPrograms) {
   const std::vector<std::string> names = suitePrograms();
   EXPECT_EQ(names.size(), 294u);
