@@ -50,6 +50,17 @@ class HardwareModelTest : public ::testing::Test {
   std::unique_ptr<HardwareModel> model;
 };
 
+// RAM comes up in 64-byte blocks of $00 and $FF by turns; the test ROMs leave it alone.
+TEST_F(HardwareModelTest, RamComesUpInBlocksOfZeroesAndOnes) {
+  boot(romsWith({0x4C, 0x00, 0xE0}));  // JMP *
+  for (const uint32_t address : {0x0800u, 0x083Fu, 0xC000u, 0xFFBFu}) {
+    EXPECT_EQ(machine->mem[address], 0x00) << std::hex << address;
+  }
+  for (const uint32_t address : {0x0840u, 0x087Fu, 0xC040u, 0xFFFFu}) {
+    EXPECT_EQ(machine->mem[address], 0xFF) << std::hex << address;
+  }
+}
+
 // The raster interrupt at line 100 turns the border red, the one it then sets at line 200
 // turns it blue again: two border colours in every frame.
 TEST_F(HardwareModelTest, ARasterInterruptChangesTheBorderAtLineOneHundred) {
