@@ -18,8 +18,10 @@ namespace {
 const std::filesystem::path kSuite = TAMO_LORENZ_SUITE;
 
 // The longest program needs some 3,700 frames (22 million instructions); the limit leaves
-// room and still ends a hung program in a second.
-constexpr const char* kInstructionLimit = "60000000";
+// room and still ends a hung program in a second (a few under the sanitizers). The known
+// failures get less: they show what they do well before it.
+constexpr const char* kInstructionLimit = "40000000";
+constexpr const char* kKnownFailureLimit = "10000000";
 constexpr int kLimitReached = 1;
 
 // The programs that still fail, and why. A known failure that passes fails its case, so the
@@ -46,10 +48,11 @@ class LorenzSuite : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(LorenzSuite, ProgramReportsSuccess) {
   const std::string& name = GetParam();
-  const ProgramRun run =
-      runTamo({"--headless", "--machine", "c64", "--autostart", (kSuite / (name + ".prg")).string(),
-               "--frames", "1000000", "--max-instructions", kInstructionLimit, "--print-screen"});
   const auto known = kKnownFailures.find(name);
+  const ProgramRun run = runTamo(
+      {"--headless", "--machine", "c64", "--autostart", (kSuite / (name + ".prg")).string(),
+       "--frames", "1000000", "--max-instructions",
+       known != kKnownFailures.end() ? kKnownFailureLimit : kInstructionLimit, "--print-screen"});
   if (known != kKnownFailures.end()) {
     EXPECT_NE(run.status, 0) << name << " passes now: drop it from the known failures";
     if (run.status != 0) GTEST_SKIP() << "known failure: " << known->second;
