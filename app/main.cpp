@@ -2,7 +2,7 @@
 
 #include "app/headless.h"
 #include "app/options.h"
-#include "core/rom_images.h"
+#include "common/rom_images.h"
 #include "drive/autostart.h"
 #include "drive/drive.h"
 #include "roms/builtin_roms.h"
@@ -56,6 +56,9 @@ int main(int argc, char** argv) {
       return kExitBadInput;
     }
     autostart = plan;
+  }
+  if (const std::string notice = drive8.notice(); !notice.empty()) {
+    std::cerr << "tamo: " << notice << '\n';
   }
 
   if (options.headless) return runHeadless(options, roms, drive8, autostart);

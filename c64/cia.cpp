@@ -290,7 +290,7 @@ void Cia::writeTod(int index, uint8_t value) {
   checkAlarm();
 }
 
-uint8_t Cia::read(uint8_t reg, uint64_t cycle) {
+uint8_t Cia::read(uint16_t reg, uint64_t cycle) {
   catchUp(cycle);
   switch (reg & 0x0F) {
     case kPra:
@@ -341,7 +341,7 @@ void Cia::writeControl(Timer& timer, uint8_t value) {
   timer.control = value & ~kForceLoad;
 }
 
-void Cia::write(uint8_t reg, uint8_t value, uint64_t cycle) {
+void Cia::write(uint16_t reg, uint8_t value, uint64_t cycle) {
   catchUp(cycle);
   switch (reg & 0x0F) {
     case kPra:

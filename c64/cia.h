@@ -14,13 +14,11 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 
+#include "c64/chip.h"
 #include "c64/interrupt_lines.h"
 
 namespace tamo::c64 {
-
-constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 
 class Cia {
  public:
@@ -86,11 +84,13 @@ class Cia {
   // The reset line, at cycle `now`: ports inputs, timers stopped at $FFFF, interrupts
   // masked, the clock stopped at 1:00:00.0 until its tenths are written.
   void reset(uint64_t now);
+  // --- the chip contract (c64/chip.h): `reg` is the offset in the chip's page ---
+  void reset() { reset(0); }
 
   // `reg` is taken modulo 16: the chip repeats over its slot. Each access first runs the
   // chip through the cycles before `cycle`, then takes place in that cycle.
-  uint8_t read(uint8_t reg, uint64_t cycle);
-  void write(uint8_t reg, uint8_t value, uint64_t cycle);
+  uint8_t read(uint16_t reg, uint64_t cycle);
+  void write(uint16_t reg, uint8_t value, uint64_t cycle);
 
   // Runs the chip through every cycle before `cycle`.
   void catchUp(uint64_t cycle);
@@ -103,6 +103,14 @@ class Cia {
   uint8_t portBOutput() const;
   bool interruptHeld() const { return interruptOut_; }
   uint8_t interruptMask() const { return mask_; }
+
+  // The snapshot's fields (c64/snapshot.h), for saving and loading alike. The model is a
+  // setting of the machine, not state: a snapshot keeps the chips the machine has.
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a(pra_, prb_, ddra_, ddrb_, timerA_, timerB_, tod_, sdr_, serialUnderflowsLeft_,
+      serialByteWaiting_, alarmMatched_, icr_, mask_, flaggedBefore_, interruptOut_, syncedAt_);
+  }
 
  private:
   // A timer's pipeline, one bit per stage; each cycle moves the stages on by one.
@@ -121,6 +129,10 @@ class Cia {
     bool toggleHigh = false;  // the toggle flip-flop: set by a start, flipped by underflows
     bool pulseHigh = false;   // high in the cycle after an underflow
     bool started() const { return (control & kStart) != 0; }
+    template <typename Archive>
+    void serialize(Archive& a) {
+      a(counter, latch, control, pipe, toggleHigh, pulseHigh);
+    }
     // One cycle, counting if `input`; returns whether the timer underflowed.
     bool tick(bool input);
     // Whether nothing is in flight: the pipeline holds `input` in both count stages.
@@ -147,6 +159,10 @@ class Cia {
     uint64_t pulseCount = 0;
     // One tenth of a second on.
     void tick();
+    template <typename Archive>
+    void serialize(Archive& a) {
+      a(time, alarm, latch, latched, running, pulses, nextPulse, pulseCount);
+    }
   };
 
   bool timerAInput() const;

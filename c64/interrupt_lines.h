@@ -45,6 +45,11 @@ class InterruptLines {
 
   void reset() { *this = InterruptLines(); }
 
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a(irqSources_, nmiSources_, nmiPending_, irqSince_, nmiSince_);
+  }
+
  private:
   uint8_t irqSources_ = 0;
   uint8_t nmiSources_ = 0;

@@ -8,9 +8,10 @@
 #include <string_view>
 #include <utility>
 
-#include "core/key_map.h"
-#include "core/pacer.h"
-#include "core/rom_images.h"
+#include "common/kernal_files.h"
+#include "common/key_map.h"
+#include "common/pacer.h"
+#include "common/rom_images.h"
 
 namespace tamo {
 
@@ -100,6 +101,12 @@ class Machine {
   // Runs passes until `count` more frame ends have happened, the program ended, the
   // machine halted or `instructionLimit` instructions in all have run (0: no limit).
   void runFrames(uint64_t count, uint64_t instructionLimit = 0);
+  // runFrames for a run nobody watches: it ends early, returning false, when the cycle count
+  // stands still for `stillInstructions` instructions (instructions that take no time, such
+  // as BRK here, in a loop), since no frame would ever end. `frameEnds + count` must not wrap.
+  static constexpr uint64_t kStillInstructions = 10'000'000;
+  bool runFramesWhileTimePasses(uint64_t count, uint64_t instructionLimit = 0,
+                                uint64_t stillInstructions = kStillInstructions);
   // Executes the one instruction at PC, outside the pass structure. For tests and tools.
   // Returns false when the opcode has no handler or the exact processor jams on it.
   bool step();
@@ -131,6 +138,11 @@ class Machine {
   static constexpr bool isRom(int32_t address) {
     return (address >= cell::kBasic && address < cell::kBasic + 0x2000) || address >= cell::kKernal;
   }
+
+  // The processor's intermediate results, kept in the record's work fields.
+  void noteCompare(uint8_t operand) { compareval = operand; }
+  void noteShift(uint8_t result) { adder = result; }
+  void noteBitTest(int16_t anded) { value = anded; }
 
   // --- video ---
   void setuppalette();
@@ -167,6 +179,14 @@ class Machine {
   // `pc`: for device 8 the drive service carries the routine out and the result is the
   // address the routine returns to; for other devices it is `target`, the ROM's own code.
   [[gnu::cold, gnu::noinline]] int32_t serveKernalEntry(int32_t target, int32_t pc);
+  // Where JMP (ind) goes on from `pc` to `target`: drive 8's service, or `target`.
+  int32_t indirectJumpTarget(int32_t target, int32_t pc) {
+    if (kernal::isFileEntry(target)) [[unlikely]]
+      return serveKernalEntry(target, pc);
+    return target;
+  }
+  // BRK: the report of its address. Builds its text out of the run loop's body.
+  [[gnu::cold, gnu::noinline]] void reportBreak(int32_t pc);
   // What device 8 holds; nullptr: no drive, LOAD and SAVE on it report DEVICE NOT PRESENT.
   drive::DriveService* drive8 = nullptr;
 

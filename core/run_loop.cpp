@@ -1,10 +1,12 @@
-#include "core/hex.h"
+#include <algorithm>
+
+#include "common/hex.h"
+#include "common/toolkit.h"
+#include "core/exact_memory.h"
 #include "core/machine.h"
 #include "core/pass_locals.h"
-#include "core/toolkit.h"
 #include "cpu/all_opcodes.h"
 #include "cpu/exact_6510.h"
-#include "cpu/exact_memory.h"
 #include "cpu/opcode_list.h"
 #include "cpu/opcode_table.h"
 
@@ -332,6 +334,10 @@ void Machine::haltOnJam(uint8_t opcode, uint16_t pc) {
   raiseReport("Processor jammed by $" + hexText(opcode, 2) + " at $" + hexText(pc, 4));
 }
 
+void Machine::reportBreak(int32_t pc) {
+  raiseReport("BRK instruction intercepted at " + hexText(pc), ReportAnswers::kOkOrStop);
+}
+
 void Machine::raiseReport(std::string_view text, ReportAnswers answers) {
   pendingReport = std::string(text);
   pendingReportAnswers = answers;
@@ -456,6 +462,28 @@ void Machine::cpuloop() {
 
 void Machine::runFrames(uint64_t count, uint64_t instructionLimit) {
   runPasses(frameEnds + count, instructionLimit == 0 ? kNoLimit : instructionLimit, kNoLimit);
+}
+
+bool Machine::runFramesWhileTimePasses(uint64_t count, uint64_t instructionLimit,
+                                       uint64_t stillInstructions) {
+  const uint64_t slice = std::max<uint64_t>(1, stillInstructions / 10);
+  const uint64_t frameTarget = frameEnds + count;
+  auto time = [&] { return spentCycles + static_cast<uint64_t>(cycles); };
+  uint64_t lastTime = time();
+  uint64_t movedAt = instructions;
+  while (runState == RunState::kRunning && frameEnds < frameTarget &&
+         (instructionLimit == 0 || instructions < instructionLimit)) {
+    uint64_t sliceEnd = instructions + slice;
+    if (instructionLimit != 0) sliceEnd = std::min(sliceEnd, instructionLimit);
+    runFrames(frameTarget - frameEnds, sliceEnd);
+    if (time() != lastTime) {
+      lastTime = time();
+      movedAt = instructions;
+    } else if (instructions - movedAt >= stillInstructions) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool Machine::step() {

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "core/file_input.h"
-#include "core/file_output.h"
+#include "common/file_input.h"
+#include "common/file_output.h"
 
 namespace tamo::drive {
 
@@ -53,6 +53,20 @@ DriveStatus writeHostFile(const std::filesystem::path& file, std::span<const uin
     return status::writeError(error);
   }
   return status::ok();
+}
+
+DriveStatus writeNewHostFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
+  if (!hostWritable(file)) return readOnlyStatus(file);
+  std::string error;
+  switch (writeNewFileAtomically(file, bytes, error)) {
+    case NewFile::kWritten:
+      return status::ok();
+    case NewFile::kExists:
+      return status::fileExists();
+    case NewFile::kFailed:
+      break;
+  }
+  return status::writeError(error);
 }
 
 }  // namespace tamo::drive

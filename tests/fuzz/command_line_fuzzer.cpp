@@ -10,8 +10,9 @@
 #include "app/image_format.h"
 #include "app/options.h"
 #include "app/run_setup.h"
+#include "common/null_toolkit.h"
+#include "core/designed_model.h"
 #include "core/machine.h"
-#include "core/null_toolkit.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace tamo::fuzz {
@@ -25,9 +26,10 @@ void checkRegistersRoundTrip(const RegisterValues& given, bool bare) {
   auto machine = std::make_unique<Machine>(toolkit);  // too big for the stack
   machine->bare = bare;
   machine->LogicalFlag = 1;
-  applyRegisterValues(*machine, given);
+  DesignedModel model(*machine);
+  model.applyRegisterValues(given);
   std::string error;
-  const auto shown = parseRegisterValues(stateText(*machine), error);
+  const auto shown = parseRegisterValues(model.stateLine(), error);
   if (!shown || !shown->pc || !shown->p || !shown->cycles || !shown->frames) std::abort();
   auto differs = [](const auto& set, const auto& seen) { return set && *set != *seen; };
   if (differs(given.pc, shown->pc) || differs(given.a, shown->a) || differs(given.x, shown->x) ||
@@ -36,8 +38,7 @@ void checkRegistersRoundTrip(const RegisterValues& given, bool bare) {
     std::abort();
   }
   if (given.p && (*given.p | 0x20) != *shown->p) std::abort();  // bit 5 always shows set
-  const uint64_t cyclesKept = bare ? UINT64_MAX : INT32_MAX;    // a line holds fewer
-  if (given.cycles && std::min(*given.cycles, cyclesKept) != *shown->cycles) std::abort();
+  if (given.cycles && *given.cycles != *shown->cycles) std::abort();
 }
 
 }  // namespace
@@ -64,7 +65,7 @@ int fuzzCommandLine(const uint8_t* data, size_t size) {
   if (!parsed.options) return 0;
   const Options& options = *parsed.options;
   for (const std::string* picture : {&options.screenshotTo, &options.frameTo}) {
-    if (!picture->empty() && imageFormatOf(*picture) == nullptr) std::abort();
+    if (!picture->empty() && pictureFormatOf(*picture) == nullptr) std::abort();
   }
   if (!options.headless && !options.help &&
       (options.printScreen || options.dumpState || !options.typeText.empty() ||
@@ -75,7 +76,14 @@ int fuzzCommandLine(const uint8_t* data, size_t size) {
       (options.bare || !options.loads.empty() || options.registers)) {
     std::abort();  // so do the set-up options
   }
-  if (options.bare && options.processor == Processor::kTable) std::abort();
+  if ((options.bare || options.machine == MachineKind::kC64) &&
+      options.processor == Processor::kTable) {
+    std::abort();
+  }
+  if (!options.bare && options.registers && options.registers->frames &&
+      *options.registers->frames + options.frames < options.frames) {
+    std::abort();  // the frame target would wrap
+  }
   if (options.frames == 0 || (options.skiplevel && *options.skiplevel > 3)) std::abort();
   if (options.registers) checkRegistersRoundTrip(*options.registers, options.bare);
   return 0;

@@ -195,7 +195,7 @@ TEST_F(KeyHandlerTest, ResetKeyAtAFrameEndIsFollowedByTheFrameInterrupt) {
 // is down waits until the KERNAL's scan has seen that one, which then leaves the matrix.
 class HardwareKeyTest : public WindowTest {
  protected:
-  HardwareKeyTest() : WindowTest(idleCode(), WindowOptions{.machine = MachineModel::kC64}) {}
+  HardwareKeyTest() : WindowTest(idleCode(), WindowOptions{.machine = MachineKind::kC64}) {}
 
   void postKeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
                     const QString& text, quint32 scanCode, bool autoRepeat = false) {
@@ -213,7 +213,7 @@ TEST_F(HardwareKeyTest, HostKeysAreHeldInTheMatrixUntilLetGo) {
   EXPECT_TRUE(matrix().held(at));
   EXPECT_FALSE(matrix().held(a)) << "in the matrix before the scan could see @";
   EXPECT_FALSE(matrix().held(c64::key::kLeftShift)) << "@ comes without Shift";
-  EXPECT_EQ(m.mem[cell::kKeyCount], 0xFF);  // RAM as it came up: nothing put in the buffer
+  EXPECT_EQ(window.models().hardware()->ram()[cell::kKeyCount], 0xFF);  // RAM as it came up
 
   postKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::ShiftModifier, "A", 38, true);  // a repeat
   postKeyEvent(QEvent::KeyRelease, Qt::Key_2, Qt::NoModifier, "2", 11);
@@ -255,7 +255,7 @@ TEST_F(HardwareKeyTest, AKeyTypedRightAfterShiftReturnComesWithoutTheShift) {
 }
 
 TEST_F(HardwareKeyTest, RestoreHoldsTheNmiLineAndPasteTypesIntoTheMatrix) {
-  c64::HardwareModel& model = *window.models().hardware();
+  c64::C64& model = *window.models().hardware();
   postKeyEvent(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier, "", 112);
   window.pumpEvents();
   EXPECT_TRUE(model.interruptLines().nmiPending());
@@ -266,7 +266,7 @@ TEST_F(HardwareKeyTest, RestoreHoldsTheNmiLineAndPasteTypesIntoTheMatrix) {
   postKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, "", 55);
   window.pumpEvents();
   EXPECT_EQ(model.keysWaiting(), 3u);
-  EXPECT_EQ(m.mem[cell::kKeyCount], 0xFF);  // RAM as it came up: nothing put in the buffer
+  EXPECT_EQ(window.models().hardware()->ram()[cell::kKeyCount], 0xFF);  // RAM as it came up
 }
 
 }  // namespace
