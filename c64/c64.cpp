@@ -216,6 +216,10 @@ bool C64::endsFrame() const {
 void C64::endFrame() {
   Toolkit& toolkit = toolkit_;
   bus_.settlePort(scheduler_.now);
+  // Lazy chips left alone fall behind; caught up once a frame, none is ever far behind.
+  cia1_.catchUp(scheduler_.now);
+  cia2_.catchUp(scheduler_.now);
+  scheduler_.refresh();
   if (!held_.empty()) releaseLateKeys();
   toolkit.pumpEvents();
   toolkit.refreshDebugger();  // the panel, when debug mode is on, once a frame in this model

@@ -140,7 +140,9 @@ class C64 final : public MachineModel {
       const bool flagsOk = r.Nflag <= 1 && r.Vflag <= 1 && r.Bflag <= 1 && r.Dflag <= 1 &&
                            r.Iflag <= 1 && r.Zflag <= 1 && r.Cflag <= 1;
       if (!flagsOk || r.PC < 0 || r.PC > 0xFFFF || static_cast<uint8_t>(runStatus_) > 2 ||
-          frameskip_ > 3 || heldPollMask_ > 1 || (pollLag_ != 2 && pollLag_ != 3)) {
+          frameskip_ > 3 || heldPollMask_ > 1 || (pollLag_ != 2 && pollLag_ != 3) ||
+          !cia1_.runsOnFrom(scheduler_.now, 2 * Vic::kCyclesPerFrame) ||
+          !cia2_.runsOnFrom(scheduler_.now, 2 * Vic::kCyclesPerFrame)) {
         a.fail();
       }
     }

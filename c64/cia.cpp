@@ -177,6 +177,13 @@ void Cia::catchUp(uint64_t cycle) {
   }
 }
 
+bool Cia::runsOnFrom(uint64_t now, uint64_t maxLag) const {
+  constexpr uint64_t kAhead = 16;
+  constexpr uint64_t kPulseCycles = kCyclesPerSecond / kTodPulsesPerSecond + 1;
+  const bool near = syncedAt_ <= now + kAhead && (syncedAt_ >= now || now - syncedAt_ <= maxLag);
+  return near && tod_.nextPulse >= syncedAt_ && tod_.nextPulse - syncedAt_ <= kPulseCycles;
+}
+
 // The line only changes by a masked flag: the next underflow that can set one, the next
 // mains pulse while the alarm can, or at once while anything is in flight.
 uint64_t Cia::nextEvent() const {

@@ -96,6 +96,10 @@ class Cia {
   void catchUp(uint64_t cycle);
   // The first cycle from which the interrupt line may read differently, or kNever.
   uint64_t nextEvent() const;
+  // Whether a loaded state can run on from cycle `now`: the chip at most `maxLag` cycles
+  // behind it (the machine catches its chips up at every frame end) and a few ahead, the
+  // next mains pulse within one pulse; else catching up could take without end.
+  bool runsOnFrom(uint64_t now, uint64_t maxLag) const;
 
   // The port pins as the chip drives them: an input pin floats high. A timer told to
   // drives PB6 (A) or PB7 (B) whatever the direction register says.

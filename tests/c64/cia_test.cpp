@@ -385,6 +385,17 @@ TEST_F(CiaTest, TheAlarmFlagsWhenTheTimeComesToEqualItByCountingOrByAWrite) {
   EXPECT_EQ(cia.read(Cia::kIcr, tenths(10) + 5) & Cia::kAlarmInterrupt, Cia::kAlarmInterrupt);
 }
 
+// A snapshot's chip must stand near the machine's cycle: catching up from far behind (or
+// running from far ahead) would take without end.
+TEST_F(CiaTest, ALoadedStateRunsOnOnlyFromNearItsCycle) {
+  cia.catchUp(1000);
+  EXPECT_TRUE(cia.runsOnFrom(1000, 100));
+  EXPECT_TRUE(cia.runsOnFrom(1100, 100));
+  EXPECT_FALSE(cia.runsOnFrom(1101, 100));
+  EXPECT_TRUE(cia.runsOnFrom(990, 100));
+  EXPECT_FALSE(cia.runsOnFrom(900, 100));
+}
+
 TEST_F(CiaTest, RegistersRepeatEverySixteenAddresses) {
   cia.write(0xF2, 0xAB, 0);  // DDRA through a mirror
   EXPECT_EQ(cia.read(Cia::kDdra, 0), 0xAB);
