@@ -410,68 +410,45 @@ fn_atn: jsr require_number
         sta FACSGN
 @done:  rts
 
-; RND(x): x > 0 the next number, x < 0 starts the sequence from x, x = 0 from the clock.
-; A 32-bit shift register with the taps of x^32 + x^31 + x^29 + x + 1, 32 steps a number.
+; RND(x) as the C64's: x > 0 the seed times 11879546 plus 3.927677739E-8, x < 0 x itself,
+; x = 0 the CIA timers; then the mantissa's outer and inner bytes change places, the old
+; exponent becomes the rounding byte and the number is scaled into 0 to 1: the new seed.
 fn_rnd: jsr require_number
         jsr fac_sign
-        beq @clock
-        bpl @next
-        lda FAC1
-        sta RNDX+1
-        lda FAC2
-        sta RNDX+2
-        lda FAC3
-        eor FACEXP
-        sta RNDX+3
-        lda FAC4
-        sta RNDX+4
-        jmp @next
-@clock: lda $DC04
-        eor RNDX+4
-        sta RNDX+4
-        lda $DC05
-        eor RNDX+3
-        sta RNDX+3
-        lda TIME+2
-        eor RNDX+2
-        sta RNDX+2
-@next:  lda RNDX+1
-        ora RNDX+2
-        ora RNDX+3
-        ora RNDX+4
-        bne @seeded
-        lda #$5A
-        sta RNDX+4
-@seeded:
-        ldx #32
-@step:  lsr RNDX+1
-        ror RNDX+2
-        ror RNDX+3
-        ror RNDX+4
-        bcc @no_tap
-        lda RNDX+1
-        eor #$D0
-        sta RNDX+1
-        lda RNDX+4
-        eor #$01
-        sta RNDX+4
-@no_tap:
-        dex
-        bne @step
-        lda RNDX+1
+        bmi @scramble
+        bne @next
+        lda $DC04               ; x = 0: the timers
         sta FAC1
-        lda RNDX+2
+        lda $DC06
         sta FAC2
-        lda RNDX+3
+        lda $DC05
         sta FAC3
-        lda RNDX+4
+        lda $DC07
         sta FAC4
+        jmp @scramble
+@next:  fac_from RNDX
+        arg_from rnd_multiplier
+        jsr fmul
+        arg_from rnd_addend
+        jsr fadd
+@scramble:
+        ldx FAC4
+        lda FAC1
+        sta FAC4
+        stx FAC1
+        ldx FAC3
+        lda FAC2
+        sta FAC3
+        stx FAC2
         lda #0
         sta FACSGN
+        lda FACEXP
         sta FACOV
-        lda #128
+        lda #$80
         sta FACEXP
-        jmp normalize
+        jsr normalize
+        store_to RNDX
+        rts
 
 ; x ^ y for y not whole: EXP(y * LOG(x)); 0 ^ y is 0.
 transcendental_power:
@@ -606,6 +583,8 @@ bad_time:
 
         .segment "BASIC_MATH_DATA"
 time_limits:    .byte 24, 0, 60, 0, 60
+rnd_multiplier: .byte $98, $35, $44, $7A, $00   ; 11879546
+rnd_addend:     .byte $68, $28, $B1, $46, $00   ; 3.927677739E-8
 sixty:          .byte $86, $70, $00, $00, $00
 one:            .byte $81, $00, $00, $00, $00
 one_half:       .byte $80, $00, $00, $00, $00
