@@ -15,7 +15,7 @@
         .export stmt_stop, stmt_on, stmt_cont, stmt_list, stmt_clr, stmt_new, stmt_data
         .export stmt_for, stmt_next, stmt_restore, relink_keep_end, run_from_start
 
-        .import keywords, statement_entries, error_texts
+        .import refuse_reserved, keywords, statement_entries, error_texts
         .import fout, word_to_fac, fac_to_word, eval_expr, eval_numeric, stmt_let
         .import load_fac, store_fac, fadd, fac_compare_arg, load_arg, fac_sign, fac_to_arg
         .import get_float_var, eval_word, byte_to_fac, round_fac
@@ -40,7 +40,12 @@ TOKEN_MINUS  = $AB
 TOKEN_GO     = $CB
 LAST_STATEMENT = $A2
 FOR_FRAME    = 18
-GOSUB_FRAME  = 5
+; The lowest stack pointer FOR and GOSUB may find before they push their frames: the room
+; the C64 leaves, so loops and subroutines nest as deep (nine FOR loops, 24 GOSUBs).
+FOR_STACK_LOW   = 95
+GOSUB_STACK_LOW = 85
+GOSUB_FRAME  = 7                ; the C64's: the frame's five bytes and the statement loop's
+                                ; return address beneath them
 
         .segment "BASIC_CODE"
 
@@ -752,15 +757,13 @@ direct_check:
         jmp error
 @ok:    rts
 
-; Errors unless the 6502 stack has room for A more bytes and some to spare.
+; OUT OF MEMORY when the stack pointer, seen by a statement, is below A.
 stack_room:
         sta TMP
         tsx
-        txa
-        sec
-        sbc TMP
-        bcc @full
-        cmp #$30
+        inx                     ; the caller's view, without this call's return address
+        inx
+        cpx TMP
         bcc @full
         rts
 @full:  jmp error_memory
@@ -996,10 +999,13 @@ goto_linnum:
 @run:   jmp newstt
 
 stmt_gosub:
-        lda #GOSUB_FRAME
+        lda #GOSUB_STACK_LOW
         jsr stack_room
         jsr linget
-        ; the frame: text position after the number, the line, the token
+        ; the frame: two bytes where the C64 keeps a return address, the text position
+        ; after the number, the line, the token
+        pha
+        pha
         lda TXTPTR+1
         pha
         lda TXTPTR
@@ -1039,6 +1045,8 @@ stmt_return:
         sta TXTPTR
         pla
         sta TXTPTR+1
+        pla
+        pla
         jsr skip_statement
         jmp newstt
 
@@ -1103,7 +1111,7 @@ stmt_on:
 
 ; FOR var = start TO limit [STEP step]
 stmt_for:
-        lda #FOR_FRAME
+        lda #FOR_STACK_LOW
         jsr stack_room
         lda #$80
         sta SUBFLG
@@ -1306,6 +1314,7 @@ stmt_next:
 ; LET for FOR: the variable must be a simple number.
 stmt_let_for:
         jsr get_float_var
+        jsr refuse_reserved
         lda VARPNT
         sta FORPNT
         lda VARPNT+1

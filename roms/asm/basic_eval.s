@@ -4,7 +4,7 @@
         .include "basic_zp.inc"
         .include "basic_errors.inc"
 
-        .export eval_expr, eval_numeric, eval_word, eval_byte, stmt_let, get_float_var
+        .export refuse_reserved, eval_expr, eval_numeric, eval_word, eval_byte, stmt_let, get_float_var
         .export stmt_print, stmt_poke, stmt_sys, stmt_dim, stmt_wait, stmt_def
         .export get_var, assign, push_temp, pop_temp_to_dsc, give_new_string, is_letter
         .export find_simple, value_of_var, eval_string_literal
@@ -40,6 +40,7 @@ TOKEN_MID    = $CA
 TOKEN_PI     = $FF
 
 PRECEDENCE_COMPARE = $64
+EVAL_STACK_LOW   = $40          ; an expression still has room below 24 GOSUBs
 PRECEDENCE_NOT   = $5A
 PRECEDENCE_MINUS = $7D
 SUBSCRIPTS = $0350              ; up to 8 subscripts of the array being found, high first
@@ -56,10 +57,9 @@ eval_expr:
 eval_prec:
         pha
         tsx
-        cpx #$40
+        cpx #EVAL_STACK_LOW
         bcs @room
-        ldx #ERROR_COMPLEX
-        jmp error
+        jmp error_memory        ; nested too deep, as the C64 says
 @room:  jsr eval_operand
 @operator:
         jsr CHRGOT
@@ -1176,11 +1176,12 @@ time_number:
 stmt_let:
         jsr CHRGOT
         jsr get_var
+        jsr refuse_reserved
         lda VARNAM
+        ldx VARNAM+1
         cmp #'T'
         bne @ordinary
-        lda VARNAM+1
-        cmp #'I'|$80
+        cpx #'I'|$80
         bne @ordinary
         lda #TOKEN_EQUAL        ; TI$ = "HHMMSS" sets the clock
         jsr expect_char
@@ -1207,6 +1208,23 @@ stmt_let:
         jmp error_type
 @same:  jsr assign
         jmp newstt
+
+; SYNTAX ERROR for TI and ST, which are read only, as on the C64.
+refuse_reserved:
+        lda VARNAM
+        ldx VARNAM+1
+        cmp #'S'
+        bne @time
+        cpx #'T'
+        beq @reserved
+        rts
+@time:  cmp #'T'
+        bne @free
+        cpx #'I'
+        beq @reserved
+@free:  rts
+@reserved:
+        jmp error_syntax
 
 ; Stores FAC or DSC into the variable at FORPNT (types in VALTYP/INTFLG).
 assign:
