@@ -973,8 +973,33 @@ run_with_line:
 stmt_goto:
         jsr linget
 goto_linnum:
+        ; a line above the current one is looked for from the next line on, as on the C64
+        lda CURLIN
+        cmp LINNUM
+        lda CURLIN+1
+        sbc LINNUM+1
+        bcs @from_start
+        ldy #0
+@line_end:
+        lda (TXTPTR),y
+        beq @next_line
+        iny
+        bne @line_end
+@next_line:
+        tya
+        sec
+        adc TXTPTR
+        ldx TXTPTR+1
+        bcc @search
+        inx
+@search:
+        jsr find_line_from
+        bcs @found
+        bcc @undefined
+@from_start:
         jsr find_line
         bcs @found
+@undefined:
         ldx #ERROR_UNDEFD_STATEMENT
         jmp error
 ; Goes on through the statement loop from the end of the line before, as RUN does, so a

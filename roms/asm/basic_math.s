@@ -35,6 +35,14 @@ fpow:
         lda FAC4
         sta LINNUM
         jsr arg_to_fac
+        lda EXPSGN
+        bpl @base_set
+        jsr fac_to_arg          ; a negative exponent powers 1 / base, so a result that
+        ldy #1                  ; is small does not pass through its overflowing inverse
+        jsr byte_to_fac
+        jsr swap_for_divide
+        jsr fdiv
+@base_set:
         lda #<POW_BASE
         sta INDEX
         lda #>POW_BASE
@@ -63,16 +71,7 @@ fpow:
         sta INDEX+1
         jsr store_fac
         jmp @bit
-@done:  jsr load_result
-        lda EXPSGN
-        bpl @positive
-        jsr fac_to_arg          ; 1 / result
-        ldy #1
-        jsr byte_to_fac
-        jsr swap_for_divide
-        jmp fdiv
-@positive:
-        rts
+@done:  jmp load_result
 @general_reload:
         lda #<POW_EXPONENT
         sta INDEX

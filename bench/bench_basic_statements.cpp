@@ -1,0 +1,121 @@
+// Our BASIC's statements one by one in the C64 hardware model (the exact processor, bad
+// lines and the CIA's jiffy interrupt, as on a C64): for each statement, the emulated
+// cycles one execution costs beyond an empty FOR/NEXT turn, in a program with 30 lines
+// before its loop, as the usual BASIC benchmarks time statements. Two runs with different
+// turn counts are subtracted, so typing RUN and the start cancel out. TAMO_BENCH_ROMS=DIR
+// measures the ROM set in DIR (kernal, basic, chargen) instead of the built-in one, e.g. an
+// older build's `tamo --export-roms DIR`, to set figures before and after a change.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "c64/hardware_model.h"
+#include "core/machine.h"
+#include "core/null_toolkit.h"
+#include "roms/builtin_roms.h"
+
+namespace {
+
+constexpr uint64_t kFrameLimit = 20000;
+constexpr int kFewTurns = 100;
+constexpr int kManyTurns = 600;
+
+const tamo::RomImages& romSet() {
+  static const tamo::RomImages roms = [] {
+    if (const char* folder = std::getenv("TAMO_BENCH_ROMS")) {
+      if (auto read = tamo::readRomFolder(folder); read.images) return *read.images;
+    }
+    return tamo::builtinRoms();
+  }();
+  return roms;
+}
+
+struct Statement {
+  const char* name;
+  // The loop's lines; {N} is the number of turns, {S} ends the run.
+  const char* loop;
+};
+
+constexpr const char* kEnd = "POKE 55295,1";
+
+std::string program(const Statement& statement, int turns) {
+  std::string text;
+  for (int line = 1; line <= 30; ++line) text += std::to_string(line) + " REM\n";
+  text += "40 B=3.7:C=1.3:A%=1:B$=\"AB\":C$=\"CD\":DIM X(10)\n";
+  std::string loop = statement.loop;
+  loop.replace(loop.find("{N}"), 3, std::to_string(turns));
+  loop.replace(loop.find("{S}"), 3, kEnd);
+  return text + loop;
+}
+
+// Emulated cycles from typing RUN to the end of the program; 0 when it never ended.
+uint64_t cyclesOfRun(const Statement& statement, int turns) {
+  tamo::NullToolkit toolkit;
+  auto machine = std::make_unique<tamo::Machine>(toolkit);
+  auto model = std::make_unique<tamo::c64::HardwareModel>(*machine);
+  model->load(romSet());
+  machine->testExitEnabled = true;
+  model->runFrames(150);
+  model->typeText("NEW\n" + program(statement, turns));
+  for (uint64_t frame = 0; frame < kFrameLimit && model->keysWaiting() > 0; ++frame) {
+    model->runFrames(1);
+  }
+  model->runFrames(10);
+  model->typeText("RUN\n");
+  const uint64_t start = model->cycle();
+  for (uint64_t frame = 0; frame < kFrameLimit && machine->runState != tamo::RunState::kEnded;
+       ++frame) {
+    model->runFrames(1);
+  }
+  return machine->runState == tamo::RunState::kEnded ? model->cycle() - start : 0;
+}
+
+double cyclesPerTurn(const Statement& statement) {
+  const uint64_t few = cyclesOfRun(statement, kFewTurns);
+  const uint64_t many = cyclesOfRun(statement, kManyTurns);
+  if (few == 0 || many <= few) return 0;
+  return double(many - few) / double(kManyTurns - kFewTurns);
+}
+
+const Statement kEmptyLoop{"EmptyForNext", "50 FOR I=1 TO {N}:NEXT:{S}\n"};
+
+void basicStatement(benchmark::State& state, Statement statement) {
+  static const double empty = cyclesPerTurn(kEmptyLoop);
+  double turn = 0;
+  for (auto _ : state) turn = cyclesPerTurn(statement);
+  if (turn == 0 || empty == 0) {
+    state.SkipWithError("the program did not end");
+    return;
+  }
+  state.counters["cycles/turn"] = turn;
+  state.counters["cycles/statement"] = statement.name == kEmptyLoop.name ? turn : turn - empty;
+}
+
+#define TAMO_STATEMENT(name, loop)                                                        \
+  BENCHMARK_CAPTURE(basicStatement, name, Statement{#name, loop})                          \
+      ->Unit(benchmark::kMillisecond)                                                      \
+      ->Iterations(1)
+
+TAMO_STATEMENT(EmptyForNext, "50 FOR I=1 TO {N}:NEXT:{S}\n");
+TAMO_STATEMENT(FloatAdd, "50 FOR I=1 TO {N}:A=A+1:NEXT:{S}\n");
+TAMO_STATEMENT(IntegerAdd, "50 FOR I=1 TO {N}:A%=A%+1:NEXT:{S}\n");
+TAMO_STATEMENT(Multiply, "50 FOR I=1 TO {N}:A=B*C:NEXT:{S}\n");
+TAMO_STATEMENT(Divide, "50 FOR I=1 TO {N}:A=B/C:NEXT:{S}\n");
+TAMO_STATEMENT(Literal, "50 FOR I=1 TO {N}:A=123.456:NEXT:{S}\n");
+TAMO_STATEMENT(Sine, "50 FOR I=1 TO {N}:A=SIN(B):NEXT:{S}\n");
+TAMO_STATEMENT(SquareRoot, "50 FOR I=1 TO {N}:A=SQR(B):NEXT:{S}\n");
+TAMO_STATEMENT(Power, "50 FOR I=1 TO {N}:A=B^C:NEXT:{S}\n");
+TAMO_STATEMENT(ArrayRead, "50 FOR I=1 TO {N}:A=X(5):NEXT:{S}\n");
+TAMO_STATEMENT(StringJoin, "50 FOR I=1 TO {N}:A$=B$+C$:NEXT:{S}\n");
+TAMO_STATEMENT(StringOfNumber, "50 FOR I=1 TO {N}:A$=STR$(I):NEXT:{S}\n");
+TAMO_STATEMENT(IfCompare, "50 FOR I=1 TO {N}:IF B=C THEN A=1\n60 NEXT:{S}\n");
+TAMO_STATEMENT(GotoForward, "50 FOR I=1 TO {N}:GOTO 60\n60 NEXT:{S}\n");
+TAMO_STATEMENT(GotoForwardAndBack, "50 FOR I=1 TO {N}:GOTO 70\n60 NEXT:{S}\n70 GOTO 60\n");
+TAMO_STATEMENT(GosubReturn, "50 FOR I=1 TO {N}:GOSUB 100:NEXT:{S}\n100 RETURN\n");
+TAMO_STATEMENT(PeekPoke, "50 FOR I=1 TO {N}:POKE 828,PEEK(829):NEXT:{S}\n");
+TAMO_STATEMENT(Random, "50 FOR I=1 TO {N}:A=RND(1):NEXT:{S}\n");
+
+}  // namespace
