@@ -94,9 +94,9 @@ void basicStatement(benchmark::State& state, Statement statement) {
   state.counters["cycles/statement"] = statement.name == kEmptyLoop.name ? turn : turn - empty;
 }
 
-#define TAMO_STATEMENT(name, loop)                                                        \
-  BENCHMARK_CAPTURE(basicStatement, name, Statement{#name, loop})                          \
-      ->Unit(benchmark::kMillisecond)                                                      \
+#define TAMO_STATEMENT(name, loop)                                \
+  BENCHMARK_CAPTURE(basicStatement, name, Statement{#name, loop}) \
+      ->Unit(benchmark::kMillisecond)                             \
       ->Iterations(1)
 
 TAMO_STATEMENT(EmptyForNext, "50 FOR I=1 TO {N}:NEXT:{S}\n");

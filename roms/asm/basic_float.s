@@ -928,37 +928,6 @@ fin:
         sta FACSGN
 @done:  rts
 
-; FAC = FAC * 10, FAC rounded first: four times it plus itself, doubled.
-mul10:  jsr fac_to_arg
-        lda FACEXP
-        beq @done
-        clc
-        adc #2
-        bcs @overflow
-        sta FACEXP
-        jsr fadd
-        inc FACEXP
-        beq @overflow
-@done:  rts
-@overflow:
-        jmp error_overflow
-
-; FAC = FAC / 10, FAC rounded first.
-div10:  jsr fac_to_arg
-        lda #<ten
-        ldy #>ten
-        jsr load_fac_ay
-        jmp fdiv
-
-; FAC = FAC rounded plus the digit A.
-add_digit:
-        pha
-        jsr fac_to_arg
-        pla
-        tay
-        jsr byte_to_fac
-        jmp fadd
-
 ; FAC1-FAC4 = FAC1-FAC4 * 10 + A, as a 32-bit number (high byte first).
 times10_plus:
         pha
@@ -1217,6 +1186,76 @@ compare_constant:
         clc
         adc #1
         rts
+
+; Steps by ten of reading and printing numbers, in the room after the reset code.
+        .segment "BASIC_TENS_CODE"
+
+; FAC = FAC * 10, FAC rounded first: four times it plus itself, doubled.
+mul10:  jsr fac_to_arg
+        lda FACEXP
+        beq @done
+        clc
+        adc #2
+        bcs @overflow
+        sta FACEXP
+        jsr fadd
+        inc FACEXP
+        beq @overflow
+@done:  rts
+@overflow:
+        jmp error_overflow
+
+; FAC = FAC / 10, FAC rounded first: what fdiv gives for FAC in ARG and 10 in FAC, its
+; 34-bit quotient of the mantissa (times 32) by ten, by a long division with the remainder
+; in A, ten times as fast.
+div10:  jsr round_fac
+        lda FACEXP
+        cmp #4
+        bcc @zero
+        sbc #3                  ; carry is set
+        sta FACEXP
+        lda #0
+        ldx #3                  ; the top three bits are below ten: no quotient bits
+@lead:  asl FACOV
+        rol FAC4
+        rol FAC3
+        rol FAC2
+        rol FAC1
+        rol a
+        dex
+        bne @lead
+        ldx #34
+@step:  asl FACOV
+        rol FAC4
+        rol FAC3
+        rol FAC2
+        rol FAC1
+        rol a
+        cmp #10
+        bcc @next
+        sbc #10
+        inc FACOV               ; the quotient bit, into the place the shift emptied
+@next:  dex
+        bne @step
+        ldx #6                  ; the 34 bits to the top of the 40
+@align: asl FACOV
+        rol FAC4
+        rol FAC3
+        rol FAC2
+        rol FAC1
+        dex
+        bne @align
+        jmp normalize
+@zero:  jmp fac_zero
+
+; FAC = FAC rounded plus the digit A.
+add_digit:
+        pha
+        jsr fac_to_arg
+        pla
+        tay
+        jsr byte_to_fac
+        jmp fadd
 
         .segment "BASIC_FLOAT_DATA"
 ten:        .byte $84, $20, $00, $00, $00
