@@ -1,6 +1,7 @@
 // Our BASIC typed into headless runs, row by row against the screens the C64's BASIC
 // shows for the same lines: RND's sequence, integers, the printed digits, rounding in
-// comparisons, literals, powers, and where nesting and reserved names end in errors.
+// comparisons, literals, powers, the sine's reduction, and where nesting and reserved names
+// end in errors.
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,7 @@ const Session kSessions[] = {
     {"TinyNumbersAndUnderflow",
      "PRINT 2^-127;10^-40;1E-40\n",
      {"PRINT 2^-127;10^-40;1E-40", " 5.87747176E-39  0  0"}},
+    {"SineReducesAsTheC64s", "PRINT SIN(1E6)\n", {"PRINT SIN(1E6)", "-.34985613"}},
     {"RecursiveGosubIsTwentyFourDeep",
      "10 D=D+1:GOSUB 10\nRUN\nPRINT D\n",
      {"RUN", "?OUT OF MEMORY  ERROR IN 10", "READY.", "PRINT D", " 25"}},
