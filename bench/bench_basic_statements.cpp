@@ -41,10 +41,17 @@ struct Statement {
 
 constexpr const char* kEnd = "POKE 55295,1";
 
+// A loop of the Rugg/Feldman benchmarks stands alone; a statement's loop follows 30 lines.
+bool standsAlone(const Statement& statement) {
+  return std::string(statement.name).rfind("RuggFeldman", 0) == 0;
+}
+
 std::string program(const Statement& statement, int turns) {
   std::string text;
-  for (int line = 1; line <= 30; ++line) text += std::to_string(line) + " REM\n";
-  text += "40 B=3.7:C=1.3:A%=1:B$=\"AB\":C$=\"CD\":DIM X(10)\n";
+  if (!standsAlone(statement)) {
+    for (int line = 1; line <= 30; ++line) text += std::to_string(line) + " REM\n";
+    text += "40 B=3.7:C=1.3:A%=1:B$=\"AB\":C$=\"CD\":DIM X(10)\n";
+  }
   std::string loop = statement.loop;
   loop.replace(loop.find("{N}"), 3, std::to_string(turns));
   loop.replace(loop.find("{S}"), 3, kEnd);
@@ -91,7 +98,9 @@ void basicStatement(benchmark::State& state, Statement statement) {
     return;
   }
   state.counters["cycles/turn"] = turn;
-  state.counters["cycles/statement"] = statement.name == kEmptyLoop.name ? turn : turn - empty;
+  if (!standsAlone(statement)) {
+    state.counters["cycles/statement"] = statement.name == kEmptyLoop.name ? turn : turn - empty;
+  }
 }
 
 #define TAMO_STATEMENT(name, loop)                                \
@@ -117,5 +126,27 @@ TAMO_STATEMENT(GotoForwardAndBack, "50 FOR I=1 TO {N}:GOTO 70\n60 NEXT:{S}\n70 G
 TAMO_STATEMENT(GosubReturn, "50 FOR I=1 TO {N}:GOSUB 100:NEXT:{S}\n100 RETURN\n");
 TAMO_STATEMENT(PeekPoke, "50 FOR I=1 TO {N}:POKE 828,PEEK(829):NEXT:{S}\n");
 TAMO_STATEMENT(Random, "50 FOR I=1 TO {N}:A=RND(1):NEXT:{S}\n");
+
+// The loops of the Rugg/Feldman benchmarks 1 to 8, one turn each.
+TAMO_STATEMENT(RuggFeldman1, "400 FOR K=1 TO {N}\n500 NEXT K:{S}\n");
+TAMO_STATEMENT(RuggFeldman2, "200 K=0\n300 K=K+1\n400 IF K<{N} THEN 300\n500 {S}\n");
+TAMO_STATEMENT(RuggFeldman3,
+               "200 K=0\n300 K=K+1\n400 A=K/K*K+K-K\n500 IF K<{N} THEN 300\n600 {S}\n");
+TAMO_STATEMENT(RuggFeldman4,
+               "200 K=0\n300 K=K+1\n400 A=K/2*3+4-5\n500 IF K<{N} THEN 300\n600 {S}\n");
+TAMO_STATEMENT(RuggFeldman5,
+               "200 K=0\n300 K=K+1\n400 A=K/2*3+4-5\n450 GOSUB 820\n"
+               "500 IF K<{N} THEN 300\n600 {S}\n820 RETURN\n");
+TAMO_STATEMENT(RuggFeldman6,
+               "200 K=0:DIM M(5)\n300 K=K+1\n400 A=K/2*3+4-5\n450 GOSUB 820\n"
+               "460 FOR L=1 TO 5\n480 NEXT L\n500 IF K<{N} THEN 300\n600 {S}\n"
+               "820 RETURN\n");
+TAMO_STATEMENT(RuggFeldman7,
+               "200 K=0:DIM M(5)\n300 K=K+1\n400 A=K/2*3+4-5\n450 GOSUB 820\n"
+               "460 FOR L=1 TO 5\n470 M(L)=A\n480 NEXT L\n500 IF K<{N} THEN 300\n"
+               "600 {S}\n820 RETURN\n");
+TAMO_STATEMENT(RuggFeldman8,
+               "200 K=0\n300 K=K+1\n400 A=K^2\n450 B=LOG(K)\n460 C=SIN(K)\n"
+               "500 IF K<{N} THEN 300\n600 {S}\n");
 
 }  // namespace

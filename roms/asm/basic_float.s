@@ -494,6 +494,9 @@ fdiv:
         bcs @overflow
         adc #129
         jmp @exponent
+@zero:  jmp fac_zero
+@overflow:
+        jmp error_overflow
 @negative:
         cmp #128
         bcc @zero
@@ -514,70 +517,65 @@ fdiv:
         sta WORK+3
         lda #0                  ; remainder: the dividend, with a ninth bit in WORK5
         sta WORK5
+        sta FACOV
         ; 34 quotient bits, as the C64 divides: 32 for the mantissa, two for the top of
-        ; the rounding byte
-        ldx #32
-@bit:   jsr divide_step
+        ; the rounding byte; they gather at the bottom of FAC1-FACOV
+        ldx #34
+@step:  lda WORK5               ; compare first, subtract only when the divisor fits
+        bne @subtract
+        lda ARG1
+        cmp WORK
+        bcc @shift
+        bne @subtract
+        lda ARG2
+        cmp WORK+1
+        bcc @shift
+        bne @subtract
+        lda ARG3
+        cmp WORK+2
+        bcc @shift
+        bne @subtract
+        lda ARG4
+        cmp WORK+3
+        bcc @shift
+@subtract:
+        sec
+        lda ARG4
+        sbc WORK+3
+        sta ARG4
+        lda ARG3
+        sbc WORK+2
+        sta ARG3
+        lda ARG2
+        sbc WORK+1
+        sta ARG2
+        lda ARG1
+        sbc WORK
+        sta ARG1
+        lda #0                  ; below twice the divisor: nothing is left above 32 bits
+        sta WORK5
+        sec
+@shift: rol FACOV
         rol FAC4
         rol FAC3
         rol FAC2
         rol FAC1
-        dex
-        bne @bit
-        stx FACOV
-        jsr divide_step
-        rol FACOV
-        jsr divide_step
-        lda FACOV
-        rol a
-        asl a                   ; the two bits to the top
-        asl a
-        asl a
-        asl a
-        asl a
-        asl a
-        sta FACOV
-        jmp normalize
-@zero:  jmp fac_zero
-@overflow:
-        jmp error_overflow
-
-; C = the next quotient bit: ARG (with the ninth bit WORK5) minus the divisor WORK if it
-; does not go below 0; then ARG doubles.
-divide_step:
-        sec
-        lda ARG4
-        sbc WORK+3
-        sta RESHO+3
-        lda ARG3
-        sbc WORK+2
-        sta RESHO+2
-        lda ARG2
-        sbc WORK+1
-        sta RESHO+1
-        lda ARG1
-        sbc WORK
-        sta RESHO
-        lda WORK5
-        sbc #0
-        bcc @keep
-        sta WORK5
-        lda RESHO
-        sta ARG1
-        lda RESHO+1
-        sta ARG2
-        lda RESHO+2
-        sta ARG3
-        lda RESHO+3
-        sta ARG4
-@keep:  php
         asl ARG4
         rol ARG3
         rol ARG2
         rol ARG1
         rol WORK5
-        plp
-        rts
+        dex
+        bne @step
+        ldx #6                  ; the 34 bits to the top of the 40
+@align: asl FACOV
+        rol FAC4
+        rol FAC3
+        rol FAC2
+        rol FAC1
+        dex
+        bne @align
+        jmp normalize
 
 ; FAC = the signed 16-bit number A (high) / Y (low).
 int_to_fac:
