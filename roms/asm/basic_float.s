@@ -648,7 +648,24 @@ fac_to_int32:
         lda FACOV
         beq @shift
         inc TMP
-@shift: cpx #0
+@shift: cpx #8                  ; whole bytes first
+        bcc @bits
+        lda FAC4
+        beq @moved
+        inc TMP
+@moved: lda FAC3
+        sta FAC4
+        lda FAC2
+        sta FAC3
+        lda FAC1
+        sta FAC2
+        lda #0
+        sta FAC1
+        txa
+        sbc #8                  ; carry is set
+        tax
+        jmp @shift
+@bits:  cpx #0
         beq @out
 @bit:   lsr FAC1
         ror FAC2
