@@ -1,37 +1,25 @@
 // Our BASIC's statements one by one in the C64 hardware model (the exact processor, bad
 // lines and the CIA's jiffy interrupt, as on a C64): for each statement, the emulated
 // cycles one execution costs beyond an empty FOR/NEXT turn, in a program with 30 lines
-// before its loop, as the usual BASIC benchmarks time statements. Two runs with different
-// turn counts are subtracted, so typing RUN and the start cancel out. TAMO_BENCH_ROMS=DIR
-// measures the ROM set in DIR (kernal, basic, chargen) instead of the built-in one, e.g. an
-// older build's `tamo --export-roms DIR`, to set figures before and after a change.
+// before its loop, as the usual BASIC benchmarks time statements, and the loops of the
+// Rugg/Feldman benchmarks. Two runs with different turn counts are subtracted, so typing
+// RUN and the start cancel out. TAMO_BENCH_ROMS=DIR measures another ROM set.
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "bench/bench_programs.h"
 #include "c64/hardware_model.h"
 #include "core/machine.h"
 #include "core/null_toolkit.h"
-#include "roms/builtin_roms.h"
 
 namespace {
 
 constexpr uint64_t kFrameLimit = 20000;
 constexpr int kFewTurns = 100;
 constexpr int kManyTurns = 600;
-
-const tamo::RomImages& romSet() {
-  static const tamo::RomImages roms = [] {
-    if (const char* folder = std::getenv("TAMO_BENCH_ROMS")) {
-      if (auto read = tamo::readRomFolder(folder); read.images) return *read.images;
-    }
-    return tamo::builtinRoms();
-  }();
-  return roms;
-}
 
 struct Statement {
   const char* name;
@@ -63,7 +51,7 @@ uint64_t cyclesOfRun(const Statement& statement, int turns) {
   tamo::NullToolkit toolkit;
   auto machine = std::make_unique<tamo::Machine>(toolkit);
   auto model = std::make_unique<tamo::c64::HardwareModel>(*machine);
-  model->load(romSet());
+  model->load(tamo::bench::basicRomSet());
   machine->testExitEnabled = true;
   model->runFrames(150);
   model->typeText("NEW\n" + program(statement, turns));
