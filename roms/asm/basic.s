@@ -1136,8 +1136,6 @@ stmt_on:
 
 ; FOR var = start TO limit [STEP step]
 stmt_for:
-        lda #FOR_STACK_LOW
-        jsr stack_room
         lda #$80
         sta SUBFLG
         jsr stmt_let_for        ; assigns the start value; FORPNT = the variable
@@ -1149,7 +1147,9 @@ stmt_for:
         adc #FOR_FRAME
         tax
         txs
-@fresh: jsr CHRGOT
+@fresh: lda #FOR_STACK_LOW      ; room for the frame once an older one is gone
+        jsr stack_room
+        jsr CHRGOT
         cmp #TOKEN_TO
         beq @to
         jmp error_syntax

@@ -81,10 +81,11 @@ const Session kSessions[] = {
     {"RecursiveGosubIsTwentyFourDeep",
      "10 D=D+1:GOSUB 10\nRUN\nPRINT D\n",
      {"RUN", "?OUT OF MEMORY  ERROR IN 10", "READY.", "PRINT D", " 25"}},
-    {"NineForLoopsNest",
+    {"NineForLoopsNestAndAnOldLoopMakesRoom",
      "1 FOR A=1TO2:FOR B=1TO2:FOR C=1TO2:FOR D=1TO2:FOR E=1TO2\n"
-     "2 FOR F=1TO2:FOR G=1TO2:FOR H=1TO2:FOR J=1TO2:PRINT \"IN\"\n3 FOR K=1TO2\nRUN\n",
-     {"RUN", "IN", "?OUT OF MEMORY  ERROR IN 3"}},
+     "2 FOR F=1TO2:FOR G=1TO2:FOR H=1TO2:FOR J=1TO2:N=N+1:IF N<5 THEN 2\n"
+     "3 PRINT N:FOR K=1TO2\nRUN\n",
+     {"RUN", " 5", "?OUT OF MEMORY  ERROR IN 3"}},
     {"DeepParenthesesRunOutOfMemory",
      "PRINT 1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1)))))))))))))))))\n",
      {"?OUT OF MEMORY  ERROR"}},
