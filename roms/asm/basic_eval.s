@@ -885,13 +885,29 @@ element_address:
         ldy COUNT
         dec DIMCNT
         bne @dimension
-        ; VARPNT = INDEX + Y + LINNUM * ELSIZE
-        lda ELSIZE
+        ; VARPNT = INDEX + Y + LINNUM * ELSIZE (2, 3 or 5: the offset fits, as the
+        ; array does)
+        lda LINNUM
         sta WORK
-        lda #0
+        lda LINNUM+1
         sta WORK+1
-        jsr multiply_linnum
-        tya
+        asl LINNUM
+        rol LINNUM+1
+        lda ELSIZE
+        cmp #3
+        bcc @sized
+        beq @plus_one
+        asl LINNUM
+        rol LINNUM+1
+@plus_one:
+        clc
+        lda LINNUM
+        adc WORK
+        sta LINNUM
+        lda LINNUM+1
+        adc WORK+1
+        sta LINNUM+1
+@sized: tya
         clc
         adc LINNUM
         sta LINNUM
@@ -908,6 +924,9 @@ element_address:
 
 ; LINNUM = LINNUM * WORK (16 bits); OUT OF MEMORY beyond. Keeps X and Y.
 multiply_linnum:
+        lda LINNUM
+        ora LINNUM+1
+        beq @zero               ; the first subscript's offset so far: nothing to do
         lda LINNUM
         sta WORK+2
         lda LINNUM+1
@@ -936,7 +955,7 @@ multiply_linnum:
         bne @bit
         pla
         tax
-        rts
+@zero:  rts
 @overflow:
         jmp error_memory
 
