@@ -97,6 +97,8 @@ void basicStatement(benchmark::State& state, Statement statement) {
       ->Iterations(1)
 
 TAMO_STATEMENT(EmptyForNext, "50 FOR I=1 TO {N}:NEXT:{S}\n");
+TAMO_STATEMENT(NextNamed, "50 FOR I=1 TO {N}:NEXT I:{S}\n");
+TAMO_STATEMENT(NextOnItsLine, "50 FOR I=1 TO {N}\n60 NEXT:{S}\n");
 TAMO_STATEMENT(FloatAdd, "50 FOR I=1 TO {N}:A=A+1:NEXT:{S}\n");
 TAMO_STATEMENT(IntegerAdd, "50 FOR I=1 TO {N}:A%=A%+1:NEXT:{S}\n");
 TAMO_STATEMENT(Multiply, "50 FOR I=1 TO {N}:A=B*C:NEXT:{S}\n");
