@@ -567,7 +567,9 @@ fdiv:
         rol WORK5
         dex
         bne @step
-        ldx #6                  ; the 34 bits to the top of the 40
+; The 34 quotient bits at the bottom of FAC1-FACOV to the top of the 40, normalized.
+align_quotient:
+        ldx #6
 @align: asl FACOV
         rol FAC4
         rol FAC3
@@ -1252,15 +1254,7 @@ div10:  jsr round_fac
         inc FACOV               ; the quotient bit, into the place the shift emptied
 @next:  dex
         bne @step
-        ldx #6                  ; the 34 bits to the top of the 40
-@align: asl FACOV
-        rol FAC4
-        rol FAC3
-        rol FAC2
-        rol FAC1
-        dex
-        bne @align
-        jmp normalize
+        jmp align_quotient
 @zero:  jmp fac_zero
 
 ; FAC = FAC rounded plus the digit A.
