@@ -47,7 +47,19 @@ GOSUB_STACK_LOW = 85
 GOSUB_FRAME  = 7                ; the C64's: the frame's five bytes and the statement loop's
                                 ; return address beneath them
 
+        .segment "BASIC_VECTORS"
+        .word basic_cold, basic_warm    ; at $A000 and $A002, as the C64's BASIC has them
+
         .segment "BASIC_CODE"
+
+; After RUN/STOP+RESTORE or a BRK: the program and its variables stay, CONT cannot go on.
+basic_warm:
+        jsr CLRCHN
+        lda #0
+        sta CHANNL
+        sta OLDTXT+1
+        cli
+        jmp ready
 
 basic_cold:
         ldx #chrget_end-chrget_template-1
@@ -176,7 +188,8 @@ error:
         sta CHANNL
         sta TEMPPT
         sta OLDTXT+1            ; CONT cannot go on after an error
-        jsr print_crlf_if_needed
+        lda #13                 ; a new row first, as on the C64: below a command, a blank one
+        jsr CHROUT
         lda #'?'
         jsr CHROUT
         jsr print_error_text
@@ -193,9 +206,7 @@ print_in_line:
         lda CURLIN+1
         ldy CURLIN
         jsr print_uint16
-@done:  lda #13
-        jsr CHROUT
-        jmp ready_without_row
+@done:  jmp ready
 
 ; Prints the text of error COUNT.
 print_error_text:
@@ -220,9 +231,9 @@ print_error_text:
 
 ; --- the main loop ---
 
+; "READY." on a new row: as on the C64, a blank row follows a command or a program that
+; ended its last row.
 ready:
-        jsr print_crlf_if_needed
-ready_without_row:
         lda #<ready_text
         ldy #>ready_text
         jsr print_text_ay
@@ -839,7 +850,8 @@ program_end:
 
 stop_break:
         jsr save_cont
-        jsr print_crlf_if_needed
+        lda #13
+        jsr CHROUT
         ldx #ERROR_BREAK
         stx COUNT
         jsr print_error_text
@@ -862,7 +874,8 @@ save_cont:
 stmt_stop:
         bne syntax_far
         jsr save_cont
-        jsr print_crlf_if_needed
+        lda #13
+        jsr CHROUT
         ldx #ERROR_BREAK
         stx COUNT
         jsr print_error_text
@@ -1438,15 +1451,14 @@ stmt_list:
         cmp JMPER
         beq @show
         bcs @end
-@show:  jsr print_crlf_if_needed
+@show:  lda #13                 ; each line on a new row, as on the C64: the first one below
+        jsr CHROUT              ; a blank row, the last one ended by READY.'s
         lda LINNUM+1
         ldy LINNUM
         jsr print_uint16
         lda #' '
         jsr CHROUT
         jsr list_line_text
-        lda #13
-        jsr CHROUT
         ldy #0
         lda (OPPTR),y
         tax
@@ -1522,9 +1534,9 @@ print_keyword:
 banner:
         .byte 147, 13, "    **** TAMO EMU BASIC V2 ****", 13, 13, " 64K RAM SYSTEM  ", 0
 bytes_free:
-        .byte " BASIC BYTES FREE", 13, 13, 0
+        .byte " BASIC BYTES FREE", 13, 0
 ready_text:
-        .byte "READY.", 13, 0
+        .byte 13, "READY.", 13, 0
 error_word:
         .byte "  ERROR", 0
 in_word:

@@ -40,10 +40,13 @@ TOKEN_MID    = $CA
 TOKEN_PI     = $FF
 
 PRECEDENCE_COMPARE = $64
-EVAL_STACK_LOW   = $40          ; an expression still has room below 24 GOSUBs
+; The lowest stack pointer an operand starts from: room for 24 GOSUBs and an expression, as
+; on the C64; what the operand itself pushes may reach the work cells below STACK_FLOOR.
+EVAL_STACK_LOW   = $40
 PRECEDENCE_NOT   = $5A
 PRECEDENCE_MINUS = $7D
-SUBSCRIPTS = $0350              ; up to 8 subscripts of the array being found, high first
+SUBSCRIPTS = $0138              ; $0138-$0147: up to 8 subscripts of the array being found,
+                                ; high first, at the stack page's bottom
 MAX_SUBSCRIPTS = 8
 
         .segment "BASIC_CODE"
@@ -1349,7 +1352,7 @@ alloc_string:
 @full:  sec
         rts
 
-LAST_TEMP = $034C                ; $034C/$034D: the string allocated last, owned by no variable
+LAST_TEMP = $0148                ; $0148/$0149: the string allocated last, owned by no variable
 GC_LIMIT  = TEMPF2              ; strings below this address are still to be placed
 GC_BEST   = TEMPF2+2            ; the highest of them
 GC_NEWTOP = RESHO               ; bottom of the strings placed so far
