@@ -9,8 +9,8 @@
 #include <string>
 
 #include "bench/bench_programs.h"
+#include "common/null_toolkit.h"
 #include "core/machine.h"
-#include "core/null_toolkit.h"
 
 namespace {
 

@@ -11,9 +11,8 @@
 #include <string>
 
 #include "bench/bench_programs.h"
-#include "c64/hardware_model.h"
-#include "core/machine.h"
-#include "core/null_toolkit.h"
+#include "c64/c64.h"
+#include "common/null_toolkit.h"
 
 namespace {
 
@@ -49,10 +48,9 @@ std::string program(const Statement& statement, int turns) {
 // Emulated cycles from typing RUN to the end of the program; 0 when it never ended.
 uint64_t cyclesOfRun(const Statement& statement, int turns) {
   tamo::NullToolkit toolkit;
-  auto machine = std::make_unique<tamo::Machine>(toolkit);
-  auto model = std::make_unique<tamo::c64::HardwareModel>(*machine);
+  auto model = std::make_unique<tamo::c64::C64>(toolkit);
   model->load(tamo::bench::basicRomSet());
-  machine->testExitEnabled = true;
+  model->enableTestExit();
   model->runFrames(150);
   model->typeText("NEW\n" + program(statement, turns));
   for (uint64_t frame = 0; frame < kFrameLimit && model->keysWaiting() > 0; ++frame) {
@@ -60,12 +58,11 @@ uint64_t cyclesOfRun(const Statement& statement, int turns) {
   }
   model->runFrames(10);
   model->typeText("RUN\n");
-  const uint64_t start = model->cycle();
-  for (uint64_t frame = 0; frame < kFrameLimit && machine->runState != tamo::RunState::kEnded;
-       ++frame) {
+  const uint64_t start = model->processorCycles();
+  for (uint64_t frame = 0; frame < kFrameLimit && !model->testExitStatus(); ++frame) {
     model->runFrames(1);
   }
-  return machine->runState == tamo::RunState::kEnded ? model->cycle() - start : 0;
+  return model->testExitStatus() ? model->processorCycles() - start : 0;
 }
 
 double cyclesPerTurn(const Statement& statement) {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/rom_images.h"
 #include "core/machine.h"
-#include "core/rom_images.h"
 #include "roms/builtin_roms.h"
 
 // Programs and ROM sets the benchmarks share, so processors and machine models are measured on
