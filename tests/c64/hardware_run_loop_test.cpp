@@ -111,8 +111,8 @@ constexpr uint64_t kStoreCaseTraces[6] = {
 // The built-in ROM set's, recorded again whenever the set changes, with the run loop that
 // matched the reference run.
 constexpr uint64_t kBuiltinRomTraces[2] = {
-    0xFFDB41F8A7DCFDA7ull,
-    0x6160C74D4892E7E7ull,
+    0xCFF36C08414A0E1Dull,
+    0xFE5C5AACD8F66525ull,
 };
 
 // The instruction's length from the opcode's addressing mode, for every opcode.
