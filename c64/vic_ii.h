@@ -142,8 +142,8 @@ class VicII {
   bool busLowInCycle(int cycle) const;
   uint8_t spritesSwitchingOn() const;
   void checkSpriteDma();
-  void cAccess(bool busTaken);
-  void gAccess(int column);
+  void cAccess(int index, int counter, bool busTaken);
+  void gAccesses(int first, int last);
   void updateIrq();
   void raiseInterrupt(uint8_t source);
   uint8_t registerValue(uint8_t reg) const;
@@ -256,16 +256,17 @@ class VicII {
   std::array<uint8_t, kPixelsPerLine + 64> spriteColour_{};
 
   // --- lines not drawn again ---
+  // Laid out without padding, so that two compare byte for byte.
   struct LineInputs {
+    uint32_t data[8], loadData[8];
+    uint16_t raster, spriteX[8];
+    int16_t loadAt[8];
     uint8_t g[40], ch[40], col[40];
     uint8_t colours[15];
     uint8_t mode, xscroll, csel, rsel, den, mainBorder, verticalBorder, armed;
-    uint8_t xExpand, multicolour, priority, pad;
-    uint16_t raster, spriteX[8];
-    int16_t loadAt[8];
-    uint32_t data[8], loadData[8];
-    uint8_t loadArms, pad2[3];
+    uint8_t xExpand, multicolour, priority, loadArms, pad[3];
   };
+  static_assert(sizeof(LineInputs) == 64 + 34 + 120 + 15 + 8 + 7);
   struct LineOutcome {
     uint8_t spriteSprite, spriteBackground, mainBorder, verticalBorder, armed;
     std::array<uint32_t, 8> data;

@@ -2,6 +2,7 @@
 // registers.
 
 #include <algorithm>
+#include <cstring>
 
 #include "c64/vic_ii.h"
 
@@ -124,17 +125,27 @@ void VicII::runSpan(int from, int to) {
   if (in(15)) spriteCounterStep15();
   if (in(16)) spriteCounterStep16();
   // c-accesses in phi2 of cycles 15-54 on a bad line, g-accesses in phi1 of 16-55. The chip
-  // has the bus only from the fourth cycle of BA low; before, it reads $FF.
-  const int firstAccess = std::max(from, kFirstMatrixCycle);
-  const int lastAccess = std::min(to, kLastGraphicsCycle);
-  for (int cycle = firstAccess; cycle <= lastAccess; ++cycle) {
-    if (cycle >= kFirstGraphicsCycle) gAccess(cycle - kFirstGraphicsCycle);
-    if (bad && cycle <= kLastMatrixCycle) {
+  // has the bus only from the fourth cycle of BA low; before, it reads $FF. On a bad line
+  // the chip is in the display state throughout, so the c-access of a cycle stores where
+  // VMLI stands after that cycle's g-access, and all c-accesses can go first.
+  if (bad) {
+    const int first = std::max(from, kFirstMatrixCycle);
+    const int last = std::min(to, kLastMatrixCycle);
+    int index = vmli_;
+    int counter = vc_;
+    for (int cycle = first; cycle <= last; ++cycle) {
+      if (cycle >= kFirstGraphicsCycle) {
+        index = (index + 1) & 0x3F;
+        counter = (counter + 1) & 0x3FF;
+      }
       const int lowFor = from <= kFirstBadLineBusCycle ? cycle - kFirstBadLineBusCycle + 1
                                                        : busLowBefore + (cycle - from + 1);
-      cAccess(lowFor > kBusTakenAfter);
+      cAccess(index, counter, lowFor > kBusTakenAfter);
     }
   }
+  const int firstColumn = std::max(from, kFirstGraphicsCycle) - kFirstGraphicsCycle;
+  const int lastColumn = std::min(to, kLastGraphicsCycle) - kFirstGraphicsCycle;
+  if (firstColumn <= lastColumn) gAccesses(firstColumn, lastColumn);
   if (in(55)) {
     spriteExpansionStep55();
     checkSpriteDma();
@@ -193,6 +204,7 @@ bool VicII::badLineCondition() const {
 }
 
 uint8_t VicII::spritesSwitchingOn() const {
+  if ((spriteEnable_ & ~spriteDma_) == 0) return 0;
   uint8_t on = 0;
   for (int n = 0; n < 8; ++n) {
     if (spriteY_[n] == (raster_ & 0xFF)) on |= static_cast<uint8_t>(1 << n);
@@ -227,34 +239,50 @@ uint8_t VicII::fetch(uint16_t address) const {
   return memory_.ram[bankBase_ | address];
 }
 
-void VicII::cAccess(bool busTaken) {
+void VicII::cAccess(int index, int counter, bool busTaken) {
   if (busTaken) {
-    matrixChar_[vmli_] = fetch(static_cast<uint16_t>((memoryPointers_ & 0xF0) << 6 | vc_));
-    matrixColour_[vmli_] = memory_.colourRam[vc_] & 0x0F;
+    matrixChar_[index] = fetch(static_cast<uint16_t>((memoryPointers_ & 0xF0) << 6 | counter));
+    matrixColour_[index] = memory_.colourRam[counter] & 0x0F;
   } else {
     // The processor still drives the bus: the chip sees $FF.
-    matrixChar_[vmli_] = 0xFF;
-    matrixColour_[vmli_] = 0x0F;
+    matrixChar_[index] = 0xFF;
+    matrixColour_[index] = 0x0F;
   }
 }
 
-void VicII::gAccess(int column) {
+// The g-accesses of columns `first`-`last`, in the display or the idle state.
+void VicII::gAccesses(int first, int last) {
   const bool extended = (control1_ & kExtendedColour) != 0;
+  const int count = last - first + 1;
   if (!displayState_) {
-    gData_[column] = fetch(extended ? 0x39FF : 0x3FFF);
-    gChar_[column] = gColour_[column] = 0;
+    std::memset(&gData_[first], fetch(extended ? 0x39FF : 0x3FFF), static_cast<size_t>(count));
+    std::memset(&gChar_[first], 0, static_cast<size_t>(count));
+    std::memset(&gColour_[first], 0, static_cast<size_t>(count));
     return;
   }
-  const uint8_t code = matrixChar_[vmli_];
-  uint16_t address = (control1_ & kBitmap) != 0
-                         ? static_cast<uint16_t>((memoryPointers_ & 0x08) << 10 | vc_ << 3 | rc_)
-                         : static_cast<uint16_t>((memoryPointers_ & 0x0E) << 10 | code << 3 | rc_);
-  if (extended) address &= 0x39FF;
-  gData_[column] = fetch(address);
-  gChar_[column] = code;
-  gColour_[column] = matrixColour_[vmli_];
-  vc_ = (vc_ + 1) & 0x3FF;
-  vmli_ = (vmli_ + 1) & 0x3F;
+  const uint16_t mask = extended ? 0x39FF : 0x3FFF;
+  const bool bitmap = (control1_ & kBitmap) != 0;
+  const auto base = static_cast<uint16_t>(bitmap ? (memoryPointers_ & 0x08) << 10 | rc_
+                                                 : (memoryPointers_ & 0x0E) << 10 | rc_);
+  // The bank's view: the character ROM takes $1000-$1FFF of banks 0 and 2.
+  const uint8_t* bank = memory_.ram + bankBase_;
+  const bool romInBank = (bankBase_ & 0x4000) == 0;
+  int index = vmli_;
+  int counter = vc_;
+  for (int column = first; column <= last; ++column) {
+    const uint8_t code = matrixChar_[index];
+    const uint16_t address =
+        static_cast<uint16_t>((bitmap ? base | counter << 3 : base | code << 3) & mask);
+    gData_[column] = romInBank && (address & 0x3000) == 0x1000
+                         ? memory_.characterRom[address & 0x0FFF]
+                         : bank[address];
+    gChar_[column] = code;
+    gColour_[column] = matrixColour_[index];
+    index = (index + 1) & 0x3F;
+    counter = (counter + 1) & 0x3FF;
+  }
+  vmli_ = static_cast<uint8_t>(index);
+  vc_ = static_cast<uint16_t>(counter);
 }
 
 // --- what the rest of the machine sees ---

@@ -31,12 +31,26 @@ void putHires(uint8_t bits, uint8_t pen, uint8_t paper, uint8_t* colour, uint8_t
   std::memcpy(foreground, &set, 8);
 }
 
-void putMulticolour(uint8_t bits, const uint8_t* pens, uint8_t* colour, uint8_t* foreground) {
-  for (int pair = 0; pair < 4; ++pair) {
-    const int value = (bits >> (6 - 2 * pair)) & 3;
-    colour[2 * pair] = colour[2 * pair + 1] = pens[value];
-    foreground[2 * pair] = foreground[2 * pair + 1] = static_cast<uint8_t>(value >> 1);
+// Each graphics byte as four pixel pairs: for each pair value 1-3, eight bytes of 1 where the
+// pixel shows it.
+constexpr std::array<std::array<uint64_t, 256>, 4> kPairIs = [] {
+  std::array<std::array<uint64_t, 256>, 4> table{};
+  for (int g = 0; g < 256; ++g) {
+    for (int k = 0; k < 8; ++k) {
+      const int value = (g >> (6 - 2 * (k >> 1))) & 3;
+      table[value][g] |= uint64_t{1} << (8 * k);
+    }
   }
+  return table;
+}();
+
+void putMulticolour(uint8_t bits, const uint8_t* pens, uint8_t* colour, uint8_t* foreground) {
+  const uint64_t pixels = pens[0] * kEveryByte ^ kPairIs[1][bits] * (pens[1] ^ pens[0]) ^
+                          kPairIs[2][bits] * (pens[2] ^ pens[0]) ^
+                          kPairIs[3][bits] * (pens[3] ^ pens[0]);
+  const uint64_t front = kPairIs[2][bits] | kPairIs[3][bits];
+  std::memcpy(colour, &pixels, 8);
+  std::memcpy(foreground, &front, 8);
 }
 
 }  // namespace
@@ -108,7 +122,6 @@ void VicII::finishLine() {
 
 // Everything a whole line's pixels and its effects follow from, at the line's start.
 void VicII::gatherInputs(LineInputs& inputs) const {
-  std::memset(&inputs, 0, sizeof(inputs));
   std::memcpy(inputs.g, gData_.data(), 40);
   std::memcpy(inputs.ch, gChar_.data(), 40);
   std::memcpy(inputs.col, gColour_.data(), 40);
@@ -124,6 +137,9 @@ void VicII::gatherInputs(LineInputs& inputs) const {
   inputs.multicolour = spriteMulticolour_;
   inputs.priority = priority_;
   inputs.raster = raster_;
+  inputs.loadArms = 0;
+  inputs.armed = 0;
+  inputs.pad[0] = inputs.pad[1] = inputs.pad[2] = 0;
   for (int n = 0; n < 8; ++n) {
     const SpriteShift& shift = shift_[n];
     inputs.spriteX[n] = spriteX_[n];

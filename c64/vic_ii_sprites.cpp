@@ -13,9 +13,10 @@ void VicII::runSpriteSlots(int first, int end, int from, int to) {
   for (int n = first; n < end; ++n) {
     const int cycle = firstSpriteCycle(n);
     const bool on = (spriteDma_ & (1 << n)) != 0;
-    if (from <= cycle && cycle <= to) {
+    // The pointer is read always; only a sprite with DMA uses it.
+    if (on && from <= cycle && cycle <= to) {
       spritePointerAccess(n);
-      if (on) spriteDataAccess(n, 0);
+      spriteDataAccess(n, 0);
     }
     if (from <= cycle + 1 && cycle + 1 <= to && (spriteDma_ & (1 << n)) != 0) {
       spriteDataAccess(n, 1);
@@ -43,12 +44,14 @@ void VicII::spriteDataAccess(int n, int byte) {
 }
 
 void VicII::spriteCounterStep15() {
+  if (spriteDma_ == 0) return;  // MCBASE matters only to a sprite with DMA
   for (int n = 0; n < 8; ++n) {
     if ((expansionFlipFlop_ & (1 << n)) != 0) mcBase_[n] = (mcBase_[n] + 2) & 63;
   }
 }
 
 void VicII::spriteCounterStep16() {
+  if (spriteDma_ == 0) return;
   for (int n = 0; n < 8; ++n) {
     const uint8_t bit = static_cast<uint8_t>(1 << n);
     if ((expansionFlipFlop_ & bit) != 0) mcBase_[n] = (mcBase_[n] + 1) & 63;
@@ -64,6 +67,7 @@ void VicII::spriteExpansionStep55() {
 }
 
 void VicII::loadSpriteCounters58() {
+  if (spriteDma_ == 0) return;
   for (int n = 0; n < 8; ++n) {
     mc_[n] = mcBase_[n];
     const uint8_t bit = static_cast<uint8_t>(1 << n);
