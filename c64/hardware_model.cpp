@@ -32,13 +32,15 @@ HardwareModel::HardwareModel(Machine& machine)
       bus_(machine.mem.data(), basic_.data(), kernal_.data(), characters_.data()),
       cia1_(lines_, InterruptLines::kCia1, Cia::Line::kIrq),
       cia2_(lines_, InterruptLines::kCia2, Cia::Line::kNmi),
-      vic_(lines_, VideoMemory{machine.mem.data(), characters_.data(), bus_.colourRam()}, {}),
+      vic_(lines_, VicMemory{machine.mem.data(), characters_.data(), bus_.colourRam()}),
       typer_(matrix_),
       cpu_(machine, BusHandle{&bus_, this}) {
   bus_.attach(IoSlot::kVic, IoDevice{&readVic, &writeVic, this});
   bus_.attach(IoSlot::kSid, IoDevice{&readSid, &writeSid, this});
   bus_.attach(IoSlot::kCia1, IoDevice{&readCia1, &writeCia1, this});
   bus_.attach(IoSlot::kCia2, IoDevice{&readCia2, &writeCia2, this});
+  bus_.attach(IoSlot::kExpansion, IoDevice{&readOpenIo, [](void*, uint16_t, uint8_t) {}, this});
+  vic_.setFrame(VicFrame{frame_.data(), rowChanged_.data()});
   cia1_.setPortInputs(Cia::PortInputs{&keyboardLines, this});
 }
 
@@ -47,9 +49,6 @@ void HardwareModel::load(const RomImages& roms) {
   copyImage(roms.basic, basic_);
   copyImage(roms.kernal, kernal_);
   copyImage(roms.chargen, characters_);
-  Palette palette;
-  for (uint8_t i = 0; i < palette.size(); ++i) palette[i] = machine_.colourOf(i);
-  vic_.setPalette(palette);
   powerOn();
 }
 
@@ -73,9 +72,13 @@ void HardwareModel::resetChips() {
   bus_.reset();
   cia1_.reset(0);
   cia2_.reset(0);
+  vic_.setClock(0);
   vic_.reset();
-  vic_.selectBank(cia2_.portAOutput());
-  scheduler_.set(Scheduler::kLineEnd, Vic::kCyclesPerLine);
+  vic_.selectBank(cia2_.portAOutput(), 0);
+  lightPenLow_ = false;
+  // The chip starts line 0 in cycle 0; a frame has ended once it ran the next frame's first.
+  scheduler_.set(Scheduler::kFrameEnd, VicII::kCyclesPerFrame + 1);
+  scheduleVic();
   machine_.Accumulator = machine_.Xreg = machine_.Yreg = 0;
   machine_.Nflag = machine_.Vflag = machine_.Bflag = machine_.Dflag = machine_.Zflag = 0;
   machine_.Cflag = 0;
@@ -83,7 +86,10 @@ void HardwareModel::resetChips() {
   machine_.cycles = 0;
   machine_.runState = RunState::kRunning;
   pollMaskHeld_ = false;
+  stalled_ = 0;
+  bus_.clock = scheduler_.now;
   scheduler_.now += static_cast<uint64_t>(cpu_.reset());
+  scheduler_.now += stalled_;
 }
 
 // --- running ---
@@ -111,9 +117,10 @@ void HardwareModel::showPendingReport() {
 // judges it (see Exact6510::irqMasked).
 bool HardwareModel::serviceInterrupts(bool irqMasked) {
   bus_.clock = scheduler_.now;
+  stalled_ = 0;
   if (lines_.nmiPending()) {
     lines_.acknowledgeNmi();
-    scheduler_.now += static_cast<uint64_t>(cpu_.nmi());
+    scheduler_.now += static_cast<uint64_t>(cpu_.nmi()) + stalled_;
     return true;
   }
   if (!lines_.irqHeld() || irqMasked) return false;
@@ -130,7 +137,7 @@ bool HardwareModel::serviceInterrupts(bool irqMasked) {
     case KeyTyper::Action::kNone:
       break;
   }
-  scheduler_.now += static_cast<uint64_t>(cpu_.irq());
+  scheduler_.now += static_cast<uint64_t>(cpu_.irq()) + stalled_;
   return true;
 }
 
@@ -155,7 +162,12 @@ bool HardwareModel::handleEventsQuietly() {
 void HardwareModel::handleDueEvents() {
   const uint64_t now = scheduler_.now;
   if (now >= scheduler_.at(Scheduler::kVic)) handleVicEvent();
-  if (now >= scheduler_.at(Scheduler::kLineEnd)) endLine();
+  if (now >= scheduler_.at(Scheduler::kFrameEnd)) {
+    scheduler_.set(Scheduler::kFrameEnd,
+                   scheduler_.at(Scheduler::kFrameEnd) + VicII::kCyclesPerFrame);
+    vic_.catchUp(scheduler_.now);
+    endFrame();
+  }
   if (now >= scheduler_.at(Scheduler::kCia1)) {
     cia1_.advance(now);
     scheduleCia(Scheduler::kCia1, cia1_);
@@ -166,44 +178,33 @@ void HardwareModel::handleDueEvents() {
   }
 }
 
-// The line end now due is the frame's last.
 bool HardwareModel::endsFrame() const {
-  return scheduler_.now >= scheduler_.at(Scheduler::kLineEnd) &&
-         vic_.rasterLine() == Vic::kLinesPerFrame - 1;
+  return scheduler_.now >= scheduler_.at(Scheduler::kFrameEnd);
 }
 
 void HardwareModel::scheduleCia(Scheduler::Event event, const Cia& cia) {
   scheduler_.set(event, cia.nextInterrupt());
 }
 
-// Lines follow each other every 63 cycles, however late the instruction that crossed the
-// boundary ended. Line 0 is compared in its second cycle; a bad line holds the processor
-// from the cycle its BA falls.
-void HardwareModel::endLine() {
-  scheduler_.set(Scheduler::kLineEnd, scheduler_.at(Scheduler::kLineEnd) + Vic::kCyclesPerLine);
-  const bool wrapped = vic_.endLine(machine_.frameskip == 0);
-  if (wrapped) {
-    scheduler_.set(Scheduler::kVic, lineStart() + 1);
-    endFrame();
-  } else {
-    scheduleBadLine(lineStart());
-  }
-}
-
-void HardwareModel::scheduleBadLine(uint64_t from) {
-  const int cycle = vic_.busRequestCycle(static_cast<int64_t>(from - lineStart()));
-  scheduler_.set(Scheduler::kVic, cycle < 0 ? kNever : lineStart() + static_cast<uint64_t>(cycle));
-}
-
-// Line 0 is never bad, so its event is the compare.
+// Between two instructions: the next access is the opcode fetch, a read, which waits while
+// the chip holds BA low.
 void HardwareModel::handleVicEvent() {
-  const uint64_t at = scheduler_.at(Scheduler::kVic);
-  scheduler_.set(Scheduler::kVic, kNever);
-  if (vic_.rasterLine() == 0) {
-    vic_.compareRaster();
-  } else {
-    scheduler_.now = Vic::processorResumesAt(lineStart(), at, scheduler_.now);
-  }
+  vic_.catchUp(scheduler_.now);
+  if (vic_.busRequested()) scheduler_.now = vic_.busAvailableFrom(scheduler_.now);
+  scheduleVic();
+}
+
+void HardwareModel::waitForBus() {
+  const uint64_t free = vic_.busAvailableFrom(bus_.clock);
+  stalled_ += free - bus_.clock;
+  bus_.clock = free;
+  scheduleVic();
+}
+
+uint8_t BusHandle::read(uint16_t address) const {
+  if (bus->clock >= model->busCheckFrom()) [[unlikely]]
+    model->waitForBus();
+  return readFree(address);
 }
 
 void HardwareModel::endFrame() {
@@ -214,12 +215,21 @@ void HardwareModel::endFrame() {
   if (machine_.frameskip != 0) {
     --machine_.frameskip;
   } else {
-    for (int line = 0; line < Vic::kLinesPerFrame; ++line) {
-      borderPixels_[line] = machine_.colourOf(vic_.borderColourOfLine(line));
+    // The toolkit takes the display window and each line's border colour from the frame.
+    for (int y = 0; y < kPictureHeight; ++y) {
+      const uint8_t* row = &frame_[(y + 35) * VicFrame::kWidth + 32];
+      for (int x = 0; x < kPictureWidth; ++x)
+        picture_[y * kPictureWidth + x] = machine_.colourOf(row[x]);
     }
-    toolkit.setBorderLines(borderPixels_.data(), Vic::kLinesPerFrame, Vic::kFirstPictureLine,
-                           Vic::kPictureHeight);
-    toolkit.presentFrame(vic_.picture(), Vic::kPictureWidth, Vic::kPictureHeight);
+    for (int line = 0; line < VicII::kLinesPerFrame; ++line) {
+      const int row = std::clamp(line - VicFrame::kFirstLine, 0, VicFrame::kHeight - 1);
+      // The line's last visible pixel, as the line ends.
+      borderPixels_[line] =
+          machine_.colourOf(frame_[row * VicFrame::kWidth + VicFrame::kWidth - 1]);
+    }
+    toolkit.setBorderLines(borderPixels_.data(), VicII::kLinesPerFrame, 51, kPictureHeight);
+    toolkit.presentFrame(picture_.data(), kPictureWidth, kPictureHeight);
+    rowChanged_.fill(0);
     machine_.frameskip = machine_.skiplevel;
   }
   ++machine_.frameEnds;
@@ -443,18 +453,22 @@ uint16_t HardwareModel::serveKernalEntry(uint16_t target, uint16_t pc) {
 
 uint8_t HardwareModel::readVic(void* model, uint16_t address) {
   auto& self = *static_cast<HardwareModel*>(model);
-  const auto cycleInLine = static_cast<int64_t>(self.bus_.clock - self.lineStart());
-  return self.vic_.read(static_cast<uint8_t>(address), cycleInLine);
+  const uint8_t value = self.vic_.read(address & 0x3FF, self.bus_.clock);
+  self.scheduleVic();
+  return value;
 }
 
-// A store to $D011 can make the line bad, or good, from its cycle on.
+// A store can make a bad line, move a sprite into its DMA or enable an interrupt.
 void HardwareModel::writeVic(void* model, uint16_t address, uint8_t value) {
   auto& self = *static_cast<HardwareModel*>(model);
-  const auto reg = static_cast<uint8_t>(address & 0x3F);
-  self.vic_.write(reg, value);
-  if (reg == Vic::kControl1 && self.vic_.rasterLine() != 0) {
-    self.scheduleBadLine(std::min(self.bus_.clock, self.scheduler_.at(Scheduler::kVic)));
-  }
+  self.vic_.write(address & 0x3FF, value, self.bus_.clock);
+  self.scheduleVic();
+}
+
+// $DE00-$DFFF with no cartridge: the processor reads what the video chip fetched in phi1.
+uint8_t HardwareModel::readOpenIo(void* model, uint16_t) {
+  auto& self = *static_cast<HardwareModel*>(model);
+  return self.vic_.lastPhi1Byte(self.bus_.clock);
 }
 
 // No sound chip yet: its registers read 0 and take any store. The test exit, a cell of
@@ -481,6 +495,18 @@ void HardwareModel::writeCia1(void* model, uint16_t address, uint8_t value) {
   auto& self = *static_cast<HardwareModel*>(model);
   self.cia1_.write(static_cast<uint8_t>(address), value, self.bus_.clock);
   self.scheduleCia(Scheduler::kCia1, self.cia1_);
+  self.sampleLightPen();
+}
+
+// The light pen input is CIA 1's PB4: the chip latches when the line falls, here as a key of
+// the matrix's row 4 pulls it with the columns port A drives.
+void HardwareModel::sampleLightPen() {
+  const bool low = (matrix_.rowsPulled(cia1_.portAOutput()) & 0x10) == 0;
+  if (low && !lightPenLow_) {
+    vic_.triggerLightPen(bus_.clock);
+    scheduleVic();
+  }
+  lightPenLow_ = low;
 }
 
 uint8_t HardwareModel::readCia2(void* model, uint16_t address) {
@@ -494,7 +520,7 @@ void HardwareModel::writeCia2(void* model, uint16_t address, uint8_t value) {
   auto& self = *static_cast<HardwareModel*>(model);
   self.cia2_.write(static_cast<uint8_t>(address), value, self.bus_.clock);
   self.scheduleCia(Scheduler::kCia2, self.cia2_);
-  self.vic_.selectBank(self.cia2_.portAOutput());
+  self.vic_.selectBank(self.cia2_.portAOutput(), self.bus_.clock);
 }
 
 // CIA 1's ports meet the keyboard: port A's driven columns pull rows on port B, and port

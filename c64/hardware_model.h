@@ -16,7 +16,7 @@
 #include "c64/key_typer.h"
 #include "c64/keyboard_matrix.h"
 #include "c64/scheduler.h"
-#include "c64/vic.h"
+#include "c64/vic_ii.h"
 #include "core/machine.h"
 #include "core/rom_images.h"
 #include "cpu/exact_6510.h"
@@ -25,7 +25,7 @@ namespace tamo::c64 {
 
 // PAL: 312 lines of 63 cycles at 985,248 cycles a second, the pacer's rate.
 constexpr double kFramesPerSecond =
-    static_cast<double>(Pacer::kPalCyclesPerSecond) / Vic::kCyclesPerFrame;
+    static_cast<double>(Pacer::kPalCyclesPerSecond) / VicII::kCyclesPerFrame;
 
 class HardwareModel;
 
@@ -34,7 +34,8 @@ class HardwareModel;
 struct BusHandle {
   Bus* bus;
   HardwareModel* model;
-  uint8_t read(uint16_t address) const {
+  uint8_t read(uint16_t address) const;
+  uint8_t readFree(uint16_t address) const {
     const uint8_t value = bus->read(address);
     ++bus->clock;
     return value;
@@ -52,6 +53,9 @@ struct BusHandle {
 
 class HardwareModel {
  public:
+  static constexpr int kPictureWidth = 320;
+  static constexpr int kPictureHeight = 200;
+
   explicit HardwareModel(Machine& machine);
   HardwareModel(const HardwareModel&) = delete;
   HardwareModel& operator=(const HardwareModel&) = delete;
@@ -92,7 +96,13 @@ class HardwareModel {
 
   // --- state, for the front ends and tests ---
   Bus& bus() { return bus_; }
-  Vic& vic() { return vic_; }
+  VicII& vic() { return vic_; }
+  const VicII& vic() const { return vic_; }
+  // The picture the video chip draws: colour indices, 384 x 272, the display window at (32, 35).
+  const uint8_t* frame() const { return frame_.data(); }
+  uint8_t frameIndexAt(int column, int rasterLine) const {
+    return frame_[(rasterLine - VicFrame::kFirstLine) * VicFrame::kWidth + column];
+  }
   Cia& cia1() { return cia1_; }
   Cia& cia2() { return cia2_; }
   InterruptLines& interruptLines() { return lines_; }
@@ -103,6 +113,11 @@ class HardwareModel {
   // A jump onto the KERNAL's LOAD or SAVE entry: drive 8 serves it as in the designed
   // machine, while the KERNAL is banked in. Returns where the processor goes on.
   [[gnu::cold, gnu::noinline]] uint16_t serveKernalEntry(uint16_t target, uint16_t pc);
+  // A read at the bus clock while the video chip may hold BA low: the processor waits until
+  // it is high, the clock moving on by the cycles lost (counted in stalled_).
+  [[gnu::cold, gnu::noinline]] void waitForBus();
+  // The cycle from which a read has to ask the video chip whether the bus is free.
+  uint64_t busCheckFrom() const { return scheduler_.at(Scheduler::kVic); }
 
   // The bus as the threaded run loop's processor holds it (c64/hardware_run_loop.cpp).
   struct LoopBus;
@@ -126,10 +141,12 @@ class HardwareModel {
   [[gnu::cold, gnu::noinline]] int64_t writeChipInLoop(uint16_t address, uint8_t value,
                                                        uint32_t access, int64_t left);
   bool endsFrame() const;
-  void endLine();
-  uint64_t lineStart() const { return scheduler_.at(Scheduler::kLineEnd) - Vic::kCyclesPerLine; }
-  void scheduleBadLine(uint64_t from);
   void handleVicEvent();
+  void scheduleVic() { scheduler_.set(Scheduler::kVic, vic_.nextEvent()); }
+  [[gnu::cold, gnu::noinline]] uint8_t readPastDue(uint16_t address, uint32_t access,
+                                                   int64_t& left);
+  static uint8_t readOpenIo(void* model, uint16_t address);
+  void sampleLightPen();
   void endFrame();
   void paceToHostTime();
   void scheduleCia(Scheduler::Event event, const Cia& cia);
@@ -153,7 +170,11 @@ class HardwareModel {
   Bus bus_;
   Cia cia1_;
   Cia cia2_;
-  Vic vic_;
+  VicII vic_;
+  std::array<uint8_t, VicFrame::kWidth * VicFrame::kHeight> frame_{};
+  std::array<uint8_t, VicFrame::kHeight> rowChanged_{};
+  bool lightPenLow_ = false;
+  uint64_t stalled_ = 0;  // cycles the processor waited for the bus in the instruction under way
   KeyboardMatrix matrix_;
   KeyTyper typer_;
   // The host keys held now and what each holds, in the order of their presses; a few at a
@@ -185,7 +206,9 @@ class HardwareModel {
   void letGoOf(const HeldKey& held);
   void releaseLateKeys();
   void pressWaitingKey();
-  std::array<int32_t, Vic::kLinesPerFrame> borderPixels_{};
+  // The frame as the toolkit takes it: the 320 x 200 picture and each line's border colour.
+  std::array<int32_t, kPictureWidth * kPictureHeight> picture_{};
+  std::array<int32_t, VicII::kLinesPerFrame> borderPixels_{};
   Scheduler scheduler_;
   Exact6510<BusHandle> cpu_;
   // What the threaded loop's interrupt poll knows of the instruction run last: whether it

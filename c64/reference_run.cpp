@@ -39,6 +39,7 @@ void HardwareModel::runToNextEventReference(uint64_t& instructionsLeft) {
       }
     }
     bus_.clock = now;
+    stalled_ = 0;
     const exact::Next next = cpu_.executeAlone(pc);
     if (next.cycles == 0) [[unlikely]] {  // jammed: the run halts
       pc = static_cast<uint16_t>(next.pc);
@@ -46,7 +47,7 @@ void HardwareModel::runToNextEventReference(uint64_t& instructionsLeft) {
       break;
     }
     pc = static_cast<uint16_t>(next.pc);
-    now += static_cast<uint64_t>(next.cycles);
+    now += static_cast<uint64_t>(next.cycles) + stalled_;
     ++count;
   }
   machine_.PC = pc;

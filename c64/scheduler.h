@@ -14,9 +14,9 @@ namespace tamo::c64 {
 
 class Scheduler {
  public:
-  // kVic: the video chip's next act inside the line (BA falling on a bad line, line 0's
-  // raster compare).
-  enum Event : uint8_t { kLineEnd, kCia1, kCia2, kVic };
+  // kFrameEnd: the video chip's frame ends. kVic: its next event (a line's raster compare,
+  // BA falling, a collision that may raise the interrupt line).
+  enum Event : uint8_t { kFrameEnd, kCia1, kCia2, kVic };
   static constexpr int kEvents = 4;
 
   void reset() {

@@ -77,19 +77,20 @@ TEST_F(HardwareModelTest, ARasterInterruptChangesTheBorderAtLineOneHundred) {
       }));
   model->runFrames(3);
   ASSERT_EQ(machine->runState, RunState::kRunning);
-  const Vic& vic = model->vic();
-  EXPECT_EQ(vic.borderColourOfLine(50), 6);
-  EXPECT_EQ(vic.borderColourOfLine(99), 6);
-  EXPECT_EQ(vic.borderColourOfLine(100), 2);
-  EXPECT_EQ(vic.borderColourOfLine(199), 2);
-  EXPECT_EQ(vic.borderColourOfLine(200), 6);
-  EXPECT_EQ(vic.borderColourOfLine(311), 6);
+  // The border's right edge in each line: the store comes early in the line.
+  EXPECT_EQ(model->frameIndexAt(383, 50), 6);
+  EXPECT_EQ(model->frameIndexAt(383, 99), 6);
+  EXPECT_EQ(model->frameIndexAt(383, 100), 2);
+  EXPECT_EQ(model->frameIndexAt(383, 199), 2);
+  EXPECT_EQ(model->frameIndexAt(383, 200), 6);
+  EXPECT_EQ(model->frameIndexAt(383, 287), 6);
   EXPECT_EQ(toolkit.presentedFrames, 3);
-  EXPECT_EQ(toolkit.lastWidth, Vic::kPictureWidth);
+  EXPECT_EQ(toolkit.lastWidth, HardwareModel::kPictureWidth);
 }
 
 // Line 0 is compared in its second cycle, after the frame has ended: the service reads
-// line 0 each time, once a frame.
+// line 0 each time, once a frame. The flag of power-on's line 0 is up when the program
+// enables the interrupt, so the first frame counts one too.
 TEST_F(HardwareModelTest, ARasterInterruptAtLineZeroComesOnceAFrameAfterTheWrap) {
   boot(romsWith(
       {
@@ -107,9 +108,9 @@ TEST_F(HardwareModelTest, ARasterInterruptAtLineZeroComesOnceAFrameAfterTheWrap)
           0x40,                                // RTI
       }));
   model->runFrames(3);
-  EXPECT_EQ(machine->mem[0x0401], 2);
-  model->runFrames(1);
   EXPECT_EQ(machine->mem[0x0401], 3);
+  model->runFrames(1);
+  EXPECT_EQ(machine->mem[0x0401], 4);
   EXPECT_EQ(machine->mem[0x0400], 0);
 }
 

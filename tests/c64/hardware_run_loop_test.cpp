@@ -90,13 +90,12 @@ struct TwinModels {
     if (x.vic().rasterLine() != y.vic().rasterLine()) return "raster line";
     if (x.vic().bankBase() != y.vic().bankBase()) return "video bank";
     for (uint8_t reg = 0; reg < 0x40; ++reg) {
-      if (x.vic().read(reg) != y.vic().read(reg)) return "VIC register " + std::to_string(reg);
+      if (x.vic().peekRegister(reg) != y.vic().peekRegister(reg)) {
+        return "VIC register " + std::to_string(reg);
+      }
     }
-    for (int line = 0; line < Vic::kLinesPerFrame; ++line) {
-      if (x.vic().borderColourOfLine(line) != y.vic().borderColourOfLine(line)) return "border";
-    }
-    if (!std::equal(x.vic().picture(), x.vic().picture() + Vic::kPictureWidth * Vic::kPictureHeight,
-                    y.vic().picture())) {
+    if (x.vic().clock() != y.vic().clock()) return "VIC clock";
+    if (!std::equal(x.frame(), x.frame() + VicFrame::kWidth * VicFrame::kHeight, y.frame())) {
       return "picture";
     }
     for (auto [ciaX, ciaY] : {std::pair{&x.cia1(), &y.cia1()}, std::pair{&x.cia2(), &y.cia2()}}) {
