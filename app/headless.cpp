@@ -192,7 +192,7 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
     for (int row = 0; row < kTextRows; ++row) std::printf("%s\n", screenRow(*machine, row).c_str());
   }
   if (options.dumpState) {
-    printState(*machine, model ? model->vic().rasterLine() : machine->mem[cell::kRasterLine]);
+    printState(*machine, model ? model->rasterLine() : machine->mem[cell::kRasterLine]);
   }
   if (options.disassembleCount != 0) {
     const auto count = static_cast<int>(std::min<uint64_t>(options.disassembleCount, 0x10000));

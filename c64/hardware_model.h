@@ -97,6 +97,11 @@ class HardwareModel {
   // --- state, for the front ends and tests ---
   Bus& bus() { return bus_; }
   VicII& vic() { return vic_; }
+  // The video chip's raster line now (the chip caught up to the clock).
+  int rasterLine() {
+    vic_.catchUp(scheduler_.now);
+    return vic_.rasterLine();
+  }
   const VicII& vic() const { return vic_; }
   // The picture the video chip draws: colour indices, 384 x 272, the display window at (32, 35).
   const uint8_t* frame() const { return frame_.data(); }

@@ -141,6 +141,8 @@ class VicII {
   bool badLineCondition() const;
   bool busLowInCycle(int cycle) const;
   uint8_t spritesSwitchingOn() const;
+  uint64_t busFallsThisLine() const;
+  bool badLineAhead(int line) const;
   void checkSpriteDma();
   void cAccess(int index, int counter, bool busTaken);
   void gAccesses(int first, int last);

@@ -35,6 +35,15 @@ constexpr std::array<uint8_t, 64> kSpritesHoldingBus = [] {
   }
   return table;
 }();
+// The cycle sprite n's BA falls in: three before its first s-access.
+constexpr std::array<int, 8> kSpriteBusStart = [] {
+  std::array<int, 8> start{};
+  for (int n = 0; n < 8; ++n) {
+    start[n] = VicII::firstSpriteCycle(n) - 3;
+    if (start[n] < 1) start[n] += 63;
+  }
+  return start;
+}();
 
 }  // namespace
 
@@ -287,22 +296,65 @@ void VicII::gAccesses(int first, int last) {
 
 // --- what the rest of the machine sees ---
 
+// The cycles of the current line from the next one on in which BA may fall: where a
+// sprite's slots begin (its DMA on, or switching on in cycle 55 or 56) and where a bad line
+// takes the bus. Some may fall where BA is low already; the machine only looks again.
+uint64_t VicII::busFallsThisLine() const {
+  uint64_t falls = 0;
+  // Sprites switching on in cycle 55 or 56 take the bus from then: sprites 0-4's slots in
+  // this line; 5-7's come in the next.
+  const uint8_t dma = spriteDma_ | (cycle_ <= 56 ? spritesSwitchingOn() & 0x1F : 0);
+  for (int n = 0; n < 8; ++n) {
+    if ((dma & (1 << n)) != 0) falls |= uint64_t{1} << kSpriteBusStart[n];
+  }
+  if (badLineCondition()) {
+    if (cycle_ <= kFirstBadLineBusCycle) {
+      falls |= uint64_t{1} << kFirstBadLineBusCycle;
+    } else if (cycle_ <= kLastMatrixCycle && busLowRun_ == 0) {
+      falls |= uint64_t{1} << cycle_;  // a store made the line bad just now
+    }
+  }
+  return falls & ~((uint64_t{1} << cycle_) - 1);
+}
+
+// Whether line `line` (after the current one, in this frame) will be bad, no store coming.
+bool VicII::badLineAhead(int line) const {
+  const bool enabled = line_ < kFirstBadLine ? (control1_ & kDisplayEnable) != 0 : denInLine30_;
+  return enabled && line >= kFirstBadLine && line <= kLastBadLine && (line & 7) == (control1_ & 7);
+}
+
 uint64_t VicII::nextEvent() const {
-  if (cycle_ == 1) return now_ + 1;  // a line starts: its raster compare
-  if (line_ == 0 && cycle_ == 2) return now_ + 1;
   // While a collision may raise the interrupt line, the chip keeps pace with the processor.
   const uint8_t collisionIrqs = kSpriteSpriteInterrupt | kSpriteBackgroundInterrupt;
   if ((interruptEnable_ & collisionIrqs & ~interruptFlags_) != 0 &&
       (spriteDma_ != 0 || spriteEnable_ != 0)) {
     return now_ + 1;
   }
-  bool low = busLowRun_ > 0;
-  for (int cycle = cycle_; cycle <= kCyclesPerLine; ++cycle) {
-    const bool lowNow = busLowInCycle(cycle);
-    if (lowNow && !low) return now_ + static_cast<uint64_t>(cycle - cycle_);
-    low = lowNow;
+  const bool rasterIrq = (interruptEnable_ & ~interruptFlags_ & kRasterInterrupt) != 0;
+  uint64_t lineStart = now_ - static_cast<uint64_t>(cycle_ - 1);  // cycle 1's
+  int line = line_;
+  if (cycle_ != 1) {
+    if (const uint64_t falls = busFallsThisLine()) {
+      return lineStart + static_cast<uint64_t>(__builtin_ctzll(falls) - 1);
+    }
+    if (line_ == 0 && cycle_ == 2 && rasterIrq && compare_ == 0) return now_ + 1;
+    lineStart += kCyclesPerLine;
   }
-  return now_ + static_cast<uint64_t>(kCyclesPerLine + 1 - cycle_) + 1;
+  // The lines ahead, to the next frame's first: a raster compare (seen once its cycle has
+  // run), a bad line's BA in cycle 12, sprite DMA, a sprite switching on in cycle 55.
+  for (;;) {
+    line = line == kLinesPerFrame - 1 ? 0 : line + 1;
+    if (line == 0) return lineStart + (rasterIrq && compare_ == 0 ? 2 : 1);
+    if (spriteDma_ != 0) return lineStart + 1;
+    if (rasterIrq && compare_ == line) return lineStart + 1;
+    if (badLineAhead(line)) return lineStart + kFirstBadLineBusCycle - 1;
+    if (spriteEnable_ != 0) {
+      for (int n = 0; n < 8; ++n) {
+        if ((spriteEnable_ & (1 << n)) != 0 && spriteY_[n] == (line & 0xFF)) return lineStart + 54;
+      }
+    }
+    lineStart += kCyclesPerLine;
+  }
 }
 
 uint64_t VicII::busAvailableFrom(uint64_t cycle) {

@@ -271,7 +271,7 @@ void frmTamo::Debugger() {
     for (uint32_t address = 0; address < c64::kRamSize; ++address) {
       processorView_[address] = hardware->bus().peek(static_cast<uint16_t>(address));
     }
-    panel_->show(static_cast<uint8_t>(hardware->vic().rasterLine()), processorView_);
+    panel_->show(static_cast<uint8_t>(hardware->rasterLine()), processorView_);
     return;
   }
   panel_->show();
