@@ -49,6 +49,7 @@ void HardwareModel::load(const RomImages& roms) {
   copyImage(roms.basic, basic_);
   copyImage(roms.kernal, kernal_);
   copyImage(roms.chargen, characters_);
+  rowChanged_.fill(1);  // the palette may be new: every row is converted again
   powerOn();
 }
 
@@ -217,6 +218,7 @@ void HardwareModel::endFrame() {
   } else {
     // The toolkit takes the display window and each line's border colour from the frame.
     for (int y = 0; y < kPictureHeight; ++y) {
+      if (rowChanged_[y + 35] == 0) continue;  // as presented before
       const uint8_t* row = &frame_[(y + 35) * VicFrame::kWidth + 32];
       for (int x = 0; x < kPictureWidth; ++x)
         picture_[y * kPictureWidth + x] = machine_.colourOf(row[x]);
@@ -454,7 +456,7 @@ uint16_t HardwareModel::serveKernalEntry(uint16_t target, uint16_t pc) {
 uint8_t HardwareModel::readVic(void* model, uint16_t address) {
   auto& self = *static_cast<HardwareModel*>(model);
   const uint8_t value = self.vic_.read(address & 0x3FF, self.bus_.clock);
-  self.scheduleVic();
+  if (VicII::readChangesState(address)) self.scheduleVic();
   return value;
 }
 

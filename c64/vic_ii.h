@@ -95,6 +95,10 @@ class VicII {
   // `reg` is the offset in $D000-$D3FF; the 64 registers repeat. An access at `cycle`
   // happens in that cycle's phi2 half, after the chip's own phi1 work of the cycle.
   uint8_t read(uint16_t reg, uint64_t cycle);
+  // Whether reading `reg` may change what the chip does next (the collision latches).
+  static bool readChangesState(uint16_t reg) {
+    return (reg & 0x3F) == kSpriteSpriteCollision || (reg & 0x3F) == kSpriteBackgroundCollision;
+  }
   void write(uint16_t reg, uint8_t value, uint64_t cycle);
   // Runs every cycle before `cycle`.
   void catchUp(uint64_t cycle);
@@ -149,6 +153,7 @@ class VicII {
   void updateIrq();
   void raiseInterrupt(uint8_t source);
   uint8_t registerValue(uint8_t reg) const;
+  uint16_t rasterAt(uint64_t cycle) const;
   void storeRegister(uint8_t reg, uint8_t value);
   uint16_t phi1Address(int cycle) const;
   uint8_t fetch(uint16_t address) const;

@@ -440,9 +440,30 @@ constexpr bool changesPixels(uint8_t reg) {
 }
 }  // namespace
 
+// RASTER at `cycle`, worked out from where the chip stands: reading it changes nothing, so
+// a program polling it does not make the chip run in small steps.
+uint16_t VicII::rasterAt(uint64_t cycle) const {
+  if (cycle < now_) return raster_;
+  // From cycle 1 of the line the chip is in (or starts next).
+  uint64_t offset = cycle - now_;
+  int line = line_;
+  if (cycle_ == 1) {
+    line = line_ + 1 == kLinesPerFrame ? 0 : line_ + 1;
+  } else {
+    offset += static_cast<uint64_t>(cycle_ - 1);
+  }
+  line = static_cast<int>((line + offset / kCyclesPerLine) % kLinesPerFrame);
+  const bool firstCycle = offset % kCyclesPerLine == 0;
+  return static_cast<uint16_t>(line == 0 && firstCycle ? kLinesPerFrame - 1 : line);
+}
+
 uint8_t VicII::read(uint16_t reg, uint64_t cycle) {
-  catchUp(cycle + 1);
   const auto r = static_cast<uint8_t>(reg & 0x3F);
+  if (r == kRaster) return static_cast<uint8_t>(rasterAt(cycle));
+  if (r == kControl1) {
+    return static_cast<uint8_t>((control1_ & 0x7F) | (rasterAt(cycle) & 0x100) >> 1);
+  }
+  catchUp(cycle + 1);
   if (r == kSpriteSpriteCollision || r == kSpriteBackgroundCollision) {
     flushPixels(pixelOfCycle(cycle_ == 1 ? kCyclesPerLine : cycle_ - 1));
     uint8_t& latch =
