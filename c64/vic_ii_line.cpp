@@ -303,10 +303,13 @@ uint64_t VicII::busFallsThisLine() const {
   uint64_t falls = 0;
   // Sprites switching on in cycle 55 or 56 take the bus from then: sprites 0-4's slots in
   // this line; 5-7's come in the next.
-  const uint8_t dma = spriteDma_ | (cycle_ <= 56 ? spritesSwitchingOn() & 0x1F : 0);
+  const uint8_t switching = cycle_ <= 56 ? spritesSwitchingOn() : 0;
+  const uint8_t dma = spriteDma_ | (switching & 0x1F);
   for (int n = 0; n < 8; ++n) {
     if ((dma & (1 << n)) != 0) falls |= uint64_t{1} << kSpriteBusStart[n];
   }
+  // The chip has to have run cycles 55 and 56 before the next line's slots are known.
+  if ((switching & 0xE0) != 0) falls |= uint64_t{1} << 57;
   if (badLineCondition()) {
     if (cycle_ <= kFirstBadLineBusCycle) {
       falls |= uint64_t{1} << kFirstBadLineBusCycle;

@@ -76,6 +76,7 @@ TEST_F(VicIITest, TheRasterShowsEachLineFromItsFirstCycleAndLineZeroFromItsSecon
     EXPECT_EQ(read(0x12, c.cycle), c.raster & 0xFF);
     EXPECT_EQ(read(0x11, c.cycle) & 0x80, (c.raster >> 1) & 0x80);
   }
+  vic.catchUp(at(0, 3, 2));
   EXPECT_EQ(vic.framesEnded(), 3u);  // the first began at the reset
 }
 
