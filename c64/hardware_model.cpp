@@ -75,6 +75,7 @@ void HardwareModel::resetChips() {
   cia2_.reset(0);
   vic_.setClock(0);
   vic_.reset();
+  vic_.setDrawing(machine_.frameskip == 0);
   vic_.selectBank(cia2_.portAOutput(), 0);
   lightPenLow_ = false;
   // The chip starts line 0 in cycle 0; a frame has ended once it ran the next frame's first.
@@ -234,6 +235,7 @@ void HardwareModel::endFrame() {
     rowChanged_.fill(0);
     machine_.frameskip = machine_.skiplevel;
   }
+  vic_.setDrawing(machine_.frameskip == 0);  // the next frame is presented
   ++machine_.frameEnds;
   // Waiting last lets the window paint the frame just presented while it waits.
   if (machine_.realTime()) paceToHostTime();

@@ -91,6 +91,9 @@ class VicII {
   // The next cycle the chip runs is `cycle` (power-on: the machine's clock starts there).
   void setClock(uint64_t cycle) { now_ = cycle; }
   void setFrame(const VicFrame& frame);
+  // Whether the lines go into the frame: a frame that is not presented need not be drawn
+  // (collisions and the border flip-flops still run). The rows keep what they showed.
+  void setDrawing(bool drawing) { drawing_ = drawing; }
 
   // `reg` is the offset in $D000-$D3FF; the 64 registers repeat. An access at `cycle`
   // happens in that cycle's phi2 half, after the chip's own phi1 work of the cycle.
@@ -280,6 +283,7 @@ class VicII {
   };
   struct CachedLine {
     bool valid = false;
+    uint8_t border = 0xFF;  // the colour of a line drawn all border, 0xFF for another
     LineInputs inputs;
     LineOutcome outcome;
   };
@@ -287,6 +291,7 @@ class VicII {
   std::array<CachedLine, VicFrame::kHeight> cache_{};
   LineInputs currentInputs_{};
 
+  bool drawing_ = true;
   bool bulkAllowed_ = true;
   uint64_t bulkLines_ = 0;
 };

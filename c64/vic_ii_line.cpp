@@ -278,17 +278,32 @@ void VicII::gAccesses(int first, int last) {
   const bool romInBank = (bankBase_ & 0x4000) == 0;
   int index = vmli_;
   int counter = vc_;
-  for (int column = first; column <= last; ++column) {
-    const uint8_t code = matrixChar_[index];
-    const uint16_t address =
-        static_cast<uint16_t>((bitmap ? base | counter << 3 : base | code << 3) & mask);
-    gData_[column] = romInBank && (address & 0x3000) == 0x1000
-                         ? memory_.characterRom[address & 0x0FFF]
-                         : bank[address];
-    gChar_[column] = code;
-    gColour_[column] = matrixColour_[index];
-    index = (index + 1) & 0x3F;
-    counter = (counter + 1) & 0x3FF;
+  if (!bitmap) {
+    // A character set (2 KB) lies wholly in the ROM or wholly in RAM.
+    const uint16_t set = base & 0x3800;
+    const uint8_t* glyphs = romInBank && (set & 0x3000) == 0x1000
+                                ? memory_.characterRom + (set & 0x0FFF) + rc_
+                                : bank + set + rc_;
+    const int codes = extended ? 0x3F : 0xFF;
+    for (int column = first; column <= last; ++column) {
+      const uint8_t code = matrixChar_[index];
+      gData_[column] = glyphs[(code & codes) << 3];
+      gChar_[column] = code;
+      gColour_[column] = matrixColour_[index];
+      index = (index + 1) & 0x3F;
+    }
+    counter = (counter + last - first + 1) & 0x3FF;
+  } else {
+    for (int column = first; column <= last; ++column) {
+      const auto address = static_cast<uint16_t>((base | counter << 3) & mask);
+      gData_[column] = romInBank && (address & 0x3000) == 0x1000
+                           ? memory_.characterRom[address & 0x0FFF]
+                           : bank[address];
+      gChar_[column] = matrixChar_[index];
+      gColour_[column] = matrixColour_[index];
+      index = (index + 1) & 0x3F;
+      counter = (counter + 1) & 0x3FF;
+    }
   }
   vmli_ = static_cast<uint8_t>(index);
   vc_ = static_cast<uint16_t>(counter);

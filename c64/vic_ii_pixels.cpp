@@ -1,6 +1,7 @@
 // The 6569's pixels: the graphics sequencer in its eight modes, the border flip-flops, the
 // frame rows, and the lines not drawn again when nothing they show has changed.
 
+#include <algorithm>
 #include <cstring>
 
 #include "c64/vic_ii.h"
@@ -61,7 +62,7 @@ void VicII::flushPixels(int to) {
   if (to < kPixelsPerLine) ++flushes_;
   const int from = drawnTo_;
   const int row = line_ - VicFrame::kFirstLine;
-  const bool inFrame = row >= 0 && row < VicFrame::kHeight && frame_.pixels != nullptr;
+  const bool inFrame = row >= 0 && row < VicFrame::kHeight && frame_.pixels != nullptr && drawing_;
   bool sprites = false;
   for (const SpriteShift& shift : shift_)
     sprites = sprites || shift.armed || shift.shifted >= 0 || shift.loadAt >= 0;
@@ -76,14 +77,30 @@ void VicII::finishLine() {
   if (drawnTo_ >= kPixelsPerLine) return;
   const int row = line_ - VicFrame::kFirstLine;
   const bool whole =
-      drawnTo_ == 0 && row >= 0 && row < VicFrame::kHeight && frame_.pixels != nullptr;
+      drawnTo_ == 0 && row >= 0 && row < VicFrame::kHeight && frame_.pixels != nullptr && drawing_;
   if (!whole) {
     flushPixels(kPixelsPerLine);
-    if (row >= 0 && row < VicFrame::kHeight) cache_[row].valid = false;
+    if (row >= 0 && row < VicFrame::kHeight && drawing_) cache_[row].valid = false;
+    return;
+  }
+  CachedLine& cached = cache_[row];
+  // A line all border: both flip-flops set at its start, no compare line, no sprite.
+  const bool sprites = std::any_of(shift_.begin(), shift_.end(), [](const SpriteShift& shift) {
+    return shift.armed || shift.loadAt >= 0;
+  });
+  if (mainBorder_ && verticalBorder_ && !sprites && raster_ != 51 && raster_ != 55) {
+    const uint8_t border = colours_[0];
+    if (!cached.valid || cached.border != border) {
+      std::memset(frame_.pixels + row * VicFrame::kWidth, border, VicFrame::kWidth);
+      if (frame_.rowChanged != nullptr) frame_.rowChanged[row] = 1;
+      cached.valid = true;
+      cached.border = border;
+      cached.inputs.mode = 0xFF;  // no whole-line inputs match this
+    }
+    drawnTo_ = kPixelsPerLine;
     return;
   }
   gatherInputs(currentInputs_);
-  CachedLine& cached = cache_[row];
   if (cached.valid && std::memcmp(&cached.inputs, &currentInputs_, sizeof(LineInputs)) == 0) {
     // The row shows what it showed a frame ago: only what it did to the chip is done again.
     const LineOutcome& outcome = cached.outcome;
@@ -107,6 +124,7 @@ void VicII::finishLine() {
   }
   flushPixels(kPixelsPerLine);
   std::memcpy(&cached.inputs, &currentInputs_, sizeof(LineInputs));
+  cached.border = 0xFF;  // drawn from its inputs, not as a border line
   LineOutcome& outcome = cached.outcome;
   outcome.spriteSprite = lineSpriteSprite_;
   outcome.spriteBackground = lineSpriteBackground_;
