@@ -175,7 +175,7 @@ TEST(DriveEndToEnd, BasicProgramRunsOnTheBuiltInBasic) {
       runTamo({"--headless", "--autostart", (folder.path() / "listing.prg").string(), "--frames",
                "200", "--print-screen"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(shows(run, "RUN\n 1\nREADY.")) << run.out;
+  EXPECT_TRUE(shows(run, "RUN\n 1\n\nREADY.")) << run.out;
 }
 
 TEST(DriveEndToEnd, BadDriveOptionsAreRefused) {

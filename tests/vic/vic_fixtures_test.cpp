@@ -26,13 +26,29 @@ std::vector<uint8_t> readFixture(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A machine running fixture `name` as its KERNAL, on the built-in character ROM.
+// The fixtures' character ROM, of their own so that the pictures do not follow the built-in
+// set: character c's lines 0-6 are its code turned left by the line's number, line 7 empty;
+// the space (32) is empty.
+std::vector<uint8_t> fixtureCharacters() {
+  std::vector<uint8_t> rom(0x1000);
+  for (int c = 0; c < 512; ++c) {
+    const int code = c & 0xFF;
+    if (code == 32) continue;
+    for (int line = 0; line < 7; ++line) {
+      rom[c * 8 + line] = static_cast<uint8_t>(code << line | code >> (8 - line));
+    }
+  }
+  return rom;
+}
+
+// A machine running fixture `name` as its KERNAL.
 class Fixture {
  public:
   explicit Fixture(const std::string& name)
       : machine(std::make_unique<Machine>(toolkit)),
         model(std::make_unique<HardwareModel>(*machine)) {
     RomImages roms = builtinRoms();
+    roms.chargen = fixtureCharacters();
     roms.kernal = readFixture(name);
     EXPECT_EQ(roms.kernal.size(), 0x2000u) << name;
     model->load(roms);
