@@ -451,8 +451,8 @@ TEST_F(VicIITest, SpriteCrunchLeavesMcBaseOffItsStepsOfThree) {
   EXPECT_NE(vic.spriteMcBase(0) % 3, before % 3);
 }
 
-// Runs the same frames cycle by cycle and line by line: the pictures, counters and registers
-// must agree.
+// Runs the same frames, with the same stores at random cycles, cycle by cycle and in spans:
+// the pictures, counters and registers must agree.
 TEST_F(VicIITest, TheBulkPathEqualsTheCyclePath) {
   std::mt19937 random(24);
   for (int round = 0; round < 6; ++round) {
@@ -463,8 +463,20 @@ TEST_F(VicIITest, TheBulkPathEqualsTheCyclePath) {
     for (auto& byte : registers) byte = static_cast<uint8_t>(random());
     registers[0x11] = static_cast<uint8_t>((registers[0x11] & 0x7F) | 0x10);
     registers[0x19] = registers[0x1A] = 0;
+    struct Store {
+      uint64_t at;
+      uint8_t reg, value;
+    };
+    std::vector<Store> stores;
+    for (uint64_t at = 100; at < 2 * kFrame; at += 500 + random() % 1500) {
+      const auto reg = static_cast<uint8_t>(random() % 0x2F);
+      if (reg == 0x19 || reg == 0x1A) continue;
+      auto value = static_cast<uint8_t>(random());
+      if (reg == 0x11) value = static_cast<uint8_t>((value & 0x7F) | 0x10);
+      stores.push_back({at, reg, value});
+    }
     std::vector<uint8_t> picture[2];
-    uint16_t counters[2][3];
+    uint16_t counters[2][4];
     for (int pass = 0; pass < 2; ++pass) {
       vic.reset();
       vic.setBulkPath(pass == 0);
@@ -472,8 +484,13 @@ TEST_F(VicIITest, TheBulkPathEqualsTheCyclePath) {
       vic.setFrame(VicFrame{pixels.data(), rowChanged.data()});
       for (uint16_t reg = 0; reg < registers.size(); ++reg) poke(reg, registers[reg]);
       const uint64_t start = vic.clock();
+      size_t next = 0;
       for (uint64_t cycle = start; cycle < start + 2 * kFrame + 5000; ++cycle) {
         if (pass == 1) vic.catchUp(cycle);
+        if (next < stores.size() && start + stores[next].at == cycle) {
+          vic.write(stores[next].reg, stores[next].value, cycle);
+          ++next;
+        }
       }
       vic.catchUp(start + 2 * kFrame + 5000);
       picture[pass].assign(pixels.begin(), pixels.end());
@@ -481,9 +498,10 @@ TEST_F(VicIITest, TheBulkPathEqualsTheCyclePath) {
       counters[pass][1] =
           static_cast<uint16_t>(vic.peekRegister(0x1E) << 8 | vic.peekRegister(0x1F));
       counters[pass][2] = vic.spriteDma();
+      counters[pass][3] = vic.peekRegister(0x19);
     }
     EXPECT_EQ(picture[0], picture[1]);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(counters[0][k], counters[1][k]) << k;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(counters[0][k], counters[1][k]) << k;
   }
   vic.setBulkPath(true);
 }
