@@ -2,7 +2,7 @@
 
 #include "app/headless.h"
 #include "app/options.h"
-#include "core/rom_images.h"
+#include "common/rom_images.h"
 #include "drive/autostart.h"
 #include "drive/drive.h"
 #include "roms/builtin_roms.h"

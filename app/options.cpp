@@ -40,6 +40,7 @@ constexpr std::string_view kHeadlessOnly[] = {
     "--screenshot",   "--frame",
     "--real-time",    "--bare",
     "--load",         "--registers",
+    "--save-state",   "--load-state",
 };
 
 // Options that only mean something for the window.
@@ -52,7 +53,7 @@ bool isListed(const std::string_view (&options)[N], std::string_view arg) {
 
 // Options that cannot go together; empty when none.
 std::string conflictsOf(const Options& options) {
-  if (options.machine == MachineModel::kC64 && options.processor == Processor::kTable) {
+  if (options.machine == MachineKind::kC64 && options.processor == Processor::kTable) {
     return "--machine c64 runs the exact processor; --cpu table cannot go with it";
   }
   if (const auto& registers = options.registers) {
@@ -133,11 +134,16 @@ Headless run (--headless; the options below need it):
   --print-screen        on exit print the 25 rows of the text screen
   --dump-state          on exit print the registers, flags and counters in one line
   --disassemble N       on exit print the next N instructions from PC
+  --save-state FILE     on exit write a snapshot of the whole machine to FILE (--machine c64)
+  --load-state FILE     before the run, take the machine's state from the snapshot FILE
+                        (--machine c64); --frames then counts this run's frame ends
   --dump-memory FILE    on exit write the 65536 cells $0000-$FFFF to FILE (--machine c64:
                         the RAM, beneath any ROM or I/O)
   --screenshot FILE     on exit write the display area (border and picture) as a picture
                         in the format FILE's suffix names: .png, .jpg, .jpeg or .bmp
+                        (--machine c64: the whole 384 x 272 display at 1:1)
   --frame FILE          on exit write the last presented 320 x 200 frame, as above
+                        (--machine c64: the display window of the whole display)
   --load ADDR:FILE      before the run, copy FILE to hex address ADDR upward (repeatable;
                         refused if it would run past $FFFF)
   --registers 'PC=0400 A=00 X=00 Y=00 SP=FD P=24'
@@ -236,9 +242,9 @@ ParseResult parseOptions(int argc, char** argv) {
       const auto text = needValue("c64 or designed");
       ok = text.has_value();
       if (ok && *text == "c64") {
-        options.machine = MachineModel::kC64;
+        options.machine = MachineKind::kC64;
       } else if (ok && *text == "designed") {
-        options.machine = MachineModel::kDesigned;
+        options.machine = MachineKind::kDesigned;
       } else if (ok) {
         result.error = "--machine needs c64 or designed, got '" + std::string(*text) + "'";
         ok = false;
@@ -325,6 +331,10 @@ ParseResult parseOptions(int argc, char** argv) {
       ok = needPictureName(options.screenshotTo);
     } else if (arg == "--frame") {
       ok = needPictureName(options.frameTo);
+    } else if (arg == "--save-state") {
+      ok = needName(options.saveStateTo, "a file name");
+    } else if (arg == "--load-state") {
+      ok = needName(options.loadStateFrom, "a file name");
     } else {
       result.error = "unknown option '" + std::string(arg) + "' (see tamo --help)";
       ok = false;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/run_setup.h"
-#include "core/key_map.h"
+#include "common/key_map.h"
+#include "common/machine_model.h"
 #include "core/machine.h"
-#include "core/machine_model.h"
 
 namespace tamo {
 
@@ -36,6 +36,8 @@ struct Options {
   bool dumpState = false;
   uint64_t disassembleCount = 0;
   std::string dumpMemoryTo;
+  std::string saveStateTo;    // --save-state: a snapshot at exit
+  std::string loadStateFrom;  // --load-state: a snapshot before the run
   std::string screenshotTo;
   std::string frameTo;
   std::optional<Processor> processor;  // not given: the table processor (bare: exact)
@@ -43,7 +45,7 @@ struct Options {
   bool framesGiven = false;
   std::vector<LoadRequest> loads;
   std::optional<RegisterValues> registers;
-  MachineModel machine = MachineModel::kDesigned;
+  MachineKind machine = MachineKind::kDesigned;
   bool machineGiven = false;
 };
 

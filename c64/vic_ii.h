@@ -23,13 +23,14 @@
 #include <array>
 #include <cstdint>
 
+#include "c64/frame.h"
 #include "c64/interrupt_lines.h"
 
 namespace tamo::c64 {
 
 // What the chip reads: the 64 KB of RAM, the character ROM (seen at $1000-$1FFF of banks 0
 // and 2) and colour RAM on its own 4-bit bus.
-struct VicMemory {
+struct VideoMemory {
   const uint8_t* ram = nullptr;           // 64 KB
   const uint8_t* characterRom = nullptr;  // 4 KB
   const uint8_t* colourRam = nullptr;     // 1 K cells, low nibble used
@@ -84,7 +85,56 @@ class VicII {
     kLightPenInterrupt = 0x08,
   };
 
-  VicII(InterruptLines& lines, const VicMemory& memory) : lines_(lines), memory_(memory) {}
+  // The chip draws into its own Frame unless given other memory (setFrame).
+  VicII(InterruptLines& lines, const VideoMemory& memory) : lines_(lines), memory_(memory) {
+    frame_ = VicFrame{ownFrame_.row(0), ownFrame_.changedMarks()};
+  }
+  const Frame& frame() const { return ownFrame_; }
+  Frame& frame() { return ownFrame_; }
+  // The frame was replaced (a snapshot): every line is drawn afresh.
+  void forgetDrawnLines() {
+    for (CachedLine& cached : cache_) cached.valid = false;
+  }
+  // For the machine's events: catches up to `now`; while BA is low there, the processor's
+  // next read (an opcode fetch) waits: the cycle it goes on at.
+  uint64_t takeBusRequest(uint64_t now) {
+    catchUp(now);
+    return busRequested() ? busAvailableFrom(now) : now;
+  }
+  uint64_t frames() const { return framesEnded_; }
+  // The cycle after which frames() has counted the frame under way.
+  uint64_t frameEndCycle() const {
+    const uint64_t nextLineStart = cycle_ == 1 ? now_ : now_ + static_cast<uint64_t>(64 - cycle_);
+    const int nextLine = line_ + 1;
+    return nextLineStart +
+           static_cast<uint64_t>((kLinesPerFrame - nextLine) % kLinesPerFrame) * kCyclesPerLine + 1;
+  }
+  // The bank from CIA 2's port A, the chip already caught up to the store.
+  void selectBank(uint8_t ciaPortA) {
+    bankBase_ = static_cast<uint16_t>((3 - (ciaPortA & 3)) << 14);
+  }
+  // The snapshot's fields (c64/snapshot.h): the chip's state; the drawn lines are not kept.
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a(now_, cycle_, line_, raster_, framesEnded_, justReset_, vc_, vcBase_, rc_, vmli_, refresh_,
+      displayState_, denInLine30_, busLowRun_, lineSpriteSprite_, lineSpriteBackground_, bankBase_,
+      spriteX_, spriteY_, control1_, compare_, spriteEnable_, control2_, yExpand_, memoryPointers_,
+      interruptFlags_, interruptEnable_, priority_, spriteMulticolour_, xExpand_,
+      spriteSpriteCollision_, spriteBackgroundCollision_, colours_, lightPenX_, lightPenY_,
+      lightPenLatched_, matrixChar_, matrixColour_, gData_, gChar_, gColour_, spriteDma_,
+      spriteDisplay_, expansionFlipFlop_, mc_, mcBase_, spritePointer_, fetchedSprite_, shift_,
+      drawnTo_, flushes_, mainBorder_, verticalBorder_, drawing_, ownFrame_);
+    if constexpr (requires { a.fail(); }) {
+      if (cycle_ < 1 || cycle_ > kCyclesPerLine || line_ < 0 || line_ >= kLinesPerFrame ||
+          raster_ >= kLinesPerFrame || drawnTo_ < 0 || drawnTo_ > kPixelsPerLine ||
+          (bankBase_ & 0x3FFF) != 0 || compare_ > 0x1FF) {
+        a.fail();
+      }
+      for (const SpriteShift& shift : shift_) {
+        if (shift.loadAt >= kPixelsPerLine || shift.shifted >= 48) a.fail();
+      }
+    }
+  }
 
   // The reset line: registers cleared, the raster at line 0 cycle 1 from the chip's clock on.
   void reset();
@@ -188,7 +238,8 @@ class VicII {
 
  private:
   InterruptLines& lines_;
-  VicMemory memory_;
+  VideoMemory memory_;
+  Frame ownFrame_;
   VicFrame frame_;
 
   // --- clock and counters ---
@@ -197,6 +248,7 @@ class VicII {
   int line_ = 0;         // the line it belongs to, 0-311
   uint16_t raster_ = 0;  // RASTER as read and compared (line 0 shows 311 in its cycle 1)
   uint64_t framesEnded_ = 0;
+  bool justReset_ = false;
   uint16_t vc_ = 0;
   uint16_t vcBase_ = 0;
   uint8_t rc_ = 0;
@@ -248,6 +300,10 @@ class VicII {
 
   // --- the pixel pipeline's state within the line ---
   struct SpriteShift {
+    template <typename Archive>
+    void serialize(Archive& a) {
+      a(data, loadAt, loadData, loadArms, armed, shifted);
+    }
     uint32_t data = 0;
     int16_t loadAt = -1;  // pixel of this line where fresh data arrives, -1 none
     uint32_t loadData = 0;

@@ -59,6 +59,8 @@ void VicII::reset() {
   colours_.fill(0);
   lightPenX_ = lightPenY_ = 0;
   lightPenLatched_ = false;
+  justReset_ = true;
+  framesEnded_ = 0;
   // The next cycle starts line 0.
   cycle_ = 1;
   line_ = kLinesPerFrame - 1;
@@ -185,7 +187,8 @@ void VicII::startLine() {
   finishLine();
   if (++line_ == kLinesPerFrame) {
     line_ = 0;
-    ++framesEnded_;
+    if (!justReset_) ++framesEnded_;  // the first line after a reset starts, no frame ends
+    justReset_ = false;
     lightPenLatched_ = false;
     refresh_ = 0xFF;
     vcBase_ = 0;  // outside the bad lines; line 0 as good as any

@@ -20,6 +20,8 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "common/file_input.h"
+#include "common/file_output.h"
 #include "roms/builtin_roms.h"
 #include "ui/border_box.h"
 #include "ui/key_codes.h"
@@ -73,8 +75,7 @@ frmTamo::frmTamo(const WindowOptions& options)
 
   inner_ = new QWidget(this);
   display_ = buildDisplayPart(*inner_);
-  panel_ =
-      std::make_unique<DebuggerPanel>(buildDebuggerPanel(*inner_), machine_, options_.debugger);
+  panel_ = std::make_unique<DebuggerPanel>(buildDebuggerPanel(*inner_), options_.debugger);
   debuggerPanel_ = inner_->findChild<QWidget*>("Frame2");
   setCentralWidget(inner_);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -84,13 +85,13 @@ frmTamo::frmTamo(const WindowOptions& options)
   menu_ = buildMainMenu(*menuBar(), options_.debugger);
   machine_.processor = options_.processor;
   menu_.exactProcessor->setChecked(options_.processor == Processor::kExact);
-  menu_.c64Hardware->setChecked(options_.machine == MachineModel::kC64);
+  menu_.c64Hardware->setChecked(options_.machine == MachineKind::kC64);
   showProcessorOf(options_.machine);
   connectMenu();
-  machine_.drive8 = &drive8_;
+  models_.setDrive8(&drive8_);
   setAcceptDrops(true);
   menu_.warpSpeed->setChecked(options_.warp);
-  machine_.setRealTime(!options_.warp);
+  models_.setRealTime(!options_.warp);
   menu_.windowSizes[windowSize_ - 1]->setChecked(true);
   // Their shortcuts stay live with the menu bar hidden (full screen).
   addActions({menu_.fullScreen, menu_.warpSpeed});
@@ -131,9 +132,11 @@ void frmTamo::connectMenu() {
     models_.useRoms(builtinRoms());
   });
   connect(menu_.detachDrive, &QAction::triggered, this, [this] { drive8_.detach(); });
-  connect(menu_.reset, &QAction::triggered, this, [this] { models_.reset(); });
+  connect(menu_.saveState, &QAction::triggered, this, [this] { saveState(); });
+  connect(menu_.loadState, &QAction::triggered, this, [this] { loadState(); });
+  connect(menu_.reset, &QAction::triggered, this, [this] { models_.current().reset(); });
   connect(menu_.warpSpeed, &QAction::toggled, this,
-          [this](bool warp) { machine_.setRealTime(!warp); });
+          [this](bool warp) { models_.setRealTime(!warp); });
   for (size_t i = 0; i < menu_.windowSizes.size(); ++i) {
     connect(menu_.windowSizes[i], &QAction::triggered, this,
             [this, i] { setWindowSize(static_cast<int>(i) + 1); });
@@ -143,7 +146,7 @@ void frmTamo::connectMenu() {
   connect(menu_.Off, &QAction::triggered, this, [this] { machine_.deb = kFalse; });
   for (size_t level = 0; level < menu_.frameskipLevels.size(); ++level) {
     connect(menu_.frameskipLevels[level], &QAction::triggered, this,
-            [this, level] { machine_.setSkipLevel(static_cast<uint8_t>(level)); });
+            [this, level] { models_.setSkipLevel(static_cast<uint8_t>(level)); });
   }
   // Takes effect from the next pass; registers, memory and settings stay as they are.
   connect(menu_.exactProcessor, &QAction::toggled, this, [this](bool exact) {
@@ -151,7 +154,7 @@ void frmTamo::connectMenu() {
   });
   // The machine starts again in the other model, from power-on.
   connect(menu_.c64Hardware, &QAction::triggered, this, [this](bool c64) {
-    const MachineModel model = c64 ? MachineModel::kC64 : MachineModel::kDesigned;
+    const MachineKind model = c64 ? MachineKind::kC64 : MachineKind::kDesigned;
     showProcessorOf(model);
     models_.switchTo(model);
   });
@@ -180,6 +183,36 @@ QString frmTamo::askPath(const QString& title, const QString& filter, bool folde
   return picked;
 }
 
+// Snapshots: written through the project's file writer; a refused file leaves the machine as
+// it was, with the reason shown.
+void frmTamo::saveState() {
+  QFileDialog dialog(this, "Save State");
+  dialog.setObjectName("stateDialog");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilter("Snapshots (*.tss);;All files (*)");
+  dialog.setDefaultSuffix("tss");
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const std::string path = dialog.selectedFiles().first().toStdString();
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!models_.current().saveState(bytes, error) ||
+      !writeBytesAtomically(path, bytes.data(), bytes.size(), error)) {
+    messageBox("The state was not saved: " + error);
+  }
+}
+
+void frmTamo::loadState() {
+  const QString path = askPath("Load State", "Snapshots (*.tss);;All files (*)", false);
+  if (path.isEmpty()) return;
+  constexpr uint64_t kLargestSnapshot = 1 << 20;
+  const FileRead read = readFileLimited(path.toStdString(), kLargestSnapshot);
+  std::string error = read.error;
+  if (!read.bytes || !models_.current().loadState(*read.bytes, error)) {
+    messageBox("The state was not loaded: " + error);
+  }
+}
+
 void frmTamo::startFile(const QString& path) {
   if (path.isEmpty()) return;
   drive::AutostartPlan plan;
@@ -190,8 +223,8 @@ void frmTamo::startFile(const QString& path) {
   }
   if (const std::string notice = drive8_.notice(); !notice.empty()) messageBox(notice);
   // The machine in use starts again, its settings kept, and the program once it is ready.
-  models_.reset();
-  Autostart::forgetScreen(machine_);
+  models_.current().reset();
+  Autostart::forgetScreen(models_.current());
   startAtPrompt(plan);
   if (options_.settings != nullptr) {
     options_.settings->addRecentFile(QFileInfo(path).absoluteFilePath());
@@ -205,9 +238,7 @@ void frmTamo::showRecentFiles() {
 }
 
 void frmTamo::startAtPrompt(const drive::AutostartPlan& plan) {
-  autostart_.emplace(drive::startAtPrompt(plan, models_.model() == MachineModel::kC64
-                                                    ? c64::kFramesPerSecond
-                                                    : Autostart::kDesignedFramesPerSecond));
+  autostart_.emplace(drive::startAtPrompt(plan, models_.current().framesPerSecond()));
 }
 
 // The machine starts again from power-on on the folder's images, which later runs use too.
@@ -281,10 +312,12 @@ void frmTamo::placeControls() {
 
 // The hardware model always runs on the exact processor: its item shows so and cannot be
 // changed meanwhile; the designed machine's choice comes back with it.
-void frmTamo::showProcessorOf(MachineModel model) {
+void frmTamo::showProcessorOf(MachineKind model) {
   const QSignalBlocker quiet(menu_.exactProcessor);
-  const bool c64 = model == MachineModel::kC64;
+  const bool c64 = model == MachineKind::kC64;
   menu_.exactProcessor->setEnabled(!c64);
+  menu_.saveState->setEnabled(c64);  // snapshots are the hardware model's
+  menu_.loadState->setEnabled(c64);
   menu_.exactProcessor->setChecked(c64 || machine_.processor == Processor::kExact);
 }
 
@@ -308,10 +341,9 @@ void frmTamo::startTimer1() {
 
 void frmTamo::Timer1_Timer() {
   models_.start();
-  if (options_.skiplevel) machine_.setSkipLevel(*options_.skiplevel);
-  if (machine_.skiplevel < menu_.frameskipLevels.size()) {
-    menu_.frameskipLevels[machine_.skiplevel]->setChecked(true);
-  }
+  if (options_.skiplevel) models_.setSkipLevel(*options_.skiplevel);
+  const uint8_t level = models_.skipLevel().value_or(machine_.skiplevel);
+  if (level < menu_.frameskipLevels.size()) menu_.frameskipLevels[level]->setChecked(true);
   // With the panel in view, debug mode is on from the first pass, so the panel is live.
   if (options_.debugger) machine_.deb = kTrue;
   Timer1_->stop();
@@ -321,19 +353,11 @@ void frmTamo::Timer1_Timer() {
 }
 
 void frmTamo::Debugger() {
-  machine_.packstatus();
-  if (c64::HardwareModel* hardware = models_.hardware()) {
-    for (uint32_t address = 0; address < c64::kRamSize; ++address) {
-      processorView_[address] = hardware->bus().peek(static_cast<uint16_t>(address));
-    }
-    panel_->show(static_cast<uint8_t>(hardware->rasterLine()), processorView_);
-    return;
-  }
-  panel_->show();
+  panel_->show(models_.current().debuggerView());
 }
 
 void frmTamo::showRunState() {
-  if (const auto title = title_.update(machine_.runState == RunState::kHalted)) {
+  if (const auto title = title_.update(models_.current().outcome() == RunOutcome::kHalted)) {
     setWindowTitle(QString::fromStdString(*title));
   }
 }
@@ -341,9 +365,7 @@ void frmTamo::showRunState() {
 void frmTamo::pumpEvents() {
   showRunState();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  if (autostart_) {
-    autostart_->onFrameEnd(machine_, [this](const std::string& text) { models_.typeText(text); });
-  }
+  if (autostart_) autostart_->onFrameEnd(models_.current(), *this);
 }
 
 void frmTamo::waitForEvents() {
@@ -416,12 +438,28 @@ void frmTamo::setBorderLines(const int32_t* pixels, int32_t lines, int32_t first
 }
 
 void frmTamo::presentFrame(const int32_t* pixels, int32_t width, int32_t height) {
+  showWholeDisplay(false);
   fastBlit_.Blit32(pixels, *display_.vicDisplay, width, height);
 }
 
 void frmTamo::presentChangedFrame(const int32_t* pixels, int32_t width, int32_t height,
                                   std::span<const uint8_t> changedRows) {
+  showWholeDisplay(false);
   fastBlit_.Blit32(pixels, *display_.vicDisplay, width, height, changedRows);
+}
+
+void frmTamo::presentWholeDisplay(const WholeDisplay& display) {
+  showWholeDisplay(true);
+  fastBlit_.Blit32(display.pixels, *display_.vicDisplay, display.width, display.height,
+                   display.changedRows);
+}
+
+// The picture box takes its place for the kind of picture presented, on a change only.
+void frmTamo::showWholeDisplay(bool whole) {
+  if (display_.wholeDisplay == whole) return;
+  display_.wholeDisplay = whole;
+  if (whole) display_.Boder->setBackColour(0);  // the display draws its own border
+  placeControls();
 }
 
 void frmTamo::closeEvent(QCloseEvent* event) {
@@ -438,8 +476,7 @@ bool frmTamo::eventFilter(QObject* watched, QEvent* event) {
     KeyRelease(static_cast<const QKeyEvent&>(*event));
     return !keysGoToDebuggerPanel();
   } else if (event->type() == QEvent::FocusOut) {
-    models_.releaseHeldKeys();  // the releases go to another window
-    stopKeyDown_ = false;
+    models_.current().releaseHeldKeys();  // the releases go to another window
   }
   return false;
 }
@@ -453,30 +490,18 @@ bool frmTamo::keysGoToDebuggerPanel() const {
 
 void frmTamo::KeyPress(const QKeyEvent& event) {
   if (isPasteKey(event)) {
-    models_.typeText(QGuiApplication::clipboard()->text().toStdString());
+    models_.current().typeText(QGuiApplication::clipboard()->text().toStdString());
     return;
   }
-  const std::vector<C64Key> keys = keysOf(event);
-  // The hardware model holds the key in its matrix until the host lets go of it; the
-  // KERNAL repeats a held key itself.
-  if (models_.model() == MachineModel::kC64) {
-    if (!event.isAutoRepeat() && !keys.empty()) models_.holdKey(hostKeyId(event), keys.front());
-    return;
-  }
-  for (const C64Key& key : keys) {
-    // RESTORE while RUN/STOP is still down: the STOP test must find it held.
-    if (key.kind == C64Key::Kind::kRestore && stopKeyDown_) {
-      models_.pressKey({C64Key::Kind::kStop, kStopCode});
-    }
-    if (key.kind == C64Key::Kind::kStop) stopKeyDown_ = true;
-    models_.pressKey(key);
-  }
+  // A key held: the hardware model keeps it in its matrix until the host lets go of it (its
+  // KERNAL repeats a held key itself, so it takes no repeats); the designed machine takes
+  // each press, repeats included, as a typed key.
+  for (const C64Key& key : keysOf(event)) models_.current().holdKey(hostKeyId(event), key);
 }
 
 void frmTamo::KeyRelease(const QKeyEvent& event) {
   if (event.isAutoRepeat()) return;
-  if (event.key() == Qt::Key_Escape) stopKeyDown_ = false;
-  models_.releaseKey(hostKeyId(event));
+  models_.current().releaseKey(hostKeyId(event));
 }
 
 }  // namespace tamo

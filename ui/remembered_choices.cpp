@@ -18,9 +18,9 @@ std::optional<T> storedChoice(const SettingsStore& store, const char* key, const
   return std::nullopt;
 }
 
-std::optional<MachineModel> storedMachine(const SettingsStore& store) {
-  return storedChoice(store, setting::kMachine, "designed", MachineModel::kDesigned, "c64",
-                      MachineModel::kC64);
+std::optional<MachineKind> storedMachine(const SettingsStore& store) {
+  return storedChoice(store, setting::kMachine, "designed", MachineKind::kDesigned, "c64",
+                      MachineKind::kC64);
 }
 
 std::optional<Processor> storedProcessor(const SettingsStore& store) {

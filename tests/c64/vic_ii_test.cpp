@@ -61,7 +61,7 @@ class VicIITest : public ::testing::Test {
   std::array<uint8_t, 0x400> colourRam{};
   std::array<uint8_t, VicFrame::kWidth * VicFrame::kHeight> pixels{};
   std::array<uint8_t, VicFrame::kHeight> rowChanged{};
-  VicII vic{lines, VicMemory{ram.data(), characterRom.data(), colourRam.data()}};
+  VicII vic{lines, VideoMemory{ram.data(), characterRom.data(), colourRam.data()}};
 };
 
 TEST_F(VicIITest, TheRasterShowsEachLineFromItsFirstCycleAndLineZeroFromItsSecond) {
@@ -77,7 +77,7 @@ TEST_F(VicIITest, TheRasterShowsEachLineFromItsFirstCycleAndLineZeroFromItsSecon
     EXPECT_EQ(read(0x11, c.cycle) & 0x80, (c.raster >> 1) & 0x80);
   }
   vic.catchUp(at(0, 3, 2));
-  EXPECT_EQ(vic.framesEnded(), 3u);  // the first began at the reset
+  EXPECT_EQ(vic.framesEnded(), 2u);  // a reset starts a frame without ending one
 }
 
 TEST_F(VicIITest, TheRasterInterruptComesInTheComparedLinesFirstCycleUntilAcknowledged) {

@@ -42,6 +42,8 @@ std::vector<MenuLine> expectedTree(bool debugItemsEnabled) {
       {1, "loadProgram", "Load Program...", true},
       {1, "attachFolder", "Attach Folder as Drive 8...", true},
       {1, "detachDrive", "Detach Drive 8", true},
+      {1, "saveState", "Save State...", false},  // the hardware model's; the designed runs
+      {1, "loadState", "Load State...", false},
       {1, "", "", true},                          // separator
       {1, "recentFiles", "Recent Files", false},  // until a file is started
       {0, "Debug", "Debug", true},
@@ -160,7 +162,7 @@ TEST_F(MenuTest, TheC64HardwareItemAsksForTheOtherModel) {
   auto* item = control<QAction>("c64Hardware");
   EXPECT_TRUE(item->isCheckable());
   EXPECT_FALSE(item->isChecked());
-  EXPECT_EQ(window.models().model(), MachineModel::kDesigned);
+  EXPECT_EQ(window.models().kind(), MachineKind::kDesigned);
   auto* exact = control<QAction>("exact6510");
   item->trigger();
   EXPECT_TRUE(item->isChecked());
@@ -173,7 +175,7 @@ TEST_F(MenuTest, TheC64HardwareItemAsksForTheOtherModel) {
   EXPECT_FALSE(exact->isChecked());
   EXPECT_TRUE(exact->isEnabled());
 
-  frmTamo c64Window(WindowOptions{.machine = MachineModel::kC64});
+  frmTamo c64Window(WindowOptions{.machine = MachineKind::kC64});
   EXPECT_TRUE(c64Window.findChild<QAction*>("c64Hardware")->isChecked());
   EXPECT_FALSE(c64Window.findChild<QAction*>("exact6510")->isEnabled());
 }

@@ -11,7 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "c64/hardware_model.h"
+#include "c64/c64.h"
+#include "c64/palette.h"
 #include "roms/builtin_roms.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/recording_toolkit.h"
@@ -44,15 +45,13 @@ std::vector<uint8_t> fixtureCharacters() {
 // A machine running fixture `name` as its KERNAL.
 class Fixture {
  public:
-  explicit Fixture(const std::string& name)
-      : machine(std::make_unique<Machine>(toolkit)),
-        model(std::make_unique<HardwareModel>(*machine)) {
+  explicit Fixture(const std::string& name) : model(std::make_unique<C64>(toolkit)) {
     RomImages roms = builtinRoms();
     roms.chargen = fixtureCharacters();
     roms.kernal = readFixture(name);
     EXPECT_EQ(roms.kernal.size(), 0x2000u) << name;
     model->load(roms);
-    machine->skiplevel = 0;
+    model->setSkipLevel(0);
   }
   void runFrames(uint64_t frames) { model->runFrames(frames); }
 
@@ -61,7 +60,7 @@ class Fixture {
     QImage image(VicFrame::kWidth, VicFrame::kHeight, QImage::Format_RGB32);
     for (int y = 0; y < VicFrame::kHeight; ++y) {
       for (int x = 0; x < VicFrame::kWidth; ++x) {
-        const int32_t rgb = machine->colourOf(model->frame()[y * VicFrame::kWidth + x]);
+        const int32_t rgb = kPalPalette[model->vic().frame().row(y)[x] & 0x0F];
         image.setPixel(x, y, 0xFF000000u | static_cast<uint32_t>(rgb));
       }
     }
@@ -75,12 +74,11 @@ class Fixture {
         [this](const fs::path& path, std::string& error) { return writePicture(path, error); });
   }
   uint8_t pixel(int column, int rasterLine) const {
-    return model->frameIndexAt(column, rasterLine);
+    return model->vic().frame().row(rasterLine - VicFrame::kFirstLine)[column];
   }
 
   test::RecordingToolkit toolkit;
-  std::unique_ptr<Machine> machine;
-  std::unique_ptr<HardwareModel> model;
+  std::unique_ptr<C64> model;
 };
 
 constexpr int columnOfX(int x) {
@@ -116,8 +114,8 @@ TEST(VicFixtures, SpritePositions) {
 TEST(VicFixtures, PrioritiesAndCollisions) {
   Fixture fixture("priority_collisions");
   fixture.runFrames(4);
-  EXPECT_EQ(fixture.machine->mem[0x02], 0x0F);
-  EXPECT_EQ(fixture.machine->mem[0x03], 0x13);
+  EXPECT_EQ(fixture.model->ram()[0x02], 0x0F);
+  EXPECT_EQ(fixture.model->ram()[0x03], 0x13);
   fixture.expectGolden("priority_collisions.png");
 }
 
