@@ -93,6 +93,7 @@ class VicII {
   Frame& frame() { return ownFrame_; }
   // The frame was replaced (a snapshot): every line is drawn afresh.
   void forgetDrawnLines() {
+    ++version_;  // a snapshot was loaded: the next event is worked out afresh too
     for (CachedLine& cached : cache_) cached.valid = false;
   }
   // For the machine's events: catches up to `now`; while BA is low there, the processor's
@@ -112,6 +113,7 @@ class VicII {
   // The bank from CIA 2's port A, the chip already caught up to the store.
   void selectBank(uint8_t ciaPortA) {
     bankBase_ = static_cast<uint16_t>((3 - (ciaPortA & 3)) << 14);
+    ++version_;
   }
   // The snapshot's fields (c64/snapshot.h): the chip's state; the drawn lines are not kept.
   template <typename Archive>
@@ -199,6 +201,7 @@ class VicII {
   bool busLowInCycle(int cycle) const;
   uint8_t spritesSwitchingOn() const;
   uint64_t busFallsThisLine() const;
+  uint64_t computeNextEvent() const;
   bool badLineAhead(int line) const;
   void checkSpriteDma();
   void cAccess(int index, int counter, bool busTaken);
@@ -349,6 +352,11 @@ class VicII {
 
   bool drawing_ = true;
   bool bulkAllowed_ = true;
+  // nextEvent's last answer, for the clock and the register state it was given at.
+  uint64_t version_ = 0;
+  mutable uint64_t event_ = 0;
+  mutable uint64_t eventFor_ = kNever;
+  mutable uint64_t eventVersion_ = 0;
   uint64_t bulkLines_ = 0;
 };
 

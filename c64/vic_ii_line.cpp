@@ -48,6 +48,7 @@ constexpr std::array<int, 8> kSpriteBusStart = [] {
 }  // namespace
 
 void VicII::reset() {
+  ++version_;
   spriteX_.fill(0);
   spriteY_.fill(0);
   control1_ = control2_ = 0;
@@ -344,7 +345,17 @@ bool VicII::badLineAhead(int line) const {
   return enabled && line >= kFirstBadLine && line <= kLastBadLine && (line & 7) == (control1_ & 7);
 }
 
+// The machine asks after every chip access; the answer stands until the chip runs or a
+// register changes.
 uint64_t VicII::nextEvent() const {
+  if (eventFor_ == now_ && eventVersion_ == version_) return event_;
+  event_ = computeNextEvent();
+  eventFor_ = now_;
+  eventVersion_ = version_;
+  return event_;
+}
+
+uint64_t VicII::computeNextEvent() const {
   // While a collision may raise the interrupt line, the chip keeps pace with the processor.
   const uint8_t collisionIrqs = kSpriteSpriteInterrupt | kSpriteBackgroundInterrupt;
   if ((interruptEnable_ & collisionIrqs & ~interruptFlags_) != 0 &&
@@ -401,6 +412,7 @@ uint64_t VicII::busAvailableFrom(uint64_t cycle) {
 void VicII::selectBank(uint8_t ciaPortA, uint64_t cycle) {
   catchUp(cycle + 1);
   bankBase_ = static_cast<uint16_t>((3 - (ciaPortA & 3)) << 14);
+  ++version_;
 }
 
 void VicII::triggerLightPen(uint64_t cycle) {
@@ -442,6 +454,7 @@ uint8_t VicII::lastPhi1Byte(uint64_t cycle) {
 }
 
 void VicII::raiseInterrupt(uint8_t source) {
+  ++version_;
   interruptFlags_ |= source;
   updateIrq();
 }
@@ -551,6 +564,7 @@ void VicII::write(uint16_t reg, uint8_t value, uint64_t cycle) {
 }
 
 void VicII::storeRegister(uint8_t reg, uint8_t value) {
+  ++version_;
   if (reg < kSpriteXMsb) {
     const int n = reg >> 1;
     if ((reg & 1) != 0) {
