@@ -14,6 +14,7 @@
 #include "c64/bus.h"
 #include "c64/chip.h"
 #include "c64/cia.h"
+#include "c64/control_ports.h"
 #include "c64/interrupt_lines.h"
 #include "c64/key_typer.h"
 #include "c64/keyboard_matrix.h"
@@ -101,6 +102,19 @@ class C64 final : public MachineModel {
   void releaseHeldKeys() override;
   KeyboardMatrix& keyboard() { return matrix_; }
   void setRestore(bool held) { lines_.setNmi(InterruptLines::kRestore, held); }
+
+  // --- the control ports ---
+  // The joysticks' switches, from the access after now on: what CIA 1's pins read.
+  void setJoystickPorts(JoystickState port1, JoystickState port2) override;
+  // A port's paddles (port 1 or 2), as the SID's POTX/POTY would read them.
+  void setPaddles(int port, PotLines paddles) { ports_.setPaddles(port, paddles); }
+  // What the SID's POTX/POTY read now: the paddles CIA 1's PA6/PA7 switch through. The SID,
+  // once it is modelled, samples these.
+  PotLines potLines() const { return ports_.potLines(cia1_.portAOutput()); }
+  // Whether the light pen line (port 1's fire, PB4) is low, and the cycle it last fell at
+  // (kNever: not yet). The VIC-II, once it has a light pen input, latches the beam there.
+  bool lightPenLow() const { return lightPenLow_; }
+  uint64_t lightPenFellAt() const { return lightPenFellAt_; }
 
   // --- the run, for the front ends and tests ---
   MachineKind kind() const override { return MachineKind::kC64; }
@@ -201,7 +215,6 @@ class C64 final : public MachineModel {
 
   static uint8_t readVic(void* model, uint16_t address);
   static uint8_t readOpenIo(void* model, uint16_t address);
-  void sampleLightPen();
   [[gnu::cold, gnu::noinline]] uint8_t readPastDue(uint16_t address, uint32_t access,
                                                    int64_t& left);
 
@@ -234,9 +247,13 @@ class C64 final : public MachineModel {
   Cia cia1_;
   Cia cia2_;
   VicII vic_;
-  bool lightPenLow_ = false;
   uint64_t stalled_ = 0;  // cycles the processor waited for the bus in the instruction under way
   KeyboardMatrix matrix_;
+  ControlPorts ports_;
+  bool lightPenLow_ = false;
+  uint64_t lightPenFellAt_ = kNever;
+  // Follows the light pen line after anything that moves it: the joysticks, the keys, CIA 1.
+  void followLightPen(uint64_t cycle);
   KeyTyper typer_;
   // The host keys held now and what each holds, in the order of their presses; a few at a
   // time. The KERNAL's scan reads one key (with the modifiers held) at a time, so each press

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "ui/joystick_menu.h"
 #include "ui/main_menu.h"
 #include "ui/settings_store.h"
 
@@ -33,6 +34,9 @@ std::optional<int> storedInRange(const SettingsStore& store, const char* key, in
   return value && *value >= low && *value <= high ? value : std::nullopt;
 }
 
+constexpr std::array<const char*, 2> kJoystickKeys{setting::kJoystickPort1,
+                                                   setting::kJoystickPort2};
+
 }  // namespace
 
 WindowOptions withStoredChoices(WindowOptions options, const GivenOptions& given,
@@ -45,6 +49,12 @@ WindowOptions withStoredChoices(WindowOptions options, const GivenOptions& given
   options.fullScreen = store.flag(setting::kFullScreen).value_or(options.fullScreen);
   if (const auto level = storedInRange(store, setting::kFrameskip, 0, 3)) {
     options.skiplevel = static_cast<uint8_t>(*level);
+  }
+  for (size_t port = 0; port < kJoystickKeys.size(); ++port) {
+    if (const std::optional<QString> text = store.text(kJoystickKeys[port])) {
+      options.joysticks[port] =
+          joystickChoiceOf(text->toStdString()).value_or(options.joysticks[port]);
+    }
   }
   return options;
 }
@@ -75,6 +85,15 @@ void rememberChoices(const MenuActions& menu, SettingsStore& store) {
         menu.frameskipLevels[level], &QAction::triggered, menu.frameskipLevels[level],
         [&store, level] { store.setInteger(setting::kFrameskip, static_cast<int>(level)); });
   }
+}
+
+void rememberJoystickChoices(JoystickMenu& joysticks, SettingsStore& store) {
+  joysticks.chosen = [&joysticks, &store] {
+    for (size_t port = 0; port < kJoystickKeys.size(); ++port) {
+      const std::string text = joystickChoiceText(joysticks.choice(static_cast<int>(port) + 1));
+      store.setText(kJoystickKeys[port], QString::fromStdString(text));
+    }
+  };
 }
 
 }  // namespace tamo

@@ -52,6 +52,9 @@ inline constexpr char kWarp[] = "machine/warp";               // true or false
 inline constexpr char kWindowSize[] = "window/size";          // 1 to 3
 inline constexpr char kFullScreen[] = "window/fullScreen";    // true or false
 inline constexpr char kFrameskip[] = "video/frameskipLevel";  // 0 to 3
+// "none", "keypad", "cursor" or "gamepad1", "gamepad2", ...
+inline constexpr char kJoystickPort1[] = "joystick/port1";
+inline constexpr char kJoystickPort2[] = "joystick/port2";
 }  // namespace setting
 
 }  // namespace tamo
