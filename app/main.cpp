@@ -66,10 +66,12 @@ int main(int argc, char** argv) {
     std::cerr << "tamo: " << reason << '\n';
     return kExitBadInput;
   }
-  return runWindow(argc, argv, roms,
-                   WindowOptions{options.debugger, options.warp, options.zoom,
-                                 options.processor.value_or(Processor::kTable), options.machine},
-                   GivenOptions{options.machineGiven, options.processor.has_value(),
-                                !options.romFolder.empty(), options.zoomGiven, options.warp},
-                   kExitBadInput, drive8, autostart);
+  WindowOptions window{options.debugger, options.warp, options.zoom,
+                       options.processor.value_or(Processor::kTable), options.machine};
+  window.cia = options.cia;
+  return runWindow(
+      argc, argv, roms, window,
+      GivenOptions{options.machineGiven, options.processor.has_value(), !options.romFolder.empty(),
+                   options.zoomGiven, options.warp, options.ciaGiven},
+      kExitBadInput, drive8, autostart);
 }

@@ -115,6 +115,8 @@ Starts the emulator window, or runs the machine without one (--headless).
   --machine NAME        c64: the C64 hardware model (banked memory, CIA 1 and 2, VIC-II,
                         colour RAM, keyboard matrix) on the exact processor; designed
                         (default): the machine as designed
+  --cia 6526|6526a      the hardware model's CIAs: the original 6526 (default) or the
+                        later 6526A, whose interrupts come a cycle sooner
   --export-roms DIR     write the built-in ROM set into DIR (made if missing) and exit
   --help                show this text and exit
 
@@ -253,6 +255,18 @@ ParseResult parseOptions(int argc, char** argv) {
         options.machine = MachineKind::kDesigned;
       } else if (ok) {
         result.error = "--machine needs c64 or designed, got '" + std::string(*text) + "'";
+        ok = false;
+      }
+    } else if (arg == "--cia") {
+      const auto text = needValue("6526 or 6526a");
+      ok = text.has_value();
+      options.ciaGiven = ok;
+      if (ok && *text == "6526") {
+        options.cia = c64::Cia::Model::k6526;
+      } else if (ok && *text == "6526a") {
+        options.cia = c64::Cia::Model::k6526A;
+      } else if (ok) {
+        result.error = "--cia needs 6526 or 6526a, got '" + std::string(*text) + "'";
         ok = false;
       }
     } else if (arg == "--roms") {

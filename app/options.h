@@ -8,6 +8,7 @@
 
 #include "app/joystick_script.h"
 #include "app/run_setup.h"
+#include "c64/cia.h"
 #include "common/key_map.h"
 #include "common/machine_model.h"
 #include "core/machine.h"
@@ -50,6 +51,8 @@ struct Options {
   std::optional<RegisterValues> registers;
   MachineKind machine = MachineKind::kDesigned;
   bool machineGiven = false;
+  c64::Cia::Model cia = c64::Cia::Model::k6526;
+  bool ciaGiven = false;
 };
 
 struct ParseResult {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "c64/cia.h"
 #include "common/machine_model.h"
 #include "common/rom_images.h"
 #include "core/machine.h"
@@ -30,6 +31,7 @@ struct WindowOptions {
   SettingsStore* settings = nullptr;
   // The game controllers; none: SDL2's.
   GamepadSource* gamepads = nullptr;
+  c64::Cia::Model cia = c64::Cia::Model::k6526;  // the hardware model's CIAs
 };
 
 // The window options the command line gave: they override what is stored, for this run only.
@@ -39,6 +41,7 @@ struct GivenOptions {
   bool romFolder = false;
   bool zoom = false;
   bool warp = false;
+  bool cia = false;
 };
 
 // Empty when a window can be tried; otherwise why not (no display named at all). Checked

@@ -66,7 +66,7 @@ struct TracedModel {
     mixBytes(x.vic().frame().pixels(), Frame::kWidth * Frame::kHeight);
     for (const Cia* cia : {&x.cia1(), &x.cia2()}) {
       for (const uint64_t value :
-           {uint64_t{cia->interruptHeld()}, uint64_t{cia->interruptMask()}, cia->nextInterrupt(),
+           {uint64_t{cia->interruptHeld()}, uint64_t{cia->interruptMask()}, cia->nextEvent(),
             uint64_t{cia->portAOutput()}, uint64_t{cia->portBOutput()}}) {
         mix(value);
       }
@@ -95,25 +95,26 @@ void expectTrace(const TracedModel& traced, uint64_t recorded, const std::string
   EXPECT_EQ(traced.trace, recorded) << what;
 }
 
-// The recorded traces (see TracedModel).
+// The recorded traces (see TracedModel); recorded again when the CIAs came to run cycle by
+// cycle (every Lorenz program then ended on the cycle and instruction it had ended on with
+// the reference run of that time beside the loop).
 constexpr uint64_t kRandomProgramTraces[24] = {
-    0x3AAC7AEEFD280F56ull, 0x06FEEB212DB2006Full, 0xE2D10AC22B9F61CFull, 0xB5C1F7AF0D1446D1ull,
-    0x6225765FA4DA4C3Aull, 0x8E20D29DB8F80E80ull, 0xF3E1C816E4A006E2ull, 0x8A6171F23F277A34ull,
-    0x67FA5D5E92A72D04ull, 0x62F221044355DD97ull, 0xE5D9FADE25BD4BC8ull, 0x675A01B1A9C6CBD7ull,
-    0x792DB9CA742433A4ull, 0xF79CA9398FCBF4B6ull, 0xB52C8FC8D99513BFull, 0xFC7DDC1699AB0524ull,
-    0x73B7790B1BA08D23ull, 0x32A1A443F9A35EEFull, 0x7C39585D208A7937ull, 0x587B9B0A0A08596Cull,
-    0x34C1569C3FF6D300ull, 0xA1DFBBF19E24E87Bull, 0xC570079859719B4Eull, 0x231E8CAB33F65A4Cull,
+    0x34253D91B9EEB377ull, 0x686396E0C11DFFC3ull, 0x2FDD5E0BA1159E60ull, 0x306DCCA09B001AF9ull,
+    0x3456E629112A80EAull, 0x3AA9517F586A466Full, 0x3FA896839C0B0168ull, 0xC31365B2449621BFull,
+    0x177F6F8D2CB74D74ull, 0x13A8A81E722558E6ull, 0x7F91B3CDC07FFEA3ull, 0x5FBB1987121B9D5Bull,
+    0x2860295663861E7Bull, 0x2EF9E5FB34FF7641ull, 0x845FA1DB1EDBA2EAull, 0xB64D12CD01EC9F9Cull,
+    0xAFA626DE62BE0514ull, 0x472A009EFB0E5B0Bull, 0xF6F8F43C6A71F716ull, 0x795B6ACE6A7FE1E2ull,
+    0xA94BB91528891EFDull, 0x810C7777019EBD60ull, 0x3372E26C4308DE90ull, 0x87DB661F76177220ull,
 };
 constexpr uint64_t kStoreCaseTraces[6] = {
-    0x39EDA30E9A851E84ull, 0xDABA6D6210DF40FDull, 0x116FBD546B7FA3F6ull,
-    0xAF431363B10469E8ull, 0x98DA40F6E682B35Bull, 0x0C8E4F8707F45CCCull,
+    0x085185E39F159A80ull, 0x465070D7155DC091ull, 0x116FBD546B7FA3F6ull,
+    0xFE676B6A0DDD7376ull, 0x6A8B0E30225748ABull, 0x640472E9A159BAA8ull,
 };
-// The built-in ROM set's, recorded again whenever the set changes. All of them were recorded
-// again when the 6569 came in (its cycle-exact BA, sprites and borders) and the processor's
-// dummy reads with it.
+// The built-in ROM set's, recorded again whenever the set changes, with the run loop that
+// matched the reference run.
 constexpr uint64_t kBuiltinRomTraces[2] = {
-    0xE822C3A7882C5646ull,
-    0x1F6114ED183F1D46ull,
+    0xC83085BA5891E235ull,
+    0xA0FA42E59B16C2D3ull,
 };
 
 // The instruction's length from the opcode's addressing mode, for every opcode.

@@ -66,6 +66,7 @@ std::vector<MenuLine> expectedTree(bool debugItemsEnabled) {
       {1, "", "", true},  // separator
       {1, "exact6510", "Exact 6510 Processor", true},
       {1, "c64Hardware", "C64 Hardware", true},
+      {1, "cia6526a", "CIA 6526A", true},
       {1, "", "", true},  // separator
       {1, "romFolder", "ROM Folder...", true},
       {1, "builtInRoms", "Built-in ROM Set", true},
@@ -191,6 +192,23 @@ TEST_F(MenuTest, TheC64HardwareItemAsksForTheOtherModel) {
   frmTamo c64Window(WindowOptions{.machine = MachineKind::kC64});
   EXPECT_TRUE(c64Window.findChild<QAction*>("c64Hardware")->isChecked());
   EXPECT_FALSE(c64Window.findChild<QAction*>("exact6510")->isEnabled());
+}
+
+// The hardware model's CIAs: the 6526 unless the window was started with the 6526A; the
+// choice holds for the model running now and the next one started.
+TEST_F(MenuTest, TheCia6526AItemChoosesTheLaterChip) {
+  auto* item = control<QAction>("cia6526a");
+  EXPECT_TRUE(item->isCheckable());
+  EXPECT_FALSE(item->isChecked());
+  EXPECT_EQ(window.models().ciaModel(), c64::Cia::Model::k6526);
+  item->trigger();
+  EXPECT_EQ(window.models().ciaModel(), c64::Cia::Model::k6526A);
+  item->trigger();
+  EXPECT_EQ(window.models().ciaModel(), c64::Cia::Model::k6526);
+
+  frmTamo laterWindow(WindowOptions{.machine = MachineKind::kC64, .cia = c64::Cia::Model::k6526A});
+  EXPECT_TRUE(laterWindow.findChild<QAction*>("cia6526a")->isChecked());
+  EXPECT_EQ(laterWindow.models().ciaModel(), c64::Cia::Model::k6526A);
 }
 
 TEST(MenuWithDebugger, DebugItemsSwitchDebugMode) {

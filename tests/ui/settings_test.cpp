@@ -59,8 +59,10 @@ TEST(SettingsStoreTest, TheCommandLineOverridesTheStoredChoicesForTheRun) {
   store.setFlag(setting::kWarp, true);
   store.setFlag(setting::kFullScreen, true);
   store.setInteger(setting::kFrameskip, 1);
+  store.setText(setting::kCia, "6526a");
 
   const WindowOptions stored = withStoredChoices({}, {}, store);
+  EXPECT_EQ(stored.cia, c64::Cia::Model::k6526A);
   EXPECT_EQ(stored.machine, MachineKind::kC64);
   EXPECT_EQ(stored.processor, Processor::kExact);
   EXPECT_EQ(stored.zoom, 3);
@@ -71,8 +73,11 @@ TEST(SettingsStoreTest, TheCommandLineOverridesTheStoredChoicesForTheRun) {
 
   const WindowOptions given = withStoredChoices(
       WindowOptions{.zoom = 1, .processor = Processor::kTable, .machine = MachineKind::kDesigned},
-      GivenOptions{.machine = true, .processor = true, .romFolder = true, .zoom = true}, store);
+      GivenOptions{
+          .machine = true, .processor = true, .romFolder = true, .zoom = true, .cia = true},
+      store);
   EXPECT_EQ(given.machine, MachineKind::kDesigned);
+  EXPECT_EQ(given.cia, c64::Cia::Model::k6526);
   EXPECT_EQ(given.processor, Processor::kTable);
   EXPECT_EQ(given.zoom, 1);
   EXPECT_EQ(storedRomFolder({.romFolder = true}, store), "");
@@ -95,6 +100,8 @@ TEST(SettingsStoreTest, MenuChoicesAreStoredAndShown) {
   action("zoom2")->trigger();
   action("warpSpeed")->trigger();
   action("exact6510")->trigger();
+  action("cia6526a")->trigger();
+  EXPECT_EQ(store.text(setting::kCia), QString("6526a"));
   EXPECT_EQ(store.integer(setting::kFrameskip), 1);
   EXPECT_EQ(store.integer(setting::kWindowSize), 2);
   EXPECT_EQ(store.flag(setting::kWarp), true);
