@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -83,5 +85,34 @@ void BM_HardwareBuiltinRomsEveryFramePresented(benchmark::State& state) {
                                                   benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HardwareBuiltinRomsEveryFramePresented)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The video chip busy: a multicolour bitmap, eight sprites moving, the top and bottom
+// borders opened (tests/vic/fixtures/busy_screen.s), every frame drawn: frames/s over 50.12
+// is the speed against real time.
+void BM_HardwareBusyScreenEveryFrameDrawn(benchmark::State& state) {
+  tamo::MemoryToolkit toolkit;
+  auto model = std::make_unique<tamo::c64::C64>(toolkit);
+  tamo::RomImages roms = tamo::builtinRoms();
+  std::ifstream in(TAMO_VIC_FIXTURES "/busy_screen.kernal", std::ios::binary);
+  roms.kernal.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (roms.kernal.size() != 0x2000) {
+    state.SkipWithError("the busy_screen fixture is missing");
+    return;
+  }
+  model->load(roms);
+  model->setSkipLevel(0);
+  model->runFrames(20);  // past the set-up
+  const uint64_t frames = model->frameEnds();
+  for (auto _ : state) model->runFrames(kFramesPerIteration);
+  const auto framesRun = static_cast<double>(model->frameEnds() - frames);
+  state.counters["frames/s"] = benchmark::Counter(framesRun, benchmark::Counter::kIsRate);
+  state.counters["x real time"] =
+      benchmark::Counter(framesRun / tamo::c64::kFramesPerSecond, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HardwareBusyScreenEveryFrameDrawn)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -44,6 +44,7 @@ C64::C64(Toolkit& toolkit)
   bus_.attach(IoSlot::kSid, IoDevice{&readSid, &writeSid, this});
   bus_.attach(IoSlot::kCia1, IoDevice{&readCia1, &writeCia1, this});
   bus_.attach(IoSlot::kCia2, IoDevice{&readCia2, &writeCia2, this});
+  bus_.attach(IoSlot::kExpansion, IoDevice{&readOpenIo, [](void*, uint16_t, uint8_t) {}, this});
   cia1_.setPortInputs(Cia::PortInputs{&keyboardLines, this});
   scheduler_.add(vic_);
   scheduler_.add(cia1_);
@@ -83,6 +84,7 @@ void C64::resetChips() {
   bus_.reset();
   cia1_.reset();
   cia2_.reset();
+  vic_.setClock(0);
   vic_.reset();
   vic_.selectBank(cia2_.portAOutput());
   vic_.setDrawing(frameskip_ == 0);
@@ -94,9 +96,12 @@ void C64::resetChips() {
   cpu_.state = Registers6510{};
   runStatus_ = RunOutcome::kRunning;
   pollMaskHeld_ = false;
+  stalled_ = 0;
+  bus_.clock = scheduler_.now;
   pollLag_ = 2;
   afterEntry_ = false;
   scheduler_.now += static_cast<uint64_t>(cpu_.reset());
+  scheduler_.now += stalled_;
 }
 
 // --- running ---
@@ -142,7 +147,9 @@ bool C64::serviceInterrupts(bool irqMasked, uint64_t pollAt) {
   bus_.clock = scheduler_.now;
   if (lines_.nmiSeenBy(pollAt)) {
     lines_.acknowledgeNmi();
+    stalled_ = 0;
     scheduler_.now += static_cast<uint64_t>(cpu_.nmi());
+    scheduler_.now += stalled_;
     return true;
   }
   if (!lines_.irqSeenBy(pollAt) || irqMasked) return false;
@@ -160,7 +167,9 @@ bool C64::serviceInterrupts(bool irqMasked, uint64_t pollAt) {
       break;
   }
   const bool nmiTakesOver = nmiTakesOverEntry(scheduler_.now);
+  stalled_ = 0;
   scheduler_.now += static_cast<uint64_t>(nmiTakesOver ? cpu_.nmi() : cpu_.irq());
+  scheduler_.now += stalled_;
   return true;
 }
 
@@ -571,8 +580,27 @@ uint16_t C64::serveKernalEntry(uint16_t target, uint16_t pc) {
 uint8_t C64::readVic(void* model, uint16_t address) {
   auto& self = *static_cast<C64*>(model);
   const uint8_t value = self.vic_.read(static_cast<uint16_t>(address & 0x3FF), self.bus_.clock);
-  self.scheduler_.refresh();
+  if (VicII::readChangesState(address)) self.scheduler_.refresh();
   return value;
+}
+
+// $DE00-$DFFF with no cartridge: the processor reads what the video chip fetched in phi1.
+uint8_t C64::readOpenIo(void* model, uint16_t) {
+  auto& self = *static_cast<C64*>(model);
+  return self.vic_.lastPhi1Byte(self.bus_.clock);
+}
+
+void C64::waitForBus() {
+  const uint64_t free = vic_.busAvailableFrom(bus_.clock);
+  stalled_ += free - bus_.clock;
+  bus_.clock = free;
+  scheduler_.refresh();
+}
+
+uint8_t BusHandle::read(uint16_t address) const {
+  if (bus->clock >= model->nextEventCycle()) [[unlikely]]
+    model->waitForBus();
+  return readFree(address);
 }
 
 void C64::writeVic(void* model, uint16_t address, uint8_t value) {
@@ -619,8 +647,9 @@ void C64::writeCia2(void* model, uint16_t address, uint8_t value) {
   auto& self = *static_cast<C64*>(model);
   self.cia2_.write(static_cast<uint16_t>(address & 0xFF), value, self.bus_.clock);
   self.scheduler_.refresh();
-  self.vic_.catchUp(self.bus_.clock);  // the lines before the store show the old bank
-  self.vic_.selectBank(self.cia2_.portAOutput());
+  // The chip's fetches from the cycle after the store see the new bank.
+  self.vic_.selectBank(self.cia2_.portAOutput(), self.bus_.clock);
+  self.scheduler_.refresh();
 }
 
 // CIA 1's ports meet the keyboard and the control ports: port A's driven columns pull rows
@@ -638,7 +667,11 @@ void C64::setJoystickPorts(JoystickState port1, JoystickState port2) {
 
 void C64::followLightPen(uint64_t cycle) {
   const bool low = ports_.lightPenLow(cia1_.portAOutput(), cia1_.portBOutput(), matrix_);
-  if (low && !lightPenLow_) lightPenFellAt_ = cycle;
+  if (low && !lightPenLow_) {
+    lightPenFellAt_ = cycle;
+    vic_.triggerLightPen(cycle);  // the chip latches the beam once a frame
+    scheduler_.refresh();
+  }
   lightPenLow_ = low;
 }
 

@@ -20,7 +20,7 @@
 #include "c64/keyboard_matrix.h"
 #include "c64/palette.h"
 #include "c64/snapshot.h"
-#include "c64/vic.h"
+#include "c64/vic_ii.h"
 #include "common/key_map.h"
 #include "common/machine_model.h"
 #include "common/pacer.h"
@@ -38,7 +38,7 @@ namespace tamo::c64 {
 
 // PAL: 312 lines of 63 cycles at 985,248 cycles a second, the pacer's rate.
 constexpr double kFramesPerSecond =
-    static_cast<double>(Pacer::kPalCyclesPerSecond) / Vic::kCyclesPerFrame;
+    static_cast<double>(Pacer::kPalCyclesPerSecond) / VicII::kCyclesPerFrame;
 
 class C64;
 
@@ -47,7 +47,8 @@ class C64;
 struct BusHandle {
   Bus* bus;
   C64* model;
-  uint8_t read(uint16_t address) const {
+  uint8_t read(uint16_t address) const;
+  uint8_t readFree(uint16_t address) const {
     const uint8_t value = bus->read(address);
     ++bus->clock;
     return value;
@@ -155,8 +156,8 @@ class C64 final : public MachineModel {
                            r.Iflag <= 1 && r.Zflag <= 1 && r.Cflag <= 1;
       if (!flagsOk || r.PC < 0 || r.PC > 0xFFFF || static_cast<uint8_t>(runStatus_) > 2 ||
           frameskip_ > 3 || heldPollMask_ > 1 || (pollLag_ != 2 && pollLag_ != 3) ||
-          !cia1_.runsOnFrom(scheduler_.now, 2 * Vic::kCyclesPerFrame) ||
-          !cia2_.runsOnFrom(scheduler_.now, 2 * Vic::kCyclesPerFrame)) {
+          !cia1_.runsOnFrom(scheduler_.now, 2 * VicII::kCyclesPerFrame) ||
+          !cia2_.runsOnFrom(scheduler_.now, 2 * VicII::kCyclesPerFrame)) {
         a.fail();
       }
     }
@@ -175,7 +176,8 @@ class C64 final : public MachineModel {
 
   // --- state, for the front ends and tests ---
   Bus& bus() { return bus_; }
-  Vic& vic() { return vic_; }
+  VicII& vic() { return vic_; }
+  const VicII& vic() const { return vic_; }
   Cia& cia1() { return cia1_; }
   Cia& cia2() { return cia2_; }
   InterruptLines& interruptLines() { return lines_; }
@@ -226,6 +228,17 @@ class C64 final : public MachineModel {
   bool keyboardBufferHasRoom() const;
 
   static uint8_t readVic(void* model, uint16_t address);
+  static uint8_t readOpenIo(void* model, uint16_t address);
+  [[gnu::cold, gnu::noinline]] uint8_t readPastDue(uint16_t address, uint32_t access,
+                                                   int64_t& left);
+
+ public:
+  // A read at the bus clock at or after an event: the processor waits while the video chip
+  // holds BA low, the clock moving on by the cycles lost (counted in stalled_).
+  [[gnu::cold, gnu::noinline]] void waitForBus();
+  uint64_t nextEventCycle() const { return scheduler_.next(); }
+
+ private:
   static void writeVic(void* model, uint16_t address, uint8_t value);
   static uint8_t readSid(void* model, uint16_t address);
   static void writeSid(void* model, uint16_t address, uint8_t value);
@@ -247,7 +260,8 @@ class C64 final : public MachineModel {
   Bus bus_;
   Cia cia1_;
   Cia cia2_;
-  Vic vic_;
+  VicII vic_;
+  uint64_t stalled_ = 0;  // cycles the processor waited for the bus in the instruction under way
   KeyboardMatrix matrix_;
   ControlPorts ports_;
   bool lightPenLow_ = false;

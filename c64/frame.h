@@ -34,6 +34,8 @@ class Frame {
     changed_[y] = 1;
   }
   std::span<const uint8_t> changedRows() const { return changed_; }
+  // For a drawer that puts rows in itself: the marks it sets.
+  uint8_t* changedMarks() { return changed_.data(); }
   // After a presentation: every row is as shown.
   void markPresented() { changed_.fill(0); }
   template <typename Archive>

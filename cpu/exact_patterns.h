@@ -65,7 +65,9 @@ struct ZeroPageIndexed {
   static constexpr bool kIndexed = false;
   template <typename C>
   static Target target(C& c, uint16_t& pc) {
-    const uint8_t address = fetch(c, pc) + reg::field<Index>(c.state);
+    const uint8_t base = fetch(c, pc);
+    c.read(base);  // the chip reads the base while it adds the index
+    const uint8_t address = base + reg::field<Index>(c.state);
     return {address, address};
   }
 };
@@ -103,7 +105,9 @@ struct IndexedIndirect {
   static constexpr bool kIndexed = false;
   template <typename C>
   static Target target(C& c, uint16_t& pc) {
-    const uint16_t address = zeroPageWord(c, fetch(c, pc) + c.state.Xreg);
+    const uint8_t pointer = fetch(c, pc);
+    c.read(pointer);  // read while X is added
+    const uint16_t address = zeroPageWord(c, static_cast<uint8_t>(pointer + c.state.Xreg));
     return {address, address};
   }
 };
@@ -161,6 +165,7 @@ struct Modify {
   template <typename C>
   static Next run(C& c, uint16_t pc) {
     if constexpr (std::is_same_v<Mode, Accumulator>) {
+      c.read(pc);  // the second cycle reads the next byte and drops it
       c.state.Accumulator = Operation::apply(c.state, c.state.Accumulator);
     } else {
       const Target t = Mode::target(c, pc);
@@ -194,6 +199,7 @@ template <typename Operation, int Cycles>
 struct Implied {
   template <typename C>
   static Next run(C& c, uint16_t pc) {
+    c.read(pc);  // the second cycle reads the next byte and drops it
     Operation::apply(c.state, 0);
     return {pc, Cycles};
   }
@@ -203,6 +209,7 @@ template <typename Source>
 struct Push {
   template <typename C>
   static Next run(C& c, uint16_t pc) {
+    c.read(pc);
     c.push(Source::source(c.state));
     return {pc, 3};
   }
@@ -212,6 +219,8 @@ template <typename Operation>
 struct Pull {
   template <typename C>
   static Next run(C& c, uint16_t pc) {
+    c.read(pc);
+    c.read(static_cast<uint16_t>(0x0100 | c.state.sp));  // before the pointer moves
     Operation::apply(c.state, c.pull());
     return {pc, 4};
   }
@@ -229,6 +238,8 @@ struct PullStatus {
   template <typename C>
   static Next run(C& c, uint16_t pc) {
     c.holdInterruptMask();
+    c.read(pc);
+    c.read(static_cast<uint16_t>(0x0100 | c.state.sp));
     op::pullStatus(c.state, c.pull());
     return {pc, 4};
   }
@@ -240,6 +251,7 @@ struct SetInterruptMask {
   template <typename C>
   static Next run(C& c, uint16_t pc) {
     c.holdInterruptMask();
+    c.read(pc);
     c.state.Iflag = Value;
     return {pc, 2};
   }
@@ -255,9 +267,11 @@ struct Branch {
     if (reg::field<Flag>(c.state) != Taken) [[unlikely]]
       return {pc, 2};
     const auto target = static_cast<uint16_t>(pc + offset);
-    const int cycles = 3 + ((target ^ pc) > 0xFF);
+    c.read(pc);  // the taken branch reads on while it adds the offset
+    const bool crossed = (target ^ pc) > 0xFF;
+    if (crossed) c.read(static_cast<uint16_t>((pc & 0xFF00) | (target & 0x00FF)));
     pc = target;
-    return {pc, cycles};
+    return {pc, 3 + crossed};
   }
 };
 

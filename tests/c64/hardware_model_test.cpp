@@ -84,29 +84,27 @@ TEST_F(HardwareModelTest, ARasterInterruptChangesTheBorderAtLineOneHundred) {
       }));
   model->runFrames(3);
   ASSERT_EQ(model->outcome(), RunOutcome::kRunning);
-  const Vic& vic = model->vic();
-  EXPECT_EQ(vic.borderColourOfLine(50), 6);
-  EXPECT_EQ(vic.borderColourOfLine(99), 6);
-  EXPECT_EQ(vic.borderColourOfLine(100), 2);
-  EXPECT_EQ(vic.borderColourOfLine(199), 2);
-  EXPECT_EQ(vic.borderColourOfLine(200), 6);
-  EXPECT_EQ(vic.borderColourOfLine(311), 6);
+  const VicII& vic = model->vic();
   EXPECT_EQ(toolkit.presentedFrames, 3);
   EXPECT_EQ(toolkit.lastWidth, Frame::kWidth);  // the whole display, border included
   // The frame's rows are raster lines from 16: the border beside and across the window.
   const Frame& frame = vic.frame();
   const auto at = [&](int line, int x) { return frame.row(line - Frame::kFirstLine)[x]; };
-  EXPECT_EQ(at(99, 0), 6);
-  EXPECT_EQ(at(100, 0), 2);
+  // The stores come early in lines 100 and 200: their left edges still show the colour
+  // before, their right edges the new one.
+  EXPECT_EQ(at(100, 0), 6);
   EXPECT_EQ(at(100, Frame::kWidth - 1), 2);
-  EXPECT_EQ(at(199, 10), 2);
-  EXPECT_EQ(at(200, 10), 6);
+  EXPECT_EQ(at(101, 0), 2);
+  EXPECT_EQ(at(200, 10), 2);
+  EXPECT_EQ(at(200, Frame::kWidth - 1), 6);
+  EXPECT_EQ(at(201, 10), 6);
   EXPECT_EQ(at(20, 200), 6);   // above the window the border runs across
   EXPECT_EQ(at(287, 200), 6);  // the last visible line
 }
 
 // Line 0 is compared in its second cycle, after the frame has ended: the service reads
-// line 0 each time, once a frame.
+// line 0 each time, once a frame. The flag of power-on's line 0 is up when the program
+// enables the interrupt, so the first frame counts one too.
 TEST_F(HardwareModelTest, ARasterInterruptAtLineZeroComesOnceAFrameAfterTheWrap) {
   boot(romsWith(
       {
@@ -124,9 +122,9 @@ TEST_F(HardwareModelTest, ARasterInterruptAtLineZeroComesOnceAFrameAfterTheWrap)
           0x40,                                // RTI
       }));
   model->runFrames(3);
-  EXPECT_EQ(model->ram()[0x0401], 2);
-  model->runFrames(1);
   EXPECT_EQ(model->ram()[0x0401], 3);
+  model->runFrames(1);
+  EXPECT_EQ(model->ram()[0x0401], 4);
   EXPECT_EQ(model->ram()[0x0400], 0);
 }
 
@@ -267,9 +265,10 @@ std::vector<uint8_t> badLineProbe(uint8_t control, int nopsBefore, uint8_t writt
   return code;
 }
 
-// The NOPs bring the processor to an opcode read in cycle 12 of line $33, a cycle after
-// BA fell: it waits there until cycle 54, 42 cycles. Made bad by the store in cycle 37,
-// the line's BA falls then and the next read waits from 38 to 54.
+// The NOPs read in every cycle (opcode, then the next byte), so the processor meets BA low
+// in cycle 12 of line $33, the first it falls in: it waits there through cycle 54, 43
+// cycles. Made bad by the store in cycle 38, the line's BA falls in 39 and the next read
+// waits through 54.
 TEST_F(HardwareModelTest, ABadLineHoldsTheProcessorInsideTheLine) {
   struct Case {
     const char* name;
@@ -281,9 +280,9 @@ TEST_F(HardwareModelTest, ABadLineHoldsTheProcessorInsideTheLine) {
   const Case cases[] = {
       {"no bad line between", 0x1D, 30, 0x1D, 0},
       {"the display off", 0x0B, 30, 0x0B, 0},
-      {"a bad line", 0x1B, 30, 0x1B, 42},
+      {"a bad line", 0x1B, 30, 0x1B, 43},
       {"made good before BA falls", 0x1B, 24, 0x1D, 0},
-      {"made bad before BA falls", 0x1D, 24, 0x1B, 42},
+      {"made bad before BA falls", 0x1D, 24, 0x1B, 43},
       {"made bad in the middle", 0x1D, 40, 0x1B, 16},
   };
   for (const Case& c : cases) {
@@ -292,6 +291,52 @@ TEST_F(HardwareModelTest, ABadLineHoldsTheProcessorInsideTheLine) {
     model->runFrames(1);
     const int elapsed = (model->ram()[0x0400] - model->ram()[0x0401]) & 0xFF;
     EXPECT_EQ(elapsed - 130, c.stolen);
+  }
+}
+
+// Sprites with DMA from line $31 on and no bad line (the display off): timer A read early
+// in line $32, after its sprite slots, and again 64 cycles of NOPs later, in line $33
+// between its slots (cycles 11-54). The NOPs read in every cycle, so the processor loses
+// every cycle of BA low between: the slots at the end of line $32 and the start of $33,
+// one line's worth (2 cycles a sprite, 3 of BA lead, shared by neighbours).
+std::vector<uint8_t> spriteDmaProbe(uint8_t mask) {
+  std::vector<uint8_t> code = {
+      0x78,              // SEI
+      0xA9, 0x0B,        // LDA #$0B
+      0x8D, 0x11, 0xD0,  // STA $D011: the display off
+      0xA9, 0x31,        // LDA #$31
+  };
+  for (uint8_t n = 0; n < 8; ++n) code.insert(code.end(), {0x8D, uint8_t(2 * n + 1), 0xD0});
+  code.insert(code.end(), {
+                              0xA9, mask, 0x8D, 0x15, 0xD0,              // STA $D015
+                              0xA9, 0xFF, 0x8D, 0x04, 0xDC,              // timer A from $FFFF
+                              0x8D, 0x05, 0xDC,                          //
+                              0xA9, 0x01, 0x8D, 0x0E, 0xDC,              // counting down
+                              0xAD, 0x12, 0xD0, 0xC9, 0x31, 0xD0, 0xF9,  // wait for $31
+                              0xAD, 0x12, 0xD0, 0xC9, 0x32, 0xD0, 0xF9,  // then $32
+                              0xAE, 0x04, 0xDC,                          // LDX $DC04
+                          });
+  code.insert(code.end(), 32, 0xEA);
+  code.insert(code.end(), {0xAC, 0x04, 0xDC, 0x8E, 0x00, 0x04, 0x8C, 0x01, 0x04});
+  const auto at = static_cast<uint16_t>(kResetCode + code.size());
+  code.insert(code.end(), {0x4C, static_cast<uint8_t>(at), static_cast<uint8_t>(at >> 8)});
+  return code;
+}
+
+TEST_F(HardwareModelTest, SpriteDmaHoldsTheProcessorTwoCyclesASpriteAndTheLeadOfThree) {
+  struct Case {
+    uint8_t mask;
+    int lostInALine;
+  };
+  const Case cases[] = {{0x00, 0},  {0x01, 5},  {0x02, 5},  {0x03, 7},  {0x05, 9},
+                        {0x07, 9},  {0x09, 10}, {0x18, 7},  {0x80, 5},  {0xC0, 7},
+                        {0x81, 10}, {0xFF, 19}, {0x55, 17}, {0xAA, 17}, {0x0F, 11}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mask));
+    boot(romsWith(spriteDmaProbe(c.mask)));
+    model->runFrames(1);
+    const int elapsed = (model->ram()[0x0400] - model->ram()[0x0401]) & 0xFF;
+    EXPECT_EQ(elapsed - 68, c.lostInALine);  // 64 cycles of NOPs and LDY's 4
   }
 }
 

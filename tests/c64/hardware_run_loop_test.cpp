@@ -52,7 +52,7 @@ struct TracedModel {
          {uint64_t(r.PC), uint64_t{r.Accumulator}, uint64_t{r.Xreg}, uint64_t{r.Yreg},
           uint64_t{r.sp}, uint64_t(op::pushedStatus(r, false)), x.instructions(), x.frameEnds(),
           uint64_t(x.outcome()), x.cycle(), uint64_t{x.bus().portDirection()},
-          uint64_t{x.bus().portData()}, uint64_t{x.vic().rasterLine()},
+          uint64_t{x.bus().portData()}, uint64_t(x.vic().rasterLine()),
           uint64_t{x.vic().bankBase()}, uint64_t{x.interruptLines().irqSources()},
           uint64_t{x.interruptLines().nmiPending()}, uint64_t{x.keysWaiting()}}) {
       mix(value);
@@ -61,8 +61,8 @@ struct TracedModel {
     mixBytes(x.bus().colourRam(), kColourRamSize);
     const auto view = x.processorView();
     mixBytes(view.data(), view.size());
-    for (uint8_t reg = 0; reg < 0x40; ++reg) mix(x.vic().read(reg));
-    for (int line = 0; line < Vic::kLinesPerFrame; ++line) mix(x.vic().borderColourOfLine(line));
+    for (uint8_t reg = 0; reg < 0x40; ++reg) mix(x.vic().peekRegister(reg));
+    mix(x.vic().clock());
     mixBytes(x.vic().frame().pixels(), Frame::kWidth * Frame::kHeight);
     for (const Cia* cia : {&x.cia1(), &x.cia2()}) {
       for (const uint64_t value :
@@ -99,22 +99,22 @@ void expectTrace(const TracedModel& traced, uint64_t recorded, const std::string
 // cycle (every Lorenz program then ended on the cycle and instruction it had ended on with
 // the reference run of that time beside the loop).
 constexpr uint64_t kRandomProgramTraces[24] = {
-    0x4E56C2F182B42BC5ull, 0x2659E23549B7F997ull, 0x4203DD2DF3B7EEE1ull, 0x61FA8CCD973C0335ull,
-    0xFF3436D81DD9F52Eull, 0xE7D7E355F6ECFB4Bull, 0xF268387364932627ull, 0x45E38B12135C63F5ull,
-    0xEE73171370AFBFD1ull, 0x1252F96351BD393Bull, 0x16829E264675CFEAull, 0x23A5FF10A7C8FE54ull,
-    0xCA660AEF3EF08826ull, 0x2EAF7B811C739EFEull, 0x418A7E20B36CB0CAull, 0xB714FC8DCA8406BDull,
-    0x4D4C1367BE88AF12ull, 0x73379C6DF953ADB4ull, 0x271E91D149708F39ull, 0xD7BD78BA50248E2Full,
-    0x18F42FCC697733C7ull, 0x4FF21082C8F19F19ull, 0xF15121A444E196BBull, 0x4FCF6A0FD60E2F1Full,
+    0x34253D91B9EEB377ull, 0x686396E0C11DFFC3ull, 0x2FDD5E0BA1159E60ull, 0x306DCCA09B001AF9ull,
+    0x3456E629112A80EAull, 0x3AA9517F586A466Full, 0x3FA896839C0B0168ull, 0xC31365B2449621BFull,
+    0x177F6F8D2CB74D74ull, 0x13A8A81E722558E6ull, 0x7F91B3CDC07FFEA3ull, 0x5FBB1987121B9D5Bull,
+    0x2860295663861E7Bull, 0x2EF9E5FB34FF7641ull, 0x845FA1DB1EDBA2EAull, 0xB64D12CD01EC9F9Cull,
+    0xAFA626DE62BE0514ull, 0x472A009EFB0E5B0Bull, 0xF6F8F43C6A71F716ull, 0x795B6ACE6A7FE1E2ull,
+    0xA94BB91528891EFDull, 0x810C7777019EBD60ull, 0x3372E26C4308DE90ull, 0x87DB661F76177220ull,
 };
 constexpr uint64_t kStoreCaseTraces[6] = {
-    0x2D766C7D025689D0ull, 0x435BF25A78A41740ull, 0xDCD579047808C624ull,
-    0xC209BF82523C172Cull, 0xADFE2BBEF6DB3EB3ull, 0x41C4ABFCDCB70AE8ull,
+    0x085185E39F159A80ull, 0x465070D7155DC091ull, 0x116FBD546B7FA3F6ull,
+    0xFE676B6A0DDD7376ull, 0x6A8B0E30225748ABull, 0x640472E9A159BAA8ull,
 };
 // The built-in ROM set's, recorded again whenever the set changes, with the run loop that
 // matched the reference run.
 constexpr uint64_t kBuiltinRomTraces[2] = {
-    0xFF59267A25A6B645ull,
-    0x08C74AF4CE0DBD5Bull,
+    0xC83085BA5891E235ull,
+    0xA0FA42E59B16C2D3ull,
 };
 
 // The instruction's length from the opcode's addressing mode, for every opcode.

@@ -234,7 +234,7 @@ TEST_F(HeldKeysTest, TheCommodoreKeyTypesKeycapGraphicsAndWithShiftSwitchesTheSe
   EXPECT_EQ(model->ram()[0x0286], 10) << "C=+3: light red";
   tap(*model, {MatrixKey{3, 0}, Modifier::kCommodore});
   EXPECT_EQ(model->ram()[0x0286], 14) << "C=+7: light blue";
-  const auto lowerCase = [&] { return (model->vic().read(0x18) & 2) != 0; };
+  const auto lowerCase = [&] { return (model->vic().peekRegister(0x18) & 2) != 0; };
   ASSERT_FALSE(lowerCase());
   tap(*model, {key::kCommodore, Modifier::kShift});
   EXPECT_TRUE(lowerCase());

@@ -97,11 +97,14 @@ TEST(C64, ARasterInterruptShowsTwoBorderColoursInOneFrame) {
   const QRgb black = qRgb(0, 0, 0);
   const QRgb red = qRgb(0x68, 0x37, 0x2B);
   auto rowOfLine = [](int line) { return line - 16; };
-  EXPECT_EQ(image.pixel(2, rowOfLine(99)), black);
-  EXPECT_EQ(image.pixel(2, rowOfLine(100)), red);
+  // The interrupt's stores land early in lines 100 and 200, after their left edges.
+  EXPECT_EQ(image.pixel(2, rowOfLine(100)), black);
+  EXPECT_EQ(image.pixel(383, rowOfLine(100)), red);
+  EXPECT_EQ(image.pixel(2, rowOfLine(101)), red);
   EXPECT_EQ(image.pixel(383, rowOfLine(150)), red);
-  EXPECT_EQ(image.pixel(2, rowOfLine(199)), red);
-  EXPECT_EQ(image.pixel(2, rowOfLine(200)), black);
+  EXPECT_EQ(image.pixel(2, rowOfLine(200)), red);
+  EXPECT_EQ(image.pixel(383, rowOfLine(200)), black);
+  EXPECT_EQ(image.pixel(2, rowOfLine(201)), black);
   EXPECT_EQ(image.pixel(200, 0), black);     // above the window the border runs across
   const QRgb blue = qRgb(0x35, 0x28, 0x79);  // the window's background
   EXPECT_EQ(image.pixel(32, 35 + 199), blue);
