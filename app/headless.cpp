@@ -13,6 +13,7 @@
 #include "core/machine.h"
 #include "core/screen_text.h"
 #include "core/toolkit.h"
+#include "core/wav_file.h"
 #include "cpu/disassembler.h"
 #include "video/memory_toolkit.h"
 
@@ -31,12 +32,15 @@ class HeadlessToolkit : public MemoryToolkit {
     machine_ = &machine;
     model_ = model;
   }
+  // The run's sound, taken at every frame end.
+  void recordSound(std::vector<int16_t>* into) { sound_ = into; }
   void startAtPrompt(const drive::AutostartPlan& plan) {
     autostart_.emplace(plan.atBasic, plan.atMonitor, plan.monitorRefusal);
   }
 
   // Frame ends are counted from 1; the machine counts a frame end after its event pump.
   void pumpEvents() override {
+    if (sound_ != nullptr && model_ != nullptr) model_->takeSound(*sound_);
     if (autostart_ && model_ != nullptr) {
       autostart_->onFrameEnd(*machine_,
                              [this](const std::string& text) { model_->typeText(text); });
@@ -79,6 +83,7 @@ class HeadlessToolkit : public MemoryToolkit {
   Machine* machine_ = nullptr;
   std::optional<Autostart> autostart_;
   c64::HardwareModel* model_ = nullptr;
+  std::vector<int16_t>* sound_ = nullptr;
 };
 
 void printState(Machine& machine, int line) {
@@ -107,7 +112,8 @@ bool setUpRun(const Options& options, Machine& machine) {
   return true;
 }
 
-bool writeOutputs(const Options& options, Machine& machine, const HeadlessToolkit& toolkit) {
+bool writeOutputs(const Options& options, Machine& machine, const HeadlessToolkit& toolkit,
+                  const std::vector<int16_t>& sound) {
   bool ok = true;
   auto report = [&](bool written, const std::string& error) {
     if (!written) {
@@ -127,6 +133,9 @@ bool writeOutputs(const Options& options, Machine& machine, const HeadlessToolki
   if (!options.frameTo.empty()) {
     report(writeFrameImage(options.frameTo, toolkit.display(), error), error);
   }
+  if (!options.audioTo.empty()) {
+    report(writeWavFile(options.audioTo, sound, c64::SoundResampler::kHostRate, error), error);
+  }
   return ok;
 }
 
@@ -139,6 +148,7 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
               << " character(s) of the text to type have no C64 key and were dropped\n";
   }
   HeadlessToolkit toolkit(options.typeKeys, options.typeAt);
+  std::vector<int16_t> sound;
   // The record holds the whole address space and frame: too big for the stack.
   auto machine = std::make_unique<Machine>(toolkit);
   machine->drive8 = &drive8;
@@ -149,6 +159,11 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
   } else if (options.machine == MachineModel::kC64) {
     model = std::make_unique<c64::HardwareModel>(*machine);
     toolkit.attach(*machine, model.get());
+    if (options.sid) model->setSidModel(*options.sid);
+    if (!options.audioTo.empty()) {
+      model->setSoundOn(true);
+      toolkit.recordSound(&sound);
+    }
     if (autostart) toolkit.startAtPrompt(*autostart);
     model->load(roms);
     machine->skiplevel = 3;
@@ -205,7 +220,10 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
       std::printf("%s\n", line.c_str());
     }
   }
-  if (!writeOutputs(options, *machine, toolkit) && status == kExitDone) status = kExitOutputFailed;
+  if (model && model->soundOn()) model->takeSound(sound, true);  // the last frame's rest
+  if (!writeOutputs(options, *machine, toolkit, sound) && status == kExitDone) {
+    status = kExitOutputFailed;
+  }
   std::fflush(stdout);
   return status;
 }

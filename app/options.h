@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/run_setup.h"
+#include "c64/sid_dac.h"
 #include "core/key_map.h"
 #include "core/machine.h"
 #include "core/machine_model.h"
@@ -42,6 +43,8 @@ struct Options {
   std::vector<LoadRequest> loads;
   std::optional<RegisterValues> registers;
   MachineModel machine = MachineModel::kDesigned;
+  std::string audioTo;               // headless, hardware model: the run's sound as WAV
+  std::optional<c64::SidModel> sid;  // not given: the 6581
 };
 
 struct ParseResult {

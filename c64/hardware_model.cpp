@@ -74,6 +74,7 @@ void HardwareModel::resetChips() {
   cia1_.reset(0);
   cia2_.reset(0);
   vic_.reset();
+  sid_.reset();
   vic_.selectBank(cia2_.portAOutput());
   scheduler_.set(Scheduler::kLineEnd, Vic::kCyclesPerLine);
   machine_.Accumulator = machine_.Xreg = machine_.Yreg = 0;
@@ -208,6 +209,7 @@ void HardwareModel::handleVicEvent() {
 
 void HardwareModel::endFrame() {
   Toolkit& toolkit = machine_.toolkit();
+  if (sid_.outputEnabled()) sid_.catchUp(scheduler_.now);  // the frame's sound is ready
   if (!held_.empty()) releaseLateKeys();
   toolkit.pumpEvents();
   if (machine_.deb != kFalse) toolkit.refreshDebugger();  // once a frame in this model
@@ -457,17 +459,34 @@ void HardwareModel::writeVic(void* model, uint16_t address, uint8_t value) {
   }
 }
 
-// No sound chip yet: its registers read 0 and take any store. The test exit, a cell of
-// its slot, works as in the designed machine.
-uint8_t HardwareModel::readSid(void*, uint16_t) {
-  return 0;
+uint8_t HardwareModel::readSid(void* model, uint16_t address) {
+  auto& self = *static_cast<HardwareModel*>(model);
+  return self.sid_.read(address & 0x3FF, self.bus_.clock);
 }
 
+// The test exit, the last cell of the SID's slot, works as in the designed machine.
 void HardwareModel::writeSid(void* model, uint16_t address, uint8_t value) {
-  if (address != cell::kTestExit) return;
   auto& self = *static_cast<HardwareModel*>(model);
+  self.sid_.write(address & 0x3FF, value, self.bus_.clock);
+  if (address != cell::kTestExit) return;
   self.machine_.testExit(value);
   if (self.machine_.runState != RunState::kRunning) self.scheduler_.stopNow();
+}
+
+// --- sound ---
+
+void HardwareModel::setSoundOn(bool on) {
+  sid_.catchUp(scheduler_.now);
+  sid_.setOutputEnabled(on);
+  if (on && !resampler_) resampler_ = std::make_unique<SoundResampler>(Sid::kSampleRate);
+}
+
+void HardwareModel::takeSound(std::vector<int16_t>& out, bool finish) {
+  if (!resampler_) return;
+  sid_.catchUp(scheduler_.now);
+  resampler_->process(sid_.samples(), out);
+  sid_.samples().clear();
+  if (finish) resampler_->flush(out);
 }
 
 uint8_t HardwareModel::readCia1(void* model, uint16_t address) {

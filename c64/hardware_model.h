@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "c64/key_typer.h"
 #include "c64/keyboard_matrix.h"
 #include "c64/scheduler.h"
+#include "c64/sid.h"
+#include "c64/sound_resampler.h"
 #include "c64/vic.h"
 #include "core/machine.h"
 #include "core/rom_images.h"
@@ -90,11 +93,22 @@ class HardwareModel {
   KeyboardMatrix& keyboard() { return matrix_; }
   void setRestore(bool held) { lines_.setNmi(InterruptLines::kRestore, held); }
 
+  // --- sound ---
+  // While sound is on the SID computes its output and takeSound hands it over at the host
+  // rate (48 kHz, 16-bit mono); off, the chip keeps only what the processor reads back.
+  void setSoundOn(bool on);
+  bool soundOn() const { return sid_.outputEnabled(); }
+  // Appends the sound made since the last call to `out`; `finish` also lets out what the
+  // resampler still holds back (at the end of a run).
+  void takeSound(std::vector<int16_t>& out, bool finish = false);
+  void setSidModel(SidModel model) { sid_.setModel(model); }
+
   // --- state, for the front ends and tests ---
   Bus& bus() { return bus_; }
   Vic& vic() { return vic_; }
   Cia& cia1() { return cia1_; }
   Cia& cia2() { return cia2_; }
+  Sid& sid() { return sid_; }
   InterruptLines& interruptLines() { return lines_; }
   uint64_t cycle() const { return scheduler_.now; }
   // The processor's view of the 64 KB, I/O cells as the RAM beneath.
@@ -154,6 +168,8 @@ class HardwareModel {
   Cia cia1_;
   Cia cia2_;
   Vic vic_;
+  Sid sid_;
+  std::unique_ptr<SoundResampler> resampler_;
   KeyboardMatrix matrix_;
   KeyTyper typer_;
   // The host keys held now and what each holds, in the order of their presses; a few at a

@@ -72,6 +72,7 @@ void Sid::setModel(SidModel model) {
 
 void Sid::reset() {
   voices_ = {};
+  syncUsed_ = false;
   cutoff_ = 0;
   resonanceRouting_ = 0;
   modeVolume_ = 0;
@@ -81,6 +82,7 @@ void Sid::reset() {
   nextSample_ = kCyclesPerSample;
   filter_.reset();
   configureFilter();
+  updateMixer();
   blockerIn_ = blockerOut_ = 0;
 }
 
@@ -94,28 +96,59 @@ void Sid::catchUp(uint64_t cycle) {
   if (cycle <= now_) return;
   if (!outputEnabled_) {
     while (now_ < cycle) {
-      const auto step = static_cast<uint32_t>(std::min<uint64_t>(cycle - now_, kLongestStep));
+      const uint32_t longest = syncUsed_ ? kLongestSyncStep : kLongestStep;
+      const auto step = static_cast<uint32_t>(std::min<uint64_t>(cycle - now_, longest));
       advance(step);
       now_ += step;
     }
     nextSample_ = now_ + kCyclesPerSample;
     return;
   }
+  // The voices are sampled a block at a time and the block then goes through the filter and
+  // mixer in one loop, which keeps the filter's chain of dependent steps apart from the rest.
+  constexpr int kBlock = 64;
+  std::array<float, kBlock> toFilter;
+  std::array<float, kBlock> direct;
   while (now_ < cycle) {
-    const uint64_t until = std::min(cycle, nextSample_);
-    advance(static_cast<uint32_t>(until - now_));
-    now_ = until;
-    if (now_ == nextSample_) {
-      emitSample();
-      nextSample_ += kCyclesPerSample;
+    int samples = 0;
+    while (samples < kBlock && now_ < cycle) {
+      if (nextSample_ - now_ == kCyclesPerSample && cycle - now_ >= kCyclesPerSample) {
+        advance(kCyclesPerSample);  // the common case, with the step known
+      } else {
+        advance(static_cast<uint32_t>(std::min(cycle, nextSample_) - now_));
+      }
+      now_ = std::min(cycle, nextSample_);
+      if (now_ == nextSample_) {
+        sampleVoices(toFilter[static_cast<size_t>(samples)], direct[static_cast<size_t>(samples)]);
+        ++samples;
+        nextSample_ += kCyclesPerSample;
+      }
     }
+    mixBlock(toFilter.data(), direct.data(), samples);
   }
 }
 
-// Brings every voice `cycles` cycles on. A step is short enough (128 cycles) that each
-// accumulator's MSB rises at most once in it, and a voice reset by hard sync cannot reach
-// its own MSB again before the step ends.
-void Sid::advance(uint32_t cycles) {
+// Brings every voice `cycles` cycles on (at most kLongestStep).
+[[gnu::always_inline]] inline void Sid::advance(uint32_t cycles) {
+  if (syncUsed_) [[unlikely]] {
+    advanceWithSync(cycles);
+    return;
+  }
+  for (Voice& voice : voices_) {
+    if ((voice.control & kTest) == 0) {
+      const uint32_t from = voice.accumulator;
+      const uint32_t to = from + voice.frequency * cycles;
+      clockNoise(voice, from, to);
+      voice.accumulator = to & kAccumulatorMask;
+    }
+    for (uint32_t ticks = rateTicks(voice, cycles); ticks != 0; --ticks) stepEnvelope(voice);
+  }
+}
+
+// With hard sync on. A step is short enough (kLongestSyncStep) that each accumulator's MSB rises
+// at most once in it, and a voice reset by sync cannot reach its own MSB again before the
+// step ends.
+void Sid::advanceWithSync(uint32_t cycles) {
   std::array<uint32_t, kVoices> rise{};
   for (int v = 0; v < kVoices; ++v) {
     const Voice& voice = voices_[static_cast<size_t>(v)];
@@ -123,8 +156,8 @@ void Sid::advance(uint32_t cycles) {
       rise[static_cast<size_t>(v)] = msbRiseWithin(voice.accumulator, voice.frequency, cycles);
     }
   }
-  // Hard sync: a voice whose source's MSB rises is reset in that cycle, which also takes
-  // back a rise of its own after it. Settled over the ring of three.
+  // A voice whose source's MSB rises is reset in that cycle, which also takes back a rise
+  // of its own after it. Settled over the ring of three.
   std::array<uint32_t, kVoices> resetAt{};
   std::array<uint32_t, kVoices> rises = rise;
   for (int pass = 0; pass < kVoices; ++pass) {
@@ -141,23 +174,25 @@ void Sid::advance(uint32_t cycles) {
     if ((voice.control & kTest) == 0) {
       const uint32_t from = voice.accumulator;
       if (resetAt[i] != 0) {
-        clockNoise(voice, from, uint64_t{from} + uint64_t{voice.frequency} * resetAt[i]);
+        clockNoise(voice, from, from + voice.frequency * resetAt[i]);
         const uint32_t after = voice.frequency * (cycles - resetAt[i]);
         clockNoise(voice, 0, after);
         voice.accumulator = after;
       } else {
-        const uint64_t to = uint64_t{from} + uint64_t{voice.frequency} * cycles;
+        const uint32_t to = from + voice.frequency * cycles;
         clockNoise(voice, from, to);
-        voice.accumulator = static_cast<uint32_t>(to) & kAccumulatorMask;
+        voice.accumulator = to & kAccumulatorMask;
       }
     }
     for (uint32_t ticks = rateTicks(voice, cycles); ticks != 0; --ticks) stepEnvelope(voice);
   }
 }
 
-void Sid::clockNoise(Voice& voice, uint32_t from, uint64_t to) {
-  const uint64_t shifts = ((to + kNoiseClockBit) >> 20) - ((uint64_t{from} + kNoiseClockBit) >> 20);
-  for (uint64_t s = 0; s < shifts; ++s) shiftNoise(voice);
+// `from` and `to` as the accumulator before and after, not yet wrapped (a step adds at most
+// kLongestStep * 65535 to 24 bits, inside 32).
+void Sid::clockNoise(Voice& voice, uint32_t from, uint32_t to) {
+  const uint32_t shifts = ((to + kNoiseClockBit) >> 20) - ((from + kNoiseClockBit) >> 20);
+  for (uint32_t s = 0; s < shifts; ++s) shiftNoise(voice);
 }
 
 // The 23-bit register shifts left and takes bit 22 XOR bit 17 in at bit 0.
@@ -255,6 +290,7 @@ void Sid::writeVoice(Voice& voice, uint8_t reg, uint8_t value) {
     case kControl: {
       const uint8_t was = voice.control;
       voice.control = value;
+      syncUsed_ = ((voices_[0].control | voices_[1].control | voices_[2].control) & kSync) != 0;
       if ((value & kTest) != 0) {
         // The test bit holds the accumulator at 0 and fills the noise register with ones
         // (on the chip over some time; here at once), which frees a locked-up noise.
@@ -303,9 +339,11 @@ void Sid::write(uint16_t reg, uint8_t value, uint64_t cycle) {
     case kResonanceRouting:
       resonanceRouting_ = value;
       configureFilter();
+      updateMixer();
       break;
     case kModeVolume:
       modeVolume_ = value;
+      updateMixer();
       break;
     default:
       break;  // the read-only registers take nothing
@@ -336,7 +374,7 @@ uint8_t Sid::read(uint16_t reg, uint64_t cycle) {
 // --- the analogue side ---
 
 // The 12-bit value the voice's waveform selection gives to its DAC now.
-uint32_t Sid::waveOutput(int v) const {
+[[gnu::always_inline]] inline uint32_t Sid::waveOutput(int v) const {
   const Voice& voice = voices_[static_cast<size_t>(v)];
   const uint32_t acc = voice.accumulator;
   const uint32_t saw = acc >> 12;
@@ -376,34 +414,53 @@ uint32_t Sid::waveOutput(int v) const {
   return (voice.control & 0x70) != 0 ? out : 0;
 }
 
-float Sid::mixSample() {
-  float filtered = 0;
-  float direct = 0;
-  const uint8_t routing = resonanceRouting_;
+// The routing as factors of 1 and 0, so the mixer takes no branches.
+void Sid::updateMixer() {
   for (int v = 0; v < kVoices; ++v) {
-    const Voice& voice = voices_[static_cast<size_t>(v)];
-    const float out = (dac_->wave[waveOutput(v)] - waveZero_) * dac_->envelope[voice.level];
-    if ((routing >> v) & 1) {
-      filtered += out;
-    } else if (v != 2 || (modeVolume_ & kVoice3Off) == 0) {
-      direct += out;
-    }
+    const bool filtered = ((resonanceRouting_ >> v) & 1) != 0;
+    const bool silenced = v == 2 && (modeVolume_ & kVoice3Off) != 0;
+    mixer_.toFilter[static_cast<size_t>(v)] = filtered ? 1.0f : 0.0f;
+    mixer_.direct[static_cast<size_t>(v)] = filtered || silenced ? 0.0f : 1.0f;
   }
-  filter_.process(filtered);
-  float passed = 0;
-  if (modeVolume_ & kLowPass) passed += filter_.lowPass;
-  if (modeVolume_ & kBandPass) passed += filter_.bandPass;
-  if (modeVolume_ & kHighPass) passed += filter_.highPass;
-  const float volume = static_cast<float>(modeVolume_ & 15) / 15.0f;
-  return (direct + passed + mixerDc_) * volume * kOutputGain;
+  mixer_.lowPass = (modeVolume_ & kLowPass) != 0 ? 1.0f : 0.0f;
+  mixer_.bandPass = (modeVolume_ & kBandPass) != 0 ? 1.0f : 0.0f;
+  mixer_.highPass = (modeVolume_ & kHighPass) != 0 ? 1.0f : 0.0f;
+  mixer_.volume = static_cast<float>(modeVolume_ & 15) / 15.0f * kOutputGain;
 }
 
-void Sid::emitSample() {
-  const float in = mixSample();
-  blockerOut_ = in - blockerIn_ + kBlockerPole * blockerOut_;
-  blockerIn_ = in;
-  if (samples_.size() >= kMostBuffered) samples_.clear();
-  samples_.push_back(blockerOut_);
+void Sid::sampleVoices(float& toFilter, float& direct) const {
+  const float* wave = dac_->wave.data();
+  const float* envelope = dac_->envelope.data();
+  float filtered = 0;
+  float straight = 0;
+  for (int v = 0; v < kVoices; ++v) {
+    const auto i = static_cast<size_t>(v);
+    const float out = (wave[waveOutput(v)] - waveZero_) * envelope[voices_[i].level];
+    filtered += out * mixer_.toFilter[i];
+    straight += out * mixer_.direct[i];
+  }
+  toFilter = filtered;
+  direct = straight;
+}
+
+void Sid::mixBlock(const float* toFilter, const float* direct, int count) {
+  if (samples_.size() + static_cast<size_t>(count) > kMostBuffered) samples_.clear();
+  const float dc = mixerDc_;
+  SidFilter filter = filter_;
+  float blockerIn = blockerIn_;
+  float blockerOut = blockerOut_;
+  for (int i = 0; i < count; ++i) {
+    filter.process(toFilter[i]);
+    const float passed = filter.lowPass * mixer_.lowPass + filter.bandPass * mixer_.bandPass +
+                         filter.highPass * mixer_.highPass;
+    const float in = (direct[i] + passed + dc) * mixer_.volume;
+    blockerOut = in - blockerIn + kBlockerPole * blockerOut;
+    blockerIn = in;
+    samples_.push_back(blockerOut);
+  }
+  filter_ = filter;
+  blockerIn_ = blockerIn;
+  blockerOut_ = blockerOut;
 }
 
 }  // namespace tamo::c64

@@ -117,17 +117,22 @@ class Sid {
     uint8_t exponentPeriod = 1;
   };
 
-  void advance(uint32_t cycles);  // at most kLongestStep
-  static constexpr uint32_t kLongestStep = 128;
-  void clockNoise(Voice& voice, uint32_t from, uint64_t to);
+  void advance(uint32_t cycles);
+  void advanceWithSync(uint32_t cycles);
+  // The longest span brought on at once: the accumulators, unwrapped, stay within 32 bits;
+  // with hard sync on, each MSB rises at most once (2^23 / 65535 cycles is just over 128).
+  static constexpr uint32_t kLongestStep = 32768;
+  static constexpr uint32_t kLongestSyncStep = 128;
+  void clockNoise(Voice& voice, uint32_t from, uint32_t to);
   void shiftNoise(Voice& voice);
   static uint32_t rateTicks(Voice& voice, uint32_t cycles);
   void stepEnvelope(Voice& voice);
   void setEnvelopeState(Voice& voice, EnvelopeState state);
   void writeVoice(Voice& voice, uint8_t reg, uint8_t value);
   uint32_t waveOutput(int voice) const;
-  float mixSample();
-  void emitSample();
+  void sampleVoices(float& toFilter, float& direct) const;
+  void mixBlock(const float* toFilter, const float* direct, int count);
+  void updateMixer();
   void configureFilter();
   uint8_t busValue(uint64_t cycle) const;
 
@@ -141,6 +146,7 @@ class Sid {
   float waveZero_ = 0.5f;
   float mixerDc_ = 0;
   std::array<Voice, kVoices> voices_{};
+  bool syncUsed_ = false;
   uint32_t cutoff_ = 0;
   uint8_t resonanceRouting_ = 0;
   uint8_t modeVolume_ = 0;
@@ -149,6 +155,14 @@ class Sid {
   uint8_t busValue_ = 0;
   uint64_t busWrittenAt_ = 0;
   SidFilter filter_;
+  struct Mixer {
+    std::array<float, kVoices> toFilter{};
+    std::array<float, kVoices> direct{};
+    float lowPass = 0;
+    float bandPass = 0;
+    float highPass = 0;
+    float volume = 0;
+  } mixer_;
   uint64_t now_ = 0;
   uint64_t nextSample_ = kCyclesPerSample;
   bool outputEnabled_ = false;

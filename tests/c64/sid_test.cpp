@@ -8,6 +8,7 @@
 
 #include "c64/sound_resampler.h"
 #include "core/wav_file.h"
+#include "tests/support/sid_reference.h"
 #include "tests/support/sound_analysis.h"
 
 namespace tamo::c64 {
@@ -98,12 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ToneCase{"Pulse8580", SidModel::k8580, Sid::kPulse}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// OSC3 reads the upper 8 bits of voice 3's waveform at the cycle of the read.
+// OSC3 reads the upper 8 bits of voice 3's waveform at the cycle of the read; the noise
+// register shifts once each time accumulator bit 19 rises.
 struct Osc3Case {
   const char* name;
   uint8_t waveform;
   uint16_t pulseWidth;
-  uint8_t (*expected)(uint32_t accumulator, uint16_t pulseWidth);
 };
 
 class SidOsc3Test : public ::testing::TestWithParam<Osc3Case> {};
@@ -114,48 +115,19 @@ TEST_P(SidOsc3Test, ReadsVoice3AtTheCycle) {
   SidRun run;
   run.sid.setOutputEnabled(false);
   run.setVoice(0, kVoice3, kFrequency, 0, 0, c.waveform, c.pulseWidth);
-  for (uint64_t cycle = 1; cycle < 3000; cycle += 7) {
-    const auto acc = static_cast<uint32_t>((kFrequency * cycle) & 0xFFFFFF);
-    ASSERT_EQ(run.sid.read(Sid::kOsc3, cycle), c.expected(acc, c.pulseWidth)) << "cycle " << cycle;
+  for (uint64_t cycle = 1; cycle < 60'000; cycle += 7) {
+    ASSERT_EQ(run.sid.read(Sid::kOsc3, cycle),
+              test::osc3Of(c.waveform, kFrequency, cycle, c.pulseWidth))
+        << "cycle " << cycle;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Waveforms, SidOsc3Test,
-                         ::testing::Values(Osc3Case{"Sawtooth", Sid::kSawtooth, 0,
-                                                    [](uint32_t acc, uint16_t) {
-                                                      return static_cast<uint8_t>(acc >> 16);
-                                                    }},
-                                           Osc3Case{"Triangle", Sid::kTriangle, 0,
-                                                    [](uint32_t acc, uint16_t) {
-                                                      const uint32_t folded =
-                                                          (acc & 0x800000) != 0 ? ~acc : acc;
-                                                      return static_cast<uint8_t>(folded >> 15);
-                                                    }},
-                                           Osc3Case{"Pulse", Sid::kPulse, 0x500,
-                                                    [](uint32_t acc, uint16_t width) {
-                                                      return static_cast<uint8_t>(
-                                                          (acc >> 12) >= width ? 0xFF : 0x00);
-                                                    }}),
+                         ::testing::Values(Osc3Case{"Sawtooth", Sid::kSawtooth, 0},
+                                           Osc3Case{"Triangle", Sid::kTriangle, 0},
+                                           Osc3Case{"Pulse", Sid::kPulse, 0x500},
+                                           Osc3Case{"Noise", Sid::kNoise, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// The noise register shifts once each time accumulator bit 19 rises; OSC3 shows its bits
-// 20, 18, 14, 11, 9, 5, 2 and 0, and it feeds back bit 22 XOR bit 17.
-TEST(SidNoiseTest, Osc3FollowsTheShiftRegister) {
-  SidRun run;
-  run.sid.setOutputEnabled(false);
-  run.setVoice(0, kVoice3, 0x1000, 0, 0, Sid::kNoise);  // bit 19 rises at 128, 384, ...
-  uint32_t lfsr = 0x7FFFFF;
-  for (int shift = 0; shift < 200; ++shift) {
-    const uint32_t feedback = ((lfsr >> 22) ^ (lfsr >> 17)) & 1u;
-    lfsr = ((lfsr << 1) | feedback) & 0x7FFFFF;
-    uint8_t expected = 0;
-    for (const int bit : {20, 18, 14, 11, 9, 5, 2, 0}) {
-      expected = static_cast<uint8_t>((expected << 1) | ((lfsr >> bit) & 1u));
-    }
-    const uint64_t after = 128 + 256 * static_cast<uint64_t>(shift);
-    ASSERT_EQ(run.sid.read(Sid::kOsc3, after + 200), expected) << "shift " << shift;
-  }
-}
 
 // Noise combined with another waveform pulls the register's bits low until it holds only
 // zeros; noise alone then stays silent until the test bit refills the register.
