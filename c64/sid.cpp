@@ -109,17 +109,23 @@ void Sid::catchUp(uint64_t cycle) {
   constexpr int kBlock = 64;
   std::array<float, kBlock> toFilter;
   std::array<float, kBlock> direct;
+  std::array<float, kVoices> means;
   while (now_ < cycle) {
     int samples = 0;
     while (samples < kBlock && now_ < cycle) {
       if (nextSample_ - now_ == kCyclesPerSample && cycle - now_ >= kCyclesPerSample) {
-        advance(kCyclesPerSample);  // the common case, with the step known
+        // The common case: a whole sample's cycles, over which the plain waveforms are
+        // averaged.
+        for (int v = 0; v < kVoices; ++v) means[static_cast<size_t>(v)] = meanWave(v);
+        advance(kCyclesPerSample);
       } else {
+        means.fill(-1);
         advance(static_cast<uint32_t>(std::min(cycle, nextSample_) - now_));
       }
       now_ = std::min(cycle, nextSample_);
       if (now_ == nextSample_) {
-        sampleVoices(toFilter[static_cast<size_t>(samples)], direct[static_cast<size_t>(samples)]);
+        sampleVoices(means, toFilter[static_cast<size_t>(samples)],
+                     direct[static_cast<size_t>(samples)]);
         ++samples;
         nextSample_ += kCyclesPerSample;
       }
@@ -141,7 +147,7 @@ void Sid::catchUp(uint64_t cycle) {
       clockNoise(voice, from, to);
       voice.accumulator = to & kAccumulatorMask;
     }
-    for (uint32_t ticks = rateTicks(voice, cycles); ticks != 0; --ticks) stepEnvelope(voice);
+    clockEnvelope(voice, rateTicks(voice, cycles));
   }
 }
 
@@ -184,7 +190,7 @@ void Sid::advanceWithSync(uint32_t cycles) {
         voice.accumulator = to & kAccumulatorMask;
       }
     }
-    for (uint32_t ticks = rateTicks(voice, cycles); ticks != 0; --ticks) stepEnvelope(voice);
+    clockEnvelope(voice, rateTicks(voice, cycles));
   }
 }
 
@@ -219,6 +225,22 @@ uint32_t Sid::rateTicks(Voice& voice, uint32_t cycles) {
   const uint32_t after = cycles - first;
   voice.rateCounter = static_cast<uint16_t>(after % period);
   return 1 + after / period;
+}
+
+// Where the level cannot move (held at zero, or at the sustain level in the decay) the
+// envelope clocks only turn the exponential divider, which is counted on at once.
+void Sid::clockEnvelope(Voice& voice, uint32_t ticks) {
+  if (ticks == 0) [[likely]]
+    return;
+  const bool still =
+      voice.heldAtZero || (voice.state == EnvelopeState::kDecaySustain &&
+                           voice.level == static_cast<uint8_t>((voice.sustainRelease >> 4) * 0x11));
+  if (still) {
+    voice.exponentCounter =
+        static_cast<uint8_t>((voice.exponentCounter + ticks) % voice.exponentPeriod);
+    return;
+  }
+  for (; ticks != 0; --ticks) stepEnvelope(voice);
 }
 
 void Sid::setEnvelopeState(Voice& voice, EnvelopeState state) {
@@ -428,14 +450,96 @@ void Sid::updateMixer() {
   mixer_.volume = static_cast<float>(modeVolume_ & 15) / 15.0f * kOutputGain;
 }
 
-void Sid::sampleVoices(float& toFilter, float& direct) const {
+namespace {
+
+constexpr double kCycles = Sid::kCyclesPerSample;
+constexpr uint64_t kCycle24 = 0x1000000;
+
+// The number of the cycles 1 ... kCyclesPerSample in which an accumulator starting at
+// `from` (counting on unwrapped) has reached `threshold`.
+uint32_t cyclesReaching(uint32_t from, uint32_t frequency, uint64_t threshold) {
+  if (from + uint64_t{frequency} >= threshold) return Sid::kCyclesPerSample;
+  if (from + uint64_t{frequency} * Sid::kCyclesPerSample < threshold) return 0;
+  const auto first = static_cast<uint32_t>((threshold - from + frequency - 1) / frequency);
+  return Sid::kCyclesPerSample - first + 1;
+}
+
+// The sum over those cycles of (offset + slope * accumulator), for the cycles from `first`
+// to `last` (1-based, inclusive).
+double sumLinear(uint32_t from, uint32_t frequency, uint32_t first, uint32_t last, double offset,
+                 double slope) {
+  if (last < first) return 0;
+  const double count = last - first + 1;
+  const double meanAccumulator = from + frequency * (first + last) / 2.0;
+  return count * (offset + slope * meanAccumulator);
+}
+
+}  // namespace
+
+// The mean of a lone sawtooth, triangle or pulse over the next sample's cycles, in 12-bit
+// units: each output sample is the average of the chip's cycle-by-cycle output (a box
+// filter), which takes most of the aliasing off the sharp edges before the resampler sees
+// them. -1 for the other waveforms, and under test, sync or ring modulation, which are
+// sampled at the sample's cycle.
+float Sid::meanWave(int v) const {
+  const Voice& voice = voices_[static_cast<size_t>(v)];
+  if ((voice.control & (kTest | kSync | kRing | kNoise)) != 0) return -1;
+  const uint32_t from = voice.accumulator;
+  const uint32_t f = voice.frequency;
+  const uint32_t n = kCyclesPerSample;
+  switch (voice.control & 0x70) {
+    case kSawtooth: {
+      // Linear, less 2^24 for the cycles past the wrap.
+      const uint32_t wrapped = cyclesReaching(from, f, kCycle24);
+      const double sum = sumLinear(from, f, 1, n, 0, 1) - double(kCycle24) * wrapped;
+      return static_cast<float>(sum / (kCycles * 4096.0));
+    }
+    case kTriangle: {
+      // Rising to the MSB, falling from it to the wrap, rising again after it; a sample's
+      // cycles meet one of the two turns at most.
+      const uint32_t pastPeak = cyclesReaching(from, f, kCycle24 / 2);
+      const uint32_t pastWrap = cyclesReaching(from, f, kCycle24);
+      const uint32_t peakAt = n - pastPeak + 1;  // the first cycle past the turn
+      const uint32_t wrapAt = n - pastWrap + 1;
+      double sum = 0;
+      if (from < kCycle24 / 2) {
+        sum = sumLinear(from, f, 1, peakAt - 1, 0, 1) +
+              sumLinear(from, f, peakAt, n, double(kCycle24 - 1), -1);
+      } else {
+        sum = sumLinear(from, f, 1, wrapAt - 1, double(kCycle24 - 1), -1) +
+              sumLinear(from, f, wrapAt, n, -double(kCycle24), 1);
+      }
+      return static_cast<float>(sum / (kCycles * 2048.0));
+    }
+    case kPulse: {
+      const uint64_t width = uint64_t{voice.pulseWidth} << 12;
+      const uint32_t high = cyclesReaching(from, f, width) - cyclesReaching(from, f, kCycle24) +
+                            cyclesReaching(from, f, kCycle24 + width);
+      return static_cast<float>(high * (4095.0 / kCycles));
+    }
+    default:
+      return -1;
+  }
+}
+
+void Sid::sampleVoices(const std::array<float, kVoices>& means, float& toFilter,
+                       float& direct) const {
   const float* wave = dac_->wave.data();
   const float* envelope = dac_->envelope.data();
   float filtered = 0;
   float straight = 0;
   for (int v = 0; v < kVoices; ++v) {
     const auto i = static_cast<size_t>(v);
-    const float out = (wave[waveOutput(v)] - waveZero_) * envelope[voices_[i].level];
+    float level = 0;
+    if (means[i] >= 0) {
+      // Between two DAC steps, linearly.
+      const float at = std::min(means[i], 4094.999f);
+      const auto step = static_cast<int>(at);
+      level = wave[step] + (at - static_cast<float>(step)) * (wave[step + 1] - wave[step]);
+    } else {
+      level = wave[waveOutput(v)];
+    }
+    const float out = (level - waveZero_) * envelope[voices_[i].level];
     filtered += out * mixer_.toFilter[i];
     straight += out * mixer_.direct[i];
   }

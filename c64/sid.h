@@ -127,10 +127,12 @@ class Sid {
   void shiftNoise(Voice& voice);
   static uint32_t rateTicks(Voice& voice, uint32_t cycles);
   void stepEnvelope(Voice& voice);
+  void clockEnvelope(Voice& voice, uint32_t ticks);
   void setEnvelopeState(Voice& voice, EnvelopeState state);
   void writeVoice(Voice& voice, uint8_t reg, uint8_t value);
   uint32_t waveOutput(int voice) const;
-  void sampleVoices(float& toFilter, float& direct) const;
+  float meanWave(int voice) const;
+  void sampleVoices(const std::array<float, kVoices>& means, float& toFilter, float& direct) const;
   void mixBlock(const float* toFilter, const float* direct, int count);
   void updateMixer();
   void configureFilter();

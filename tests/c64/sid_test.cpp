@@ -207,6 +207,29 @@ TEST(SidWaveShapeTest, OutputHasEachWaveformsShape) {
   }
 }
 
+// A bright sawtooth keeps its aliases (what is not a harmonic) 30 dB below its harmonics,
+// high notes too: each sample is the mean of the chip's cycles, not a point of them.
+TEST(SidWaveShapeTest, SawtoothAliasesStayThirtyDecibelsDown) {
+  for (const double hz : {440.0, 1500.0, 3000.0}) {
+    const uint16_t frequency = frequencyFor(hz);
+    SidRun run(SidModel::k8580);
+    run.set(0, Sid::kModeVolume, 15);
+    run.setVoice(0, kVoice1, frequency, 0x00, 0xF0, Sid::kSawtooth | Sid::kGate);
+    const Sound sound = run.soundUntil(cyclesOf(1.2));
+    const auto x = sound.between(0.2, 1.2);
+    const double m = test::mean(x);
+    double total = 0;
+    for (const double v : x) total += (v - m) * (v - m);
+    total /= static_cast<double>(x.size());
+    double harmonics = 0;
+    for (int k = 1; k * hzOf(frequency) < 23000; ++k) {
+      const double a = test::amplitudeAt(x, sound.rate, k * hzOf(frequency));
+      harmonics += a * a / 2;
+    }
+    EXPECT_GT(-test::decibels(std::sqrt((total - harmonics) / harmonics)), 30) << hz;
+  }
+}
+
 // Hard sync: voice 3 starts again whenever voice 2's MSB rises, so it repeats at voice 2's
 // period (4096 cycles here) whatever its own frequency.
 TEST(SidModulationTest, HardSyncRepeatsAtTheSourcesPeriod) {
