@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
   }
   return runWindow(argc, argv, roms,
                    WindowOptions{options.debugger, options.warp, options.zoom,
-                                 options.processor.value_or(Processor::kTable), options.machine},
+                                 options.processor.value_or(Processor::kTable), options.machine,
+                                 options.sid.value_or(c64::SidModel::k6581)},
                    kExitBadInput, drive8, autostart);
 }

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <iostream>
 
 #include "ui/border_box.h"
 #include "ui/key_codes.h"
@@ -86,9 +87,11 @@ frmTamo::frmTamo(const WindowOptions& options)
   setAcceptDrops(true);
   menu_.warpSpeed->setChecked(options_.warp);
   machine_.setRealTime(!options_.warp);
+  sidModel_ = options_.sid;
+  menu_.sidModels[sidModel_ == c64::SidModel::k6581 ? 0 : 1]->setChecked(true);
   menu_.windowSizes[windowSize_ - 1]->setChecked(true);
   // Their shortcuts stay live with the menu bar hidden (full screen).
-  addActions({menu_.fullScreen, menu_.warpSpeed});
+  addActions({menu_.fullScreen, menu_.warpSpeed, menu_.sound});
 
   paceTimer_ = new QTimer(this);
   paceTimer_->setSingleShot(true);
@@ -117,8 +120,24 @@ void frmTamo::connectMenu() {
   connect(menu_.attachFolder, &QAction::triggered, this, [this] { attachFolder(); });
   connect(menu_.detachDrive, &QAction::triggered, this, [this] { drive8_.detach(); });
   connect(menu_.reset, &QAction::triggered, this, [this] { models_.reset(); });
-  connect(menu_.warpSpeed, &QAction::toggled, this,
-          [this](bool warp) { machine_.setRealTime(!warp); });
+  connect(menu_.warpSpeed, &QAction::toggled, this, [this](bool warp) {
+    machine_.setRealTime(!warp);
+    applySound();  // muted at warp speed
+  });
+  connect(menu_.sound, &QAction::toggled, this, [this](bool on) {
+    soundWanted_ = on;
+    applySound();
+  });
+  for (size_t i = 0; i < menu_.sidModels.size(); ++i) {
+    connect(menu_.sidModels[i], &QAction::triggered, this, [this, i] {
+      sidModel_ = i == 0 ? c64::SidModel::k6581 : c64::SidModel::k8580;
+      applySound();
+    });
+  }
+  for (size_t i = 0; i < menu_.volumes.size(); ++i) {
+    connect(menu_.volumes[i], &QAction::triggered, this,
+            [this, i] { sound_.setVolume(kVolumeSteps[i]); });
+  }
   for (size_t i = 0; i < menu_.windowSizes.size(); ++i) {
     connect(menu_.windowSizes[i], &QAction::triggered, this,
             [this, i] { setWindowSize(static_cast<int>(i) + 1); });
@@ -277,7 +296,75 @@ void frmTamo::Debugger() {
   panel_->show();
 }
 
+void frmTamo::applySound() {
+  c64::HardwareModel* hardware = models_.hardware();
+  soundModel_ = hardware;
+  if (hardware == nullptr) {
+    sound_.stop();
+    return;
+  }
+  hardware->setSidModel(sidModel_);
+  bool on = soundWanted_ && machine_.realTime();
+  if (on && !sound_.isOpen() && !soundUnavailable_) {
+    std::string error;
+    if (!sound_.open(error)) {
+      soundUnavailable_ = true;
+      std::cerr << "tamo: " << error << ": the machine runs silent\n";
+    }
+  }
+  on = on && sound_.isOpen();
+  if (on == sound_.playing()) return;
+  hardware->setSoundOn(on);
+  if (on) {
+    sound_.start();
+    soundFrame_.clear();
+    hardware->takeSound(soundFrame_);  // anything from before is dropped
+    soundFrame_.clear();
+  } else {
+    sound_.stop();
+  }
+  playedBefore_ = -1;
+  machine_.pacer.restart();  // the pace changes clocks
+}
+
+// At each frame end the frame's sound goes to the device. If the device took everything
+// (the machine fell behind), the queue starts again from its lead of silence.
+void frmTamo::feedSound() {
+  if (models_.hardware() != soundModel_) applySound();  // the model was switched
+  if (!sound_.playing() || soundModel_ == nullptr) return;
+  soundModel_->takeSound(soundFrame_);
+  if (sound_.ranDry()) {
+    sound_.stop();
+    sound_.start();
+    machine_.pacer.restart();
+    playedBefore_ = -1;
+  }
+  sound_.play(soundFrame_);
+  soundFrame_.clear();
+}
+
+int64_t frmTamo::hostNanoseconds() {
+  const int64_t steady = Toolkit::hostNanoseconds();
+  if (!sound_.playing()) return steady;
+  const int64_t played = sound_.playedNanoseconds();
+  if (played != playedBefore_) {
+    playedBefore_ = played;
+    stalledSinceNs_ = steady;
+  } else if (steady - stalledSinceNs_ > 500'000'000) {
+    // The device has taken nothing for half a second: sound is given up, the pace goes
+    // back to the host's clock.
+    std::cerr << "tamo: the audio device stopped taking sound: the machine runs silent\n";
+    soundUnavailable_ = true;
+    soundWanted_ = false;
+    menu_.sound->setChecked(false);
+    applySound();
+    return steady;
+  }
+  return played;
+}
+
 void frmTamo::pumpEvents() {
+  feedSound();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   if (autostart_) {
     autostart_->onFrameEnd(machine_, [this](const std::string& text) { models_.typeText(text); });

@@ -16,6 +16,7 @@
 #include "ui/form_layout.h"
 #include "ui/main_menu.h"
 #include "ui/run_window.h"
+#include "ui/sound_output.h"
 #include "video/fastblit.h"
 
 class QTimer;
@@ -78,6 +79,12 @@ class frmTamo final : public QMainWindow, public Toolkit {
   void presentChangedFrame(const int32_t* pixels, int32_t width, int32_t height,
                            std::span<const uint8_t> changedRows) override;
   void refreshDebugger() override { Debugger(); }
+  // While the hardware model's sound plays, the time the audio device has played: the pace
+  // follows the device. Otherwise the steady clock.
+  int64_t hostNanoseconds() override;
+
+  // Sound: heard while the hardware model runs at real speed with "Sound" on and a device.
+  bool soundPlaying() const { return sound_.playing(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -96,6 +103,9 @@ class frmTamo final : public QMainWindow, public Toolkit {
   QString askPath(const QString& title, const QString& filter, bool folder);
   void attachFolder();
   void showProcessorOf(MachineModel model);
+  // Brings the hardware model's SID and the audio device in line with the menu.
+  void applySound();
+  void feedSound();
 
   const WindowOptions options_;
   Machine machine_;
@@ -120,6 +130,14 @@ class frmTamo final : public QMainWindow, public Toolkit {
   QTimer* paceTimer_ = nullptr;  // wakes the pacer's wait for events
   uint64_t paceWaits_ = 0;
   uint64_t eventsWithinFrames_ = 0;
+  SoundOutput sound_;
+  bool soundWanted_ = true;
+  bool soundUnavailable_ = false;  // no device: said once on stderr, the machine runs silent
+  c64::SidModel sidModel_ = c64::SidModel::k6581;
+  c64::HardwareModel* soundModel_ = nullptr;  // the hardware model sound was set up for
+  std::vector<int16_t> soundFrame_;
+  int64_t playedBefore_ = -1;  // the device's clock when last read, to tell a stalled one
+  int64_t stalledSinceNs_ = 0;
 };
 
 }  // namespace tamo

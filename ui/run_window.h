@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "c64/sid_dac.h"
 #include "core/machine.h"
 #include "core/machine_model.h"
 #include "core/rom_images.h"
@@ -17,6 +18,7 @@ struct WindowOptions {
   int zoom = 1;       // the window's size factor, 1 to 3
   Processor processor = Processor::kTable;
   MachineModel machine = MachineModel::kDesigned;
+  c64::SidModel sid = c64::SidModel::k6581;
 };
 
 // Empty when a window can be tried; otherwise why not (no display named at all). Checked

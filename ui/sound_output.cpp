@@ -1,0 +1,96 @@
+#include "ui/sound_output.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QMediaDevices>
+#include <vector>
+
+namespace tamo {
+namespace {
+
+constexpr int64_t kNanosecondsPerSample = 1'000'000'000 / SoundOutput::kRate;
+constexpr int kBytesPerSample = 2;
+// The device's queue: room for the lead and a few frames more.
+constexpr int kBufferBytes = SoundOutput::kRate * kBytesPerSample / 4;  // 250 ms
+
+QAudioFormat soundFormat() {
+  QAudioFormat format;
+  format.setSampleRate(SoundOutput::kRate);
+  format.setChannelCount(1);
+  format.setSampleFormat(QAudioFormat::Int16);
+  return format;
+}
+
+}  // namespace
+
+SoundOutput::SoundOutput() = default;
+SoundOutput::~SoundOutput() {
+  stop();
+}
+
+bool SoundOutput::open(std::string& error) {
+  // The audio backends say on their own when there is no sound server; the window says it
+  // in one line of its own instead.
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+  qInstallMessageHandler(previous);
+  if (device.isNull()) {
+    error = "no audio output device";
+    return false;
+  }
+  if (!device.isFormatSupported(soundFormat())) {
+    error = "the audio device " + device.description().toStdString() +
+            " does not take 48 kHz 16-bit mono";
+    return false;
+  }
+  sink_ = std::make_unique<QAudioSink>(device, soundFormat());
+  sink_->setBufferSize(kBufferBytes);
+  sink_->setVolume(volume_);
+  return true;
+}
+
+void SoundOutput::start() {
+  if (!sink_ || device_ != nullptr) return;
+  device_ = sink_->start();
+  if (device_ == nullptr) return;
+  const std::vector<int16_t> silence(static_cast<size_t>(kLeadNs / kNanosecondsPerSample), 0);
+  play(silence);
+}
+
+void SoundOutput::stop() {
+  if (!sink_ || device_ == nullptr) return;
+  sink_->stop();
+  device_ = nullptr;
+}
+
+void SoundOutput::play(std::span<const int16_t> samples) {
+  if (device_ == nullptr || samples.empty()) return;
+  // What does not fit is dropped: the pace keeps the queue at the lead, so only a stalled
+  // device gets here.
+  const auto room = static_cast<size_t>(sink_->bytesFree());
+  const size_t size = std::min(room, samples.size() * kBytesPerSample) & ~size_t{1};
+  device_->write(reinterpret_cast<const char*>(samples.data()), static_cast<qint64>(size));
+}
+
+void SoundOutput::setVolume(double volume) {
+  volume_ = volume;
+  if (sink_) sink_->setVolume(volume);
+}
+
+int64_t SoundOutput::playedNanoseconds() const {
+  return sink_ ? sink_->processedUSecs() * 1000 : 0;
+}
+
+int64_t SoundOutput::queuedNanoseconds() const {
+  if (!sink_ || device_ == nullptr) return 0;
+  const qsizetype held = sink_->bufferSize() - sink_->bytesFree();
+  return held / kBytesPerSample * kNanosecondsPerSample;
+}
+
+bool SoundOutput::ranDry() const {
+  return device_ != nullptr && sink_->bytesFree() >= sink_->bufferSize();
+}
+
+}  // namespace tamo
