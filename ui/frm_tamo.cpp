@@ -324,23 +324,33 @@ void frmTamo::applySound() {
     sound_.stop();
   }
   playedBefore_ = -1;
+  paceSkewNs_ = 0;
+  dryFrames_ = 0;
   machine_.pacer.restart();  // the pace changes clocks
 }
 
-// At each frame end the frame's sound goes to the device. If the device took everything
-// (the machine fell behind), the queue starts again from its lead of silence.
+// At each frame end the frame's sound goes to the device, and the pace is nudged by how
+// much stands queued: the window's clock runs a little slow while more than the lead is
+// queued and a little fast while less is (an integrating loop with a time constant of a
+// couple of seconds), so over a run the machine keeps to the device's rate, whatever the
+// host clock does, and the device's chunky takes are smoothed out. A queue found empty
+// twice in a row (the machine fell behind) starts again from its lead of silence.
 void frmTamo::feedSound() {
   if (models_.hardware() != soundModel_) applySound();  // the model was switched
   if (!sound_.playing() || soundModel_ == nullptr) return;
   soundModel_->takeSound(soundFrame_);
-  if (sound_.ranDry()) {
-    sound_.stop();
-    sound_.start();
-    machine_.pacer.restart();
-    playedBefore_ = -1;
-  }
   sound_.play(soundFrame_);
   soundFrame_.clear();
+  const int64_t queued = sound_.queuedNanoseconds();
+  if (queued == 0 && ++dryFrames_ >= 2) {
+    sound_.stop();
+    sound_.start();
+    dryFrames_ = 0;
+    return;
+  }
+  if (queued != 0) dryFrames_ = 0;
+  constexpr int64_t kMostNudgeNs = 2'000'000;  // a tenth of a frame
+  paceSkewNs_ -= std::clamp((queued - SoundOutput::kLeadNs) / 50, -kMostNudgeNs, kMostNudgeNs);
 }
 
 int64_t frmTamo::hostNanoseconds() {
@@ -350,17 +360,16 @@ int64_t frmTamo::hostNanoseconds() {
   if (played != playedBefore_) {
     playedBefore_ = played;
     stalledSinceNs_ = steady;
-  } else if (steady - stalledSinceNs_ > 500'000'000) {
-    // The device has taken nothing for half a second: sound is given up, the pace goes
-    // back to the host's clock.
+  } else if (steady - stalledSinceNs_ > 3'000'000'000) {
+    // The device has taken nothing for three seconds: sound is given up, the pace goes back
+    // to the host's clock alone.
     std::cerr << "tamo: the audio device stopped taking sound: the machine runs silent\n";
-    soundUnavailable_ = true;
     soundWanted_ = false;
     menu_.sound->setChecked(false);
     applySound();
     return steady;
   }
-  return played;
+  return steady + paceSkewNs_;
 }
 
 void frmTamo::pumpEvents() {

@@ -79,12 +79,13 @@ class frmTamo final : public QMainWindow, public Toolkit {
   void presentChangedFrame(const int32_t* pixels, int32_t width, int32_t height,
                            std::span<const uint8_t> changedRows) override;
   void refreshDebugger() override { Debugger(); }
-  // While the hardware model's sound plays, the time the audio device has played: the pace
-  // follows the device. Otherwise the steady clock.
+  // The steady clock; while the hardware model's sound plays, nudged so that the pace
+  // follows the audio device (see feedSound).
   int64_t hostNanoseconds() override;
 
   // Sound: heard while the hardware model runs at real speed with "Sound" on and a device.
   bool soundPlaying() const { return sound_.playing(); }
+  int64_t soundQueuedNanoseconds() const { return sound_.queuedNanoseconds(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -136,8 +137,10 @@ class frmTamo final : public QMainWindow, public Toolkit {
   c64::SidModel sidModel_ = c64::SidModel::k6581;
   c64::HardwareModel* soundModel_ = nullptr;  // the hardware model sound was set up for
   std::vector<int16_t> soundFrame_;
-  int64_t playedBefore_ = -1;  // the device's clock when last read, to tell a stalled one
+  int64_t playedBefore_ = -1;  // what the device had taken when last looked at
   int64_t stalledSinceNs_ = 0;
+  int64_t paceSkewNs_ = 0;  // how far the pace's clock is set off the steady clock
+  int dryFrames_ = 0;
 };
 
 }  // namespace tamo

@@ -12,7 +12,7 @@ namespace {
 constexpr int64_t kNanosecondsPerSample = 1'000'000'000 / SoundOutput::kRate;
 constexpr int kBytesPerSample = 2;
 // The device's queue: room for the lead and a few frames more.
-constexpr int kBufferBytes = SoundOutput::kRate * kBytesPerSample / 4;  // 250 ms
+constexpr int kBufferBytes = SoundOutput::kRate * kBytesPerSample * 3 / 10;  // 300 ms
 
 QAudioFormat soundFormat() {
   QAudioFormat format;
@@ -54,6 +54,7 @@ bool SoundOutput::open(std::string& error) {
 void SoundOutput::start() {
   if (!sink_ || device_ != nullptr) return;
   device_ = sink_->start();
+  writtenSamples_ = 0;
   if (device_ == nullptr) return;
   const std::vector<int16_t> silence(static_cast<size_t>(kLeadNs / kNanosecondsPerSample), 0);
   play(silence);
@@ -71,7 +72,9 @@ void SoundOutput::play(std::span<const int16_t> samples) {
   // device gets here.
   const auto room = static_cast<size_t>(sink_->bytesFree());
   const size_t size = std::min(room, samples.size() * kBytesPerSample) & ~size_t{1};
-  device_->write(reinterpret_cast<const char*>(samples.data()), static_cast<qint64>(size));
+  const qint64 written =
+      device_->write(reinterpret_cast<const char*>(samples.data()), static_cast<qint64>(size));
+  if (written > 0) writtenSamples_ += written / kBytesPerSample;
 }
 
 void SoundOutput::setVolume(double volume) {
@@ -80,7 +83,7 @@ void SoundOutput::setVolume(double volume) {
 }
 
 int64_t SoundOutput::playedNanoseconds() const {
-  return sink_ ? sink_->processedUSecs() * 1000 : 0;
+  return writtenSamples_ * kNanosecondsPerSample - queuedNanoseconds();
 }
 
 int64_t SoundOutput::queuedNanoseconds() const {

@@ -20,7 +20,7 @@ class SoundOutput {
   static constexpr int kRate = 48000;
   // How much sound is kept queued ahead of the device: enough for the frames the machine
   // takes (20 ms each) and the host's scheduling, little enough not to be heard as a lag.
-  static constexpr int64_t kLeadNs = 80'000'000;
+  static constexpr int64_t kLeadNs = 100'000'000;
 
   SoundOutput();
   ~SoundOutput();
@@ -40,7 +40,8 @@ class SoundOutput {
   // 0 to 1.
   void setVolume(double volume);
 
-  // Nanoseconds of sound the device has taken since start(), and what it still holds.
+  // Nanoseconds of sound the device has taken since start() (what was written less what
+  // is queued), and what it still holds.
   int64_t playedNanoseconds() const;
   int64_t queuedNanoseconds() const;
   // The device has taken everything: the machine fell behind (or the device stopped).
@@ -49,6 +50,7 @@ class SoundOutput {
  private:
   std::unique_ptr<QAudioSink> sink_;
   QIODevice* device_ = nullptr;
+  int64_t writtenSamples_ = 0;
   double volume_ = 1.0;
 };
 

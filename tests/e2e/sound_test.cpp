@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/wav_file.h"
 #include "tests/e2e/run_program.h"
 #include "tests/support/sound_analysis.h"
@@ -54,6 +56,43 @@ TEST(Sound, BasicPokesAToneThatTheWavFileHolds) {
     const auto before = r.sound.between(1.0, 2.0);
     EXPECT_LT(*std::max_element(before.begin(), before.end()), 0.01) << model;
   }
+}
+
+// A tune as a user would type it: BASIC reads eight notes from DATA and plays each on a
+// triangle. In the WAV, each stretch of 200 ms within a note holds one note of the chromatic scale
+// from C4 to C5 clearly above the others, and the notes follow one another as the DATA lists them.
+TEST(Sound, ABasicScaleComesOutAsItsNotesInOrder) {
+  const std::string program =
+      "10 s=54272:poke s+24,15:poke s+5,0:poke s+6,240\\n"
+      "20 for i=1 to 8:read h,l:poke s+1,h:poke s,l:poke s+4,17\\n"
+      "30 for d=1 to 200:next:poke s+4,16:next\\n"
+      "40 data 17,103,19,137,21,237,23,59,26,19,29,69,32,218,34,206\\n"
+      "run\\n";
+  const Recording r = record({}, program, "1000");
+  ASSERT_EQ(r.run.status, 0) << r.run.err;
+  constexpr double kWindow = 0.2;  // fine enough to tell semitones apart
+  std::vector<int> heard;          // semitones above C4, each stretch its strongest
+  for (double at = 0; at + kWindow <= r.sound.samples.size() / 48000.0; at += kWindow / 4) {
+    const auto x = r.sound.between(at, at + kWindow);
+    if (*std::max_element(x.begin(), x.end()) < 0.02) continue;  // silence
+    double best = 0;
+    double second = 0;
+    int note = -1;
+    for (int semitone = 0; semitone <= 12; ++semitone) {
+      const double a = test::amplitudeAt(x, 48000, 261.63 * std::pow(2.0, semitone / 12.0));
+      if (a > best) {
+        second = best;
+        best = a;
+        note = semitone;
+      } else {
+        second = std::max(second, a);
+      }
+    }
+    if (best > 0.02 && best > 3 * second && (heard.empty() || heard.back() != note)) {
+      heard.push_back(note);
+    }
+  }
+  EXPECT_EQ(heard, (std::vector<int>{0, 2, 4, 5, 7, 9, 11, 12}));
 }
 
 TEST(Sound, AnUnwritableWavFileIsNamedWithStatusFour) {
