@@ -51,8 +51,8 @@ void BM_SoundPacedRun(benchmark::State& state) {
   }
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-  const double emulated = static_cast<double>(m.frameEnds - framesBefore) * 19656 /
-                          tamo::Pacer::kPalCyclesPerSecond;
+  const double emulated =
+      static_cast<double>(m.frameEnds - framesBefore) * 19656 / tamo::Pacer::kPalCyclesPerSecond;
   state.counters["emulated s per s"] = emulated / wall;
   state.counters["wall s"] = wall;
   state.counters["least queued ms"] = static_cast<double>(leastQueued) / 1e6;

@@ -76,6 +76,13 @@ int fuzzCommandLine(const uint8_t* data, size_t size) {
     std::abort();  // so do the set-up options
   }
   if (options.bare && options.processor == Processor::kTable) std::abort();
+  // Sound is the hardware model's, --audio a headless run's, and its file a .wav.
+  const bool sound = !options.audioTo.empty() || options.sid.has_value();
+  if (sound && (options.machine != MachineModel::kC64 || options.bare)) std::abort();
+  if (!options.audioTo.empty() && !options.help &&
+      (!options.headless || options.audioTo.size() < 5)) {
+    std::abort();
+  }
   if (options.frames == 0 || (options.skiplevel && *options.skiplevel > 3)) std::abort();
   if (options.registers) checkRegistersRoundTrip(*options.registers, options.bare);
   return 0;

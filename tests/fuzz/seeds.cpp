@@ -96,6 +96,8 @@ std::vector<Seed> makeSeeds() {
        commandLine({"--headless", "--bare", "--load", "0400:a.bin", "--load", "FFFC:v.bin",
                     "--registers", "PC=0400 A=00 X=00 Y=00 SP=FD P=24 CYCLES=0 LINE=0 FRAMES=0",
                     "--max-instructions", "1000", "--dump-state"})});
+  seeds.push_back({"command-sound", commandLine({"--headless", "--machine", "c64", "--sid", "8580",
+                                                 "--audio", "run.WAV", "--frames", "50"})});
   seeds.push_back({"command-bad-setup", commandLine({"--headless", "--cpu", "exact", "--load",
                                                      "10000:a", "--registers", "A=1FF SP"})});
 
