@@ -10,8 +10,9 @@ constexpr uint32_t kAccumulatorMask = 0xFFFFFF;
 constexpr uint32_t kMsb = 0x800000;
 constexpr uint32_t kNoiseClockBit = 0x80000;  // bit 19 rising shifts the noise register
 constexpr uint32_t kNoiseMask = 0x7FFFFF;
-// How many samples the buffer holds when nobody takes them (about 8 seconds).
-constexpr size_t kMostBuffered = size_t{1} << 20;
+// How many samples the buffer holds when nobody takes them (about 4 seconds); it is taken
+// at every frame end.
+constexpr size_t kMostBuffered = size_t{1} << 19;
 // The mixer's sum of three voices and its DC stays within about +-2.4; this brings it to
 // about +-1.
 constexpr float kOutputGain = 0.4f;
@@ -51,7 +52,6 @@ uint32_t msbRiseWithin(uint32_t from, uint32_t frequency, uint32_t cycles) {
 
 Sid::Sid(SidModel model) : model_(model) {
   filter_.setSampleRate(kSampleRate);
-  samples_.reserve(kMostBuffered);
   setModel(model);
   reset();
 }
@@ -84,6 +84,11 @@ void Sid::reset() {
   configureFilter();
   updateMixer();
   blockerIn_ = blockerOut_ = 0;
+}
+
+void Sid::setOutputEnabled(bool on) {
+  outputEnabled_ = on;
+  if (on) samples_.reserve(kMostBuffered);  // filled without allocating
 }
 
 void Sid::configureFilter() {

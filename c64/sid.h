@@ -90,7 +90,7 @@ class Sid {
   // Sound: while on, the chip appends one sample every kCyclesPerSample cycles (about -1 to
   // 1) to its buffer, which the machine takes at frame ends. Off, only the digital state is
   // kept, which costs far less.
-  void setOutputEnabled(bool on) { outputEnabled_ = on; }
+  void setOutputEnabled(bool on);
   bool outputEnabled() const { return outputEnabled_; }
   std::vector<float>& samples() { return samples_; }
 
