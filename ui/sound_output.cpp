@@ -52,9 +52,11 @@ bool SoundOutput::open(std::string& error) {
 }
 
 void SoundOutput::start() {
-  if (!sink_ || device_ != nullptr) return;
-  device_ = sink_->start();
-  writtenSamples_ = 0;
+  if (!sink_) return;
+  if (device_ == nullptr) {
+    device_ = sink_->start();
+    writtenSamples_ = 0;
+  }
   if (device_ == nullptr) return;
   const std::vector<int16_t> silence(static_cast<size_t>(kLeadNs / kNanosecondsPerSample), 0);
   play(silence);
@@ -82,10 +84,13 @@ void SoundOutput::setVolume(double volume) {
   if (sink_) sink_->setVolume(volume);
 }
 
+// What was written less what still waits in the sink's buffer. (The sink's own count of
+// processed time is not used: some backends count the silence of an underrun in it.)
 int64_t SoundOutput::playedNanoseconds() const {
   return writtenSamples_ * kNanosecondsPerSample - queuedNanoseconds();
 }
 
+// The sink's buffer fills and empties in the device's chunks; the pace averages it.
 int64_t SoundOutput::queuedNanoseconds() const {
   if (!sink_ || device_ == nullptr) return 0;
   const qsizetype held = sink_->bufferSize() - sink_->bytesFree();

@@ -31,8 +31,9 @@ class SoundOutput {
   // 48 kHz 16-bit mono.
   bool open(std::string& error);
   bool isOpen() const { return sink_ != nullptr; }
-  // Starts playing: the queue is filled with kLeadNs of silence first, then the sound
-  // follows as it comes. `stop` drops what is queued (warp speed, sound off).
+  // Starts playing: kLeadNs of silence go into the queue first (again, when playing
+  // already), then the sound follows as it comes. `stop` drops what is queued (warp speed,
+  // sound off).
   void start();
   void stop();
   bool playing() const { return device_ != nullptr; }
@@ -40,8 +41,7 @@ class SoundOutput {
   // 0 to 1.
   void setVolume(double volume);
 
-  // Nanoseconds of sound the device has taken since start() (what was written less what
-  // is queued), and what it still holds.
+  // Nanoseconds of sound the device has taken since start(), and what it still holds.
   int64_t playedNanoseconds() const;
   int64_t queuedNanoseconds() const;
   // The device has taken everything: the machine fell behind (or the device stopped).
