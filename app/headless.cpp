@@ -9,6 +9,7 @@
 #include "app/screenshot.h"
 #include "c64/hardware_model.h"
 #include "core/autostart.h"
+#include "core/cycle_limit.h"
 #include "core/file_output.h"
 #include "core/machine.h"
 #include "core/screen_text.h"
@@ -34,9 +35,10 @@ class HeadlessToolkit : public MemoryToolkit {
   }
   // The run's sound, taken at every frame end.
   void recordSound(std::vector<int16_t>* into) { sound_ = into; }
-  void startAtPrompt(const drive::AutostartPlan& plan) {
-    autostart_.emplace(plan.atBasic, plan.atMonitor, plan.monitorRefusal);
+  void startAtPrompt(const drive::AutostartPlan& plan, double framesPerSecond) {
+    autostart_.emplace(drive::startAtPrompt(plan, framesPerSecond));
   }
+  bool autostartFailed() const { return autostart_ && autostart_->failed(); }
 
   // Frame ends are counted from 1; the machine counts a frame end after its event pump.
   void pumpEvents() override {
@@ -47,6 +49,7 @@ class HeadlessToolkit : public MemoryToolkit {
     } else if (autostart_) {
       autostart_->onFrameEnd(*machine_);
     }
+    if (autostartFailed()) machine_->end();  // nothing more would happen
     if (model_ != nullptr) {
       if (next_ == 0 && !typed_.empty() && machine_->frameEnds + 1 >= typeAt_) {
         for (const C64Key& key : typed_) model_->typeKey(key);
@@ -86,8 +89,22 @@ class HeadlessToolkit : public MemoryToolkit {
   std::vector<int16_t>* sound_ = nullptr;
 };
 
-void printState(Machine& machine, int line) {
-  std::printf("%s\n", stateText(machine, line).c_str());
+// The processor's cycles since the start: the bare processor's and the hardware model's
+// own counts, the designed machine's lines spent and the line under way.
+uint64_t processorCycles(const Machine& machine, const c64::HardwareModel* model) {
+  if (model != nullptr) return model->cycle();
+  if (machine.bare) return machine.totalCycles;
+  return machine.spentCycles + static_cast<uint64_t>(std::max(machine.cycles, 0));
+}
+
+// The hardware model counts cycles since power-on and adds the instructions run.
+void printState(Machine& machine, c64::HardwareModel* model) {
+  if (model == nullptr) {
+    std::printf("%s\n", stateText(machine, machine.mem[cell::kRasterLine]).c_str());
+    return;
+  }
+  std::printf("%s\n",
+              hardwareStateText(machine, model->vic().rasterLine(), model->cycle()).c_str());
 }
 
 // Bare processor mode: plain RAM, no ROM images; the processor starts as after a reset.
@@ -112,8 +129,10 @@ bool setUpRun(const Options& options, Machine& machine) {
   return true;
 }
 
+// The hardware model's screenshot shows its frame at 1:1; the designed machine's as its
+// window does.
 bool writeOutputs(const Options& options, Machine& machine, const HeadlessToolkit& toolkit,
-                  const std::vector<int16_t>& sound) {
+                  bool oneToOne, const std::vector<int16_t>& sound) {
   bool ok = true;
   auto report = [&](bool written, const std::string& error) {
     if (!written) {
@@ -126,9 +145,10 @@ bool writeOutputs(const Options& options, Machine& machine, const HeadlessToolki
     report(writeBytesAtomically(options.dumpMemoryTo, machine.mem.data(), 0x10000, error), error);
   }
   if (!options.screenshotTo.empty()) {
-    report(writeScreenshotImage(options.screenshotTo, toolkit.display(), toolkit.borderPixel(),
-                                error, toolkit.borderLines()),
-           error);
+    report(
+        writeScreenshotImage(options.screenshotTo, toolkit.display(), toolkit.borderPixel(), error,
+                             toolkit.borderLines(), oneToOne ? kScreenHeight : kPictureHeight),
+        error);
   }
   if (!options.frameTo.empty()) {
     report(writeFrameImage(options.frameTo, toolkit.display(), error), error);
@@ -164,34 +184,56 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
       model->setSoundOn(true);
       toolkit.recordSound(&sound);
     }
-    if (autostart) toolkit.startAtPrompt(*autostart);
+    if (autostart) toolkit.startAtPrompt(*autostart, c64::kFramesPerSecond);
     model->load(roms);
     machine->skiplevel = 3;
   } else {
     toolkit.attach(*machine, nullptr);
-    if (autostart) toolkit.startAtPrompt(*autostart);
+    if (autostart) toolkit.startAtPrompt(*autostart, Autostart::kDesignedFramesPerSecond);
     machine->load(roms);
     machine->start();
     machine->processor = options.processor.value_or(Processor::kTable);
   }
   if (options.skiplevel) machine->setSkipLevel(*options.skiplevel);
+  // A picture written at the end, at a test exit too, shows the last frame completed: every
+  // frame is drawn and presented, whatever the skip level.
+  if (!options.screenshotTo.empty() || !options.frameTo.empty()) machine->setSkipLevel(0);
   machine->setRealTime(options.realTime);
   machine->testExitEnabled = true;
   if (!setUpRun(options, *machine)) return kExitBadInput;
 
-  if (options.bare) {
-    machine->runBare(options.maxInstructions);
-  } else if (model) {
-    model->runFrames(options.frames, options.maxInstructions);
+  const uint64_t frameTarget = machine->frameEnds + options.frames;
+  auto run = [&](uint64_t instructionLimit) {
+    const uint64_t frames = frameTarget - std::min(frameTarget, machine->frameEnds);
+    if (options.bare) {
+      machine->runBare(instructionLimit);
+    } else if (model) {
+      model->runFrames(frames, instructionLimit);
+    } else {
+      machine->runFrames(frames, instructionLimit);
+    }
+    return machine->runState == RunState::kRunning && machine->frameEnds < frameTarget;
+  };
+  bool cycleLimitReached = false;
+  if (options.limitCycles == 0) {
+    run(options.maxInstructions);
   } else {
-    machine->runFrames(options.frames, options.maxInstructions);
+    cycleLimitReached = runWithinCycles(
+        options.limitCycles, options.maxInstructions, run,
+        [&] { return processorCycles(*machine, model.get()); },
+        [&] { return machine->instructions; });
   }
 
   int status = kExitDone;
-  if (machine->testExitStatus) {
+  if (toolkit.autostartFailed()) {
+    status = kExitBadInput;
+  } else if (machine->testExitStatus) {
     status = *machine->testExitStatus;
   } else if (machine->runState == RunState::kHalted) {
     status = kExitUnimplementedOpcode;
+  } else if (cycleLimitReached) {
+    std::cerr << "cycle limit of " << options.limitCycles << " reached\n";
+    status = kExitInstructionLimit;
   } else if (machine->runState == RunState::kRunning && options.maxInstructions != 0 &&
              machine->instructions >= options.maxInstructions) {
     std::cerr << "instruction limit of " << options.maxInstructions << " reached\n";
@@ -207,7 +249,7 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
     for (int row = 0; row < kTextRows; ++row) std::printf("%s\n", screenRow(*machine, row).c_str());
   }
   if (options.dumpState) {
-    printState(*machine, model ? model->vic().rasterLine() : machine->mem[cell::kRasterLine]);
+    printState(*machine, model.get());
   }
   if (options.disassembleCount != 0) {
     const auto count = static_cast<int>(std::min<uint64_t>(options.disassembleCount, 0x10000));
@@ -221,7 +263,7 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
     }
   }
   if (model && model->soundOn()) model->takeSound(sound, true);  // the last frame's rest
-  if (!writeOutputs(options, *machine, toolkit, sound) && status == kExitDone) {
+  if (!writeOutputs(options, *machine, toolkit, model != nullptr, sound) && status == kExitDone) {
     status = kExitOutputFailed;
   }
   std::fflush(stdout);

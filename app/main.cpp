@@ -48,7 +48,10 @@ int main(int argc, char** argv) {
   }
   if (!options.autostart.empty()) {
     drive::AutostartPlan plan;
-    if (!drive::planAutostart(drive8, options.autostart, plan, error)) {
+    const bool planned = options.drive8.empty()
+                             ? drive::planAutostart(drive8, options.autostart, plan, error)
+                             : drive::planHostProgram(options.autostart, plan, error);
+    if (!planned) {
       std::cerr << "tamo: " << error << '\n';
       return kExitBadInput;
     }
@@ -61,8 +64,13 @@ int main(int argc, char** argv) {
     return kExitBadInput;
   }
   return runWindow(argc, argv, roms,
-                   WindowOptions{options.debugger, options.warp, options.zoom,
-                                 options.processor.value_or(Processor::kTable), options.machine,
-                                 options.sid.value_or(c64::SidModel::k6581)},
+                   WindowOptions{.debugger = options.debugger,
+                                 .warp = options.warp,
+                                 .zoom = options.zoom,
+                                 .processor = options.processor.value_or(Processor::kTable),
+                                 .machine = options.machine,
+                                 .sid = options.sid.value_or(c64::SidModel::k6581)},
+                   GivenOptions{options.machineGiven, options.processor.has_value(),
+                                !options.romFolder.empty(), options.zoomGiven, options.warp},
                    kExitBadInput, drive8, autostart);
 }

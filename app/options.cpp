@@ -41,9 +41,14 @@ bool hasWavSuffix(std::string_view name) {
 
 // Options that only mean something for a run without a window.
 constexpr std::string_view kHeadlessOnly[] = {
-    "--frames",       "--max-instructions", "--skiplevel",   "--type",        "--type-at",
-    "--print-screen", "--dump-state",       "--disassemble", "--dump-memory", "--screenshot",
-    "--frame",        "--real-time",        "--bare",        "--load",        "--registers",
+    "--frames",       "--max-instructions",
+    "--limit-cycles", "--skiplevel",
+    "--type",         "--type-at",
+    "--print-screen", "--dump-state",
+    "--disassemble",  "--dump-memory",
+    "--screenshot",   "--frame",
+    "--real-time",    "--bare",
+    "--load",         "--registers",
     "--audio",
 };
 
@@ -96,7 +101,10 @@ Starts the emulator window, or runs the machine without one (--headless).
   --drive8 PATH         drive 8 holds PATH: a D64 image (read and write) or a folder
                         (one name.prg file per program)
   --autostart FILE      once the machine is at its prompt, load and start FILE (a .prg,
-                        or a .d64's first program) as a user would; FILE becomes drive 8
+                        or a .d64's first program) as a user would; FILE becomes drive 8,
+                        unless --drive8 is given too: then a .prg goes into memory from
+                        its host file and drive 8 keeps its disk; no prompt within 10 s
+                        of the machine's time ends the run with status 2
   --warp                window: start at warp speed, as fast as the host allows (the
                         window runs at the real machine's pace by default)
   --zoom N              window: picture and border box N times their size, 1 to 3
@@ -112,6 +120,8 @@ Headless run (--headless; the options below need it):
   --real-time           run at the real machine's pace, 985,248 cycles a second (headless
                         runs are as fast as the host allows without it)
   --max-instructions N  stop with status 1 after N instructions
+  --limit-cycles N      stop with status 1 once the processor has spent N cycles (at the
+                        first instruction's end at or past N)
   --skiplevel N         frames skipped between two presented frames, 0 to 3 (default 3)
   --type TEXT           type TEXT, one key per frame end (--machine c64: pressed and
                         let go in the keyboard matrix at the pace of the KERNAL's scan);
@@ -143,9 +153,10 @@ Headless run (--headless; the options below need it):
 Test exit: in a headless run a store to $D7FF ends the run with the stored value as the
 exit status (0 = passed), in every mode.
 
-Exit status: 0 done, 1 instruction limit reached, 2 bad command line, ROM images, disk or
-load, or no display for the window, 3 unimplemented opcode met or processor jammed, 4 an
-output file could not be written; after a store to $D7FF, the value stored.
+Exit status: 0 done, 1 instruction or cycle limit reached, 2 bad command line, ROM images,
+disk or load, no display for the window, or no prompt for --autostart, 3 unimplemented
+opcode met or processor jammed, 4 an output file could not be written; after a store to
+$D7FF, the value stored.
 )";
 }
 
@@ -208,6 +219,7 @@ ParseResult parseOptions(int argc, char** argv) {
     } else if (arg == "--real-time") {
       options.realTime = true;
     } else if (arg == "--zoom") {
+      options.zoomGiven = true;
       const auto text = needValue("a factor from 1 to 3");
       ok = text.has_value();
       if (ok) {
@@ -221,6 +233,7 @@ ParseResult parseOptions(int argc, char** argv) {
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--machine") {
+      options.machineGiven = true;
       const auto text = needValue("c64 or designed");
       ok = text.has_value();
       if (ok && *text == "c64") {
@@ -288,6 +301,8 @@ ParseResult parseOptions(int argc, char** argv) {
       }
     } else if (arg == "--max-instructions") {
       ok = needPositive(options.maxInstructions);
+    } else if (arg == "--limit-cycles") {
+      ok = needPositive(options.limitCycles);
     } else if (arg == "--skiplevel") {
       const auto text = needValue("a level from 0 to 3");
       ok = text.has_value();
@@ -340,7 +355,13 @@ ParseResult parseOptions(int argc, char** argv) {
     result.error = std::string(firstHeadlessOnly) + " needs --headless (see tamo --help)";
     return result;
   }
-  if (!options.drive8.empty() && !options.autostart.empty()) {
+  // A program file starts from the host file beside the disk; two disks cannot share drive 8.
+  const std::string_view suffix =
+      std::string_view(options.autostart)
+          .substr(options.autostart.size() - std::min<size_t>(options.autostart.size(), 4));
+  const bool autostartDisk = suffix.size() == 4 && suffix[0] == '.' && (suffix[1] | 0x20) == 'd' &&
+                             suffix[2] == '6' && suffix[3] == '4';
+  if (!options.drive8.empty() && autostartDisk) {
     result.error = "--drive8 and --autostart both give drive 8 its disk; use one of them";
     return result;
   }

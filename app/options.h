@@ -16,8 +16,9 @@ namespace tamo {
 struct Options {
   bool headless = false;
   bool debugger = false;
-  bool warp = false;      // window: start at warp speed
-  int zoom = 1;           // window: size factor, 1 to 3
+  bool warp = false;  // window: start at warp speed
+  int zoom = 1;       // window: size factor, 1 to 3
+  bool zoomGiven = false;
   bool realTime = false;  // headless: paced like the window
   bool help = false;
   std::string romFolder;  // empty: the built-in ROM set
@@ -26,6 +27,7 @@ struct Options {
   std::string autostart;  // a .prg or .d64 whose first program starts at the prompt
   uint64_t frames = 300;
   uint64_t maxInstructions = 0;  // 0: no limit
+  uint64_t limitCycles = 0;      // 0: no limit
   std::optional<uint8_t> skiplevel;
   std::string typeText;
   std::vector<C64Key> typeKeys;  // typeText through the key map
@@ -43,6 +45,7 @@ struct Options {
   std::vector<LoadRequest> loads;
   std::optional<RegisterValues> registers;
   MachineModel machine = MachineModel::kDesigned;
+  bool machineGiven = false;
   std::string audioTo;               // headless, hardware model: the run's sound as WAV
   std::optional<c64::SidModel> sid;  // not given: the 6581
 };

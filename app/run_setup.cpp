@@ -139,9 +139,18 @@ std::string stateText(Machine& machine) {
 }
 
 std::string stateText(Machine& machine, int rasterLine) {
+  return stateText(machine, rasterLine,
+                   machine.bare ? machine.totalCycles : static_cast<uint64_t>(machine.cycles));
+}
+
+std::string hardwareStateText(Machine& machine, int rasterLine, uint64_t cyclesSincePowerOn) {
+  return stateText(machine, rasterLine, cyclesSincePowerOn) +
+         " INSTRUCTIONS=" + std::to_string(machine.instructions);
+}
+
+std::string stateText(Machine& machine, int rasterLine, uint64_t cycleCount) {
   machine.packstatus();
-  const unsigned long long cycles =
-      machine.bare ? machine.totalCycles : static_cast<unsigned long long>(machine.cycles);
+  const auto cycles = static_cast<unsigned long long>(cycleCount);
   char text[128];
   std::snprintf(text, sizeof text,
                 "PC=%04X A=%02X X=%02X Y=%02X SP=%02X P=%02X CYCLES=%llu LINE=%d FRAMES=%llu",

@@ -45,5 +45,9 @@ void applyRegisterValues(Machine& machine, const RegisterValues& values);
 std::string stateText(Machine& machine);
 // The same with the raster line of a model that keeps it in its video chip.
 std::string stateText(Machine& machine, int rasterLine);
+// The same with `cycles` for CYCLES.
+std::string stateText(Machine& machine, int rasterLine, uint64_t cycles);
+// The hardware model's line: CYCLES since power-on, and INSTRUCTIONS= run in all added.
+std::string hardwareStateText(Machine& machine, int rasterLine, uint64_t cyclesSincePowerOn);
 
 }  // namespace tamo

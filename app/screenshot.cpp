@@ -68,16 +68,18 @@ bool writeFrameImage(const std::filesystem::path& path, const MemoryDisplay& dis
 }
 
 bool writeScreenshotImage(const std::filesystem::path& path, const MemoryDisplay& display,
-                          int32_t borderPixel, std::string& error, const BorderLines& borderLines) {
+                          int32_t borderPixel, std::string& error, const BorderLines& borderLines,
+                          int32_t pictureHeight) {
   if (!requireFrame(path, display, error)) return false;
-  QImage window(kBorderBoxWidth, kBorderBoxHeight, QImage::Format_RGB32);
-  for (int32_t y = 0; y < kBorderBoxHeight; ++y) {
-    const int32_t pixel = borderLines.pixelOfRow(y, kPictureTop, kPictureHeight, borderPixel);
+  const int32_t boxHeight = kBorderBoxHeight - kPictureHeight + pictureHeight;
+  QImage window(kBorderBoxWidth, boxHeight, QImage::Format_RGB32);
+  for (int32_t y = 0; y < boxHeight; ++y) {
+    const int32_t pixel = borderLines.pixelOfRow(y, kPictureTop, pictureHeight, borderPixel);
     auto* row = reinterpret_cast<uint32_t*>(window.scanLine(y));
     std::fill(row, row + kBorderBoxWidth, kOpaque | static_cast<uint32_t>(pixel));
   }
-  const QImage picture = stretchedFrame(display, kPictureWidth, kPictureHeight);
-  for (int32_t y = 0; y < kPictureHeight; ++y) {
+  const QImage picture = stretchedFrame(display, kPictureWidth, pictureHeight);
+  for (int32_t y = 0; y < pictureHeight; ++y) {
     const auto* from = reinterpret_cast<const uint32_t*>(picture.constScanLine(y));
     auto* to = reinterpret_cast<uint32_t*>(window.scanLine(kPictureTop + y)) + kPictureLeft;
     std::copy(from, from + kPictureWidth, to);

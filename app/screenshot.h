@@ -27,8 +27,11 @@ bool writeFrameImage(const std::filesystem::path& path, const MemoryDisplay& dis
 // `borderPixel` (0x00RRGGBB), or line by line from `borderLines` when it is not empty, and
 // the last frame stretched onto the picture box in it; format and failures as for
 // writeFrameImage.
+// `pictureHeight` other than kPictureHeight shows the picture box that many rows high and
+// the border box as much shorter: the hardware model's frame at 1:1 is 200 rows.
 bool writeScreenshotImage(const std::filesystem::path& path, const MemoryDisplay& display,
                           int32_t borderPixel, std::string& error,
-                          const BorderLines& borderLines = {});
+                          const BorderLines& borderLines = {},
+                          int32_t pictureHeight = kPictureHeight);
 
 }  // namespace tamo

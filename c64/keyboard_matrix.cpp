@@ -55,6 +55,13 @@ constexpr KeyCodes kLayout[8][8] = {
 constexpr uint8_t kControlDigits[10] = {146, 144, 5, 28, 159, 156, 30, 31, 158, 18};
 constexpr uint8_t kCommodoreDigits[9] = {0, 129, 149, 150, 151, 152, 153, 154, 155};
 constexpr std::string_view kDigitKeys = "0123456789";
+// The Commodore key with the keys that carry graphics: the plain key's code, and what C=
+// with it types.
+constexpr std::pair<uint8_t, uint8_t> kCommodoreGraphics[] = {
+    {'A', 176}, {'B', 191}, {'C', 188}, {'D', 172}, {'E', 177}, {'F', 187}, {'G', 165}, {'H', 180},
+    {'I', 162}, {'J', 181}, {'K', 161}, {'L', 182}, {'M', 167}, {'N', 170}, {'O', 185}, {'P', 175},
+    {'Q', 171}, {'R', 178}, {'S', 174}, {'T', 163}, {'U', 184}, {'V', 190}, {'W', 179}, {'X', 189},
+    {'Y', 183}, {'Z', 173}, {'+', 166}, {'-', 220}, {'@', 164}, {'*', 223}, {92, 168},  {94, 222}};
 
 using CombinationTable = std::array<std::optional<KeyCombination>, 256>;
 
@@ -69,6 +76,9 @@ constexpr CombinationTable makeCombinations() {
       if (codes.shifted != kNoCode) table[codes.shifted] = KeyCombination{at, Modifier::kShift};
       const size_t digit = kDigitKeys.find(static_cast<char>(codes.plain));
       if (codes.plain != kNoCode && digit != std::string_view::npos) digitKeys[digit] = at;
+      for (const auto& [plain, commodore] : kCommodoreGraphics) {
+        if (codes.plain == plain) table[commodore] = KeyCombination{at, Modifier::kCommodore};
+      }
     }
   }
   for (size_t digit = 0; digit < 10; ++digit) {

@@ -31,6 +31,11 @@ class ModelRunner {
 
   // From an event handler while the loop runs: the loop ends and `model` starts afresh.
   void switchTo(MachineModel model);
+  // From an event handler: the running model starts afresh from power-on on `roms`.
+  void useRoms(const RomImages& roms) {
+    roms_ = roms;
+    switchTo(model_);
+  }
   // The window is closing: no switch follows.
   void close();
 

@@ -1,5 +1,8 @@
 #include "core/autostart.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/machine.h"
 #include "core/screen_text.h"
 #include "core/toolkit.h"
@@ -7,18 +10,76 @@
 namespace tamo {
 namespace {
 
-// Long enough for the stock KERNAL's memory test and BASIC's start.
-constexpr uint64_t kPromptFrameLimit = 3000;
 constexpr int32_t kCursorRow = 0x00D6;
 // 0 while the screen editor blinks the cursor waiting for typed input (both KERNALs).
 constexpr int32_t kCursorBlinkOff = 0x00CC;
+// BASIC's pointers: start of the program, start of its variables; the KERNAL's end of the
+// last load.
+constexpr int32_t kBasicStart = 0x002B;
+constexpr int32_t kVariablesStart = 0x002D;
+constexpr int32_t kLoadEnd = 0x00AE;
 
 std::string trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 
+uint16_t wordAt(const Machine& machine, int32_t cell) {
+  return static_cast<uint16_t>(machine.mem[cell] | machine.mem[cell + 1] << 8);
+}
+
+void setWord(Machine& machine, int32_t cell, uint16_t value) {
+  machine.mem[cell] = static_cast<uint8_t>(value);
+  machine.mem[cell + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// Links the BASIC lines from `start` again, as LOAD does: each line's link is the address
+// after its closing 0. Stops at the end mark, or at `end` for a program without one.
+void relinkLines(Machine& machine, uint16_t start, uint32_t end) {
+  uint32_t line = start;
+  while (line + 4 < end && wordAt(machine, static_cast<int32_t>(line)) != 0) {
+    uint32_t text = line + 4;
+    while (text < end && machine.mem[text] != 0) ++text;
+    if (text >= end) return;
+    setWord(machine, static_cast<int32_t>(line), static_cast<uint16_t>(text + 1));
+    line = text + 1;
+  }
+}
+
 }  // namespace
+
+Autostart::Autostart(std::string atBasic, std::string atMonitor, std::string refusal,
+                     double framesPerSecond, HostProgram host)
+    : atBasic_(std::move(atBasic)),
+      atMonitor_(std::move(atMonitor)),
+      refusal_(std::move(refusal)),
+      promptFrameLimit_(static_cast<uint64_t>(std::ceil(kPromptSeconds * framesPerSecond))),
+      host_(std::move(host)) {}
+
+void Autostart::forgetScreen(Machine& machine) {
+  const int32_t base = machine.mem[cell::kScreenPage] * 256;
+  if (base == 0) return;  // no screen set up yet: nothing to forget
+  for (int32_t at = 0; at < kTextRows * kTextColumns; ++at) {
+    machine.mem[(base + at) & 0xFFFF] = ' ';
+  }
+}
+
+// BASIC takes a program at its own start, as LOAD"NAME",8 does, machine code goes to the
+// file's address; the pointers are set as after the load.
+void Autostart::putHostFile(Machine& machine) const {
+  const std::vector<uint8_t>& file = host_.file;
+  if (file.size() < 2) return;
+  const uint16_t address =
+      host_.basic ? wordAt(machine, kBasicStart) : static_cast<uint16_t>(file[0] | file[1] << 8);
+  const size_t length = std::min<size_t>(file.size() - 2, 0x10000 - address);
+  std::copy_n(file.begin() + 2, length, machine.mem.begin() + address);
+  const auto end = static_cast<uint16_t>(address + length);
+  setWord(machine, kLoadEnd, end);
+  if (host_.basic) {
+    relinkLines(machine, address, address + length);
+    setWord(machine, kVariablesStart, end);
+  }
+}
 
 void Autostart::onFrameEnd(Machine& machine) {
   onFrameEnd(machine, [&machine](const std::string& text) { machine.typeText(text); });
@@ -41,17 +102,20 @@ void Autostart::onFrameEnd(Machine& machine, const std::function<void(const std:
   }
   const bool monitorReady = !basicReady && cursorText == ">";
   if (basicReady) {
+    putHostFile(machine);
     type(atBasic_);
   } else if (monitorReady) {
     if (atMonitor_.empty()) {
       machine.toolkit().messageBox(refusal_);
     } else {
+      putHostFile(machine);
       type(atMonitor_);
     }
-  } else if (frames_ < kPromptFrameLimit) {
+  } else if (frames_ < promptFrameLimit_) {
     return;
   } else {
-    machine.toolkit().messageBox("The machine showed no prompt; the program was not started");
+    failed_ = true;
+    machine.toolkit().messageBox(kNoPromptMessage);
   }
   finished_ = true;
 }

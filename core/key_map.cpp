@@ -27,6 +27,11 @@ constexpr KeyBinding kBindings[] = {
     {"DOWN", code(17), H::kDown, 0, M::kNone},
     {"LEFT", code(157), H::kLeft, 0, M::kNone},
     {"RIGHT", code(29), H::kRight, 0, M::kNone},
+    // Shift reverses a cursor key, as on the C64's two.
+    {nullptr, code(17), H::kUp, 0, M::kShift},
+    {nullptr, code(145), H::kDown, 0, M::kShift},
+    {nullptr, code(29), H::kLeft, 0, M::kShift},
+    {nullptr, code(157), H::kRight, 0, M::kShift},
     {"DEL", code(20), H::kBackspace, 0, M::kNone},
     {nullptr, code(20), H::kDelete, 0, M::kNone},
     {"INST", code(148), H::kInsert, 0, M::kNone},
@@ -62,6 +67,39 @@ constexpr KeyBinding kBindings[] = {
     {"LGRN", code(153), H::kCharacter, '6', M::kAlt},
     {"LBLU", code(154), H::kCharacter, '7', M::kAlt},
     {"GRY3", code(155), H::kCharacter, '8', M::kAlt},
+    // The Commodore key with a letter or sign types the graphics character on its keycap.
+    {nullptr, code(176), H::kCharacter, 'A', M::kAlt},
+    {nullptr, code(191), H::kCharacter, 'B', M::kAlt},
+    {nullptr, code(188), H::kCharacter, 'C', M::kAlt},
+    {nullptr, code(172), H::kCharacter, 'D', M::kAlt},
+    {nullptr, code(177), H::kCharacter, 'E', M::kAlt},
+    {nullptr, code(187), H::kCharacter, 'F', M::kAlt},
+    {nullptr, code(165), H::kCharacter, 'G', M::kAlt},
+    {nullptr, code(180), H::kCharacter, 'H', M::kAlt},
+    {nullptr, code(162), H::kCharacter, 'I', M::kAlt},
+    {nullptr, code(181), H::kCharacter, 'J', M::kAlt},
+    {nullptr, code(161), H::kCharacter, 'K', M::kAlt},
+    {nullptr, code(182), H::kCharacter, 'L', M::kAlt},
+    {nullptr, code(167), H::kCharacter, 'M', M::kAlt},
+    {nullptr, code(170), H::kCharacter, 'N', M::kAlt},
+    {nullptr, code(185), H::kCharacter, 'O', M::kAlt},
+    {nullptr, code(175), H::kCharacter, 'P', M::kAlt},
+    {nullptr, code(171), H::kCharacter, 'Q', M::kAlt},
+    {nullptr, code(178), H::kCharacter, 'R', M::kAlt},
+    {nullptr, code(174), H::kCharacter, 'S', M::kAlt},
+    {nullptr, code(163), H::kCharacter, 'T', M::kAlt},
+    {nullptr, code(184), H::kCharacter, 'U', M::kAlt},
+    {nullptr, code(190), H::kCharacter, 'V', M::kAlt},
+    {nullptr, code(179), H::kCharacter, 'W', M::kAlt},
+    {nullptr, code(189), H::kCharacter, 'X', M::kAlt},
+    {nullptr, code(183), H::kCharacter, 'Y', M::kAlt},
+    {nullptr, code(173), H::kCharacter, 'Z', M::kAlt},
+    {nullptr, code(166), H::kCharacter, '+', M::kAlt},
+    {nullptr, code(220), H::kCharacter, '-', M::kAlt},
+    {nullptr, code(164), H::kCharacter, '@', M::kAlt},
+    {nullptr, code(223), H::kCharacter, '*', M::kAlt},
+    {nullptr, code(168), H::kCharacter, '\\', M::kAlt},  // pound
+    {nullptr, code(222), H::kCharacter, '^', M::kAlt},   // up arrow
     {"RVS ON", code(18), H::kCharacter, '9', M::kControl},
     {"RVS OFF", code(146), H::kCharacter, '0', M::kControl},
     // The keys the host keyboard lacks, on the characters with the same ASCII codes.
@@ -156,6 +194,8 @@ std::optional<C64Key> keyForCharacter(char32_t character, bool shifted) {
 }
 
 std::optional<C64Key> keyForHostKey(HostKey host, char32_t character, Modifier modifier) {
+  // With the Commodore key a letter is its key, whichever case the host gives.
+  if (modifier == M::kAlt && character >= 'a' && character <= 'z') character -= 'a' - 'A';
   if (const KeyBinding* exact = findBinding(host, character, modifier)) return exact->key;
   if (host == H::kCharacter) {
     // Ctrl or Alt with a key of no binding types nothing; Shift picks the shifted letter.

@@ -113,8 +113,8 @@ namespace tamo {
 // code, whose STOP test would make the warm start, so the row shows no key during it and
 // shows RUN/STOP again once it has returned, for BASIC's STOP test between statements.
 void Machine::holdStopKeyAtFrameEnd(bool interruptRaised, uint8_t interruptedStack) {
-  const bool keyTaken = mem[cell::kKeyCount] == 0 && pendingKeys.empty();
-  if ((stopShown_ && keyTaken) || --stopHeldFrames == 0) {
+  // Shown and its code taken (BASIC's STOP test empties the buffer): let go at once.
+  if ((stopShown_ && stopKeyTaken_) || --stopHeldFrames == 0) {
     releaseStopKey();
     return;
   }

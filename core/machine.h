@@ -255,6 +255,10 @@ class Machine {
   // Every cycle the processor has spent, with the surplus each line drops: host time
   // follows this count.
   uint64_t spentCycles = 0;
+  // The machine's own time: the line periods it has run at their nominal 39 cycles each,
+  // whatever their passes spent; a frame of 200 lines is 7,800 cycles, 126.3 frames a
+  // second. Host time follows this count, so the jiffy clock keeps the wall clock's pace.
+  uint64_t pacedCycles() const { return linePeriods_ * kCyclesPerLine; }
   Pacer pacer;
   uint64_t instructions = 0;
   // Instructions run through the opcodes the original table lacked (positions 116-151).
@@ -316,6 +320,8 @@ class Machine {
   void holdStopKeyBetweenLines();
   void releaseStopKey();
 
+  // Line periods run, counted whenever the lines of a span are known to have passed.
+  uint64_t linePeriods_ = 0;
   // Lines until the run loop next calls betweenLines, out of a span of lineCheckSpan_.
   uint32_t linesUntilCheck_ = kLinesBetweenHostChecks;
   uint32_t lineCheckSpan_ = kLinesBetweenHostChecks;
@@ -332,6 +338,8 @@ class Machine {
   bool stopAwaitsReturn_ = false;
   uint8_t stopAwaitsStack_ = 0;
   bool stopShown_ = false;
+  // At the frame end under way, before its keys came: the buffer was empty.
+  bool stopKeyTaken_ = false;
   std::optional<uint8_t> columnsBeforeRestore_;
 
   // What a raster line was last drawn from: when it is drawn from the same inputs again,

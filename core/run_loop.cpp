@@ -361,6 +361,9 @@ void Machine::refreshBeforePass() {
 }
 
 void Machine::endFrame() {
+  linePeriods_ += lineCheckSpan_ - linesUntilCheck_;
+  // Looked at before this frame end's keys arrive: a key typed next must not keep it held.
+  stopKeyTaken_ = mem[cell::kKeyCount] == 0 && pendingKeys.empty();
   pumpWindowEvents();
   if (frameskip != 0) {
     --frameskip;
@@ -388,6 +391,7 @@ void Machine::endFrame() {
 // Every kLinesBetweenHostChecks lines of a frame that does not end, and every line while a
 // held RUN/STOP waits for the frame interrupt to return.
 void Machine::betweenLines() {
+  linePeriods_ += lineCheckSpan_;
   linesUntilHostCheck_ -= lineCheckSpan_;
   if (stopAwaitsReturn_) holdStopKeyBetweenLines();
   if (linesUntilHostCheck_ == 0) {
@@ -412,12 +416,12 @@ void Machine::checkHostTime() {
   }
 }
 
-// Waits, taking window events, until host time has caught up with the cycles spent.
+// Waits, taking window events, until host time has caught up with the machine's own time.
 // Returns whether it waited at all.
 bool Machine::paceToHostTime() {
   bool waited = false;
   while (runState == RunState::kRunning) {
-    const int64_t ahead = pacer.nanosecondsAhead(spentCycles, toolkit_.hostNanoseconds());
+    const int64_t ahead = pacer.nanosecondsAhead(pacedCycles(), toolkit_.hostNanoseconds());
     if (ahead <= 0) break;
     toolkit_.waitForEventsFor(ahead);
     waited = true;

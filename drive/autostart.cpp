@@ -31,11 +31,16 @@ std::string hex4(unsigned value) {
 
 }  // namespace
 
-bool planAutostart(Drive& drive, const std::filesystem::path& file, AutostartPlan& plan,
-                   std::string& error) {
-  Drive attached;
-  const bool image = lowerCase(file.extension().string()) == ".d64";
-  if (!(image ? attached.attach(file, error) : attached.attachProgram(file, error))) return false;
+bool namesDiskImage(const std::filesystem::path& file) {
+  return lowerCase(file.extension().string()) == ".d64";
+}
+
+namespace {
+
+// The lines that start the first program of `attached`; with `fromHost`, the program goes
+// into memory by itself and only its start is typed.
+bool planFirstProgram(Drive& attached, const std::filesystem::path& file, bool fromHost,
+                      AutostartPlan& plan, std::string& error) {
   const auto first = attached.firstProgram();
   if (!first) {
     error = file.string() + " holds no program";
@@ -54,22 +59,42 @@ bool planAutostart(Drive& drive, const std::filesystem::path& file, AutostartPla
 
   plan = AutostartPlan{};
   plan.programName = std::string(first->begin(), first->end());
-  const std::string load = "LOAD\"" + pattern + "\",8";
+  const std::string load = fromHost ? "" : "LOAD\"" + pattern + "\",8";
+  const std::string loaded = fromHost ? "" : "\n";
   if (start->basic) {
-    plan.atBasic = load + "\nRUN\n";
+    plan.atBasic = load + loaded + "RUN\n";
   } else {
-    plan.atBasic = load + ",1\nSYS" + std::to_string(start->loadAddress) + "\n";
+    plan.atBasic =
+        load + (fromHost ? "" : ",1\n") + "SYS" + std::to_string(start->loadAddress) + "\n";
   }
   if (!start->basic || start->sysAddress) {
     const uint16_t entry = start->sysAddress ? *start->sysAddress : start->loadAddress;
-    plan.atMonitor = "L \"" + pattern + "\"\nG " + hex4(entry) + "\n";
+    plan.atMonitor = (fromHost ? "" : "L \"" + pattern + "\"\n") + "G " + hex4(entry) + "\n";
   } else {
     plan.monitorRefusal = plan.programName +
                           " is a BASIC program: it starts from BASIC's READY. prompt, not from "
                           "the monitor (the monitor's X goes back to BASIC)";
   }
+  if (fromHost) plan.host = HostProgram{program.bytes, start->basic};
+  return true;
+}
+
+}  // namespace
+
+bool planAutostart(Drive& drive, const std::filesystem::path& file, AutostartPlan& plan,
+                   std::string& error) {
+  Drive attached;
+  const bool image = namesDiskImage(file);
+  if (!(image ? attached.attach(file, error) : attached.attachProgram(file, error))) return false;
+  if (!planFirstProgram(attached, file, false, plan, error)) return false;
   drive.attachMedium(attached.releaseMedium());
   return true;
+}
+
+bool planHostProgram(const std::filesystem::path& file, AutostartPlan& plan, std::string& error) {
+  Drive attached;
+  if (!attached.attachProgram(file, error)) return false;
+  return planFirstProgram(attached, file, true, plan, error);
 }
 
 }  // namespace tamo::drive

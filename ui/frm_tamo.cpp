@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLayout>
@@ -20,9 +21,13 @@
 #include <algorithm>
 #include <iostream>
 
+#include "roms/builtin_roms.h"
 #include "ui/border_box.h"
 #include "ui/key_codes.h"
+#include "ui/menu_keyboard.h"
+#include "ui/remembered_choices.h"
 #include "ui/repeat_key_filter.h"
+#include "ui/settings_store.h"
 #include "ui/vic_display.h"
 
 namespace tamo {
@@ -92,6 +97,11 @@ frmTamo::frmTamo(const WindowOptions& options)
   menu_.windowSizes[windowSize_ - 1]->setChecked(true);
   // Their shortcuts stay live with the menu bar hidden (full screen).
   addActions({menu_.fullScreen, menu_.warpSpeed, menu_.sound});
+  leaveKeyboardToMachine(*menuBar(), *inner_);
+  if (options_.settings != nullptr) {
+    rememberChoices(menu_, *options_.settings);
+    showRecentFiles();
+  }
 
   paceTimer_ = new QTimer(this);
   paceTimer_->setSingleShot(true);
@@ -118,6 +128,11 @@ void frmTamo::connectMenu() {
     startFile(askPath("Load Program", "Program files (*.prg *.PRG);;All files (*)", false));
   });
   connect(menu_.attachFolder, &QAction::triggered, this, [this] { attachFolder(); });
+  connect(menu_.romFolder, &QAction::triggered, this, [this] { chooseRomFolder(); });
+  connect(menu_.builtInRoms, &QAction::triggered, this, [this] {
+    if (options_.settings != nullptr) options_.settings->remove(setting::kRomFolder);
+    models_.useRoms(builtinRoms());
+  });
   connect(menu_.detachDrive, &QAction::triggered, this, [this] { drive8_.detach(); });
   connect(menu_.reset, &QAction::triggered, this, [this] { models_.reset(); });
   connect(menu_.warpSpeed, &QAction::toggled, this, [this](bool warp) {
@@ -164,6 +179,11 @@ void frmTamo::connectMenu() {
 QString frmTamo::askPath(const QString& title, const QString& filter, bool folder) {
   QFileDialog dialog(this, title);
   dialog.setObjectName("driveDialog");
+  // Each dialog opens where it was last used.
+  SettingsStore* store = options_.settings;
+  if (store != nullptr && !store->lastFolder(title).isEmpty()) {
+    dialog.setDirectory(store->lastFolder(title));
+  }
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   if (folder) {
@@ -174,7 +194,9 @@ QString frmTamo::askPath(const QString& title, const QString& filter, bool folde
     dialog.setNameFilter(filter);
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().first();
+  const QString picked = dialog.selectedFiles().first();
+  if (store != nullptr) store->setLastFolder(title, folder ? picked : QFileInfo(picked).path());
+  return picked;
 }
 
 void frmTamo::startFile(const QString& path) {
@@ -185,11 +207,38 @@ void frmTamo::startFile(const QString& path) {
     messageBox(error);
     return;
   }
+  // The machine in use starts again, its settings kept, and the program once it is ready.
+  models_.reset();
+  Autostart::forgetScreen(machine_);
   startAtPrompt(plan);
+  if (options_.settings != nullptr) {
+    options_.settings->addRecentFile(QFileInfo(path).absoluteFilePath());
+    showRecentFiles();
+  }
+}
+
+void frmTamo::showRecentFiles() {
+  tamo::showRecentFiles(*menu_.recentFiles, options_.settings->recentFiles(),
+                        [this](const QString& file) { startFile(file); });
 }
 
 void frmTamo::startAtPrompt(const drive::AutostartPlan& plan) {
-  autostart_.emplace(plan.atBasic, plan.atMonitor, plan.monitorRefusal);
+  autostart_.emplace(drive::startAtPrompt(plan, models_.model() == MachineModel::kC64
+                                                    ? c64::kFramesPerSecond
+                                                    : Autostart::kDesignedFramesPerSecond));
+}
+
+// The machine starts again from power-on on the folder's images, which later runs use too.
+void frmTamo::chooseRomFolder() {
+  const QString folder = askPath("ROM Folder", {}, true);
+  if (folder.isEmpty()) return;
+  RomLoadResult loaded = readRomFolder(folder.toStdString());
+  if (!loaded.images) {
+    messageBox(loaded.error);
+    return;
+  }
+  if (options_.settings != nullptr) options_.settings->setText(setting::kRomFolder, folder);
+  models_.useRoms(*loaded.images);
 }
 
 void frmTamo::attachFolder() {
@@ -268,6 +317,7 @@ void frmTamo::showCentred() {
   show();
   // Once shown, the frame the window system adds is known and is centred as well.
   move(pos() + area.center() - frameGeometry().center());
+  if (options_.fullScreen) setFullScreen(true);
 }
 
 void frmTamo::startTimer1() {
@@ -276,6 +326,10 @@ void frmTamo::startTimer1() {
 
 void frmTamo::Timer1_Timer() {
   models_.start();
+  if (options_.skiplevel) machine_.setSkipLevel(*options_.skiplevel);
+  if (machine_.skiplevel < menu_.frameskipLevels.size()) {
+    menu_.frameskipLevels[machine_.skiplevel]->setChecked(true);
+  }
   // With the panel in view, debug mode is on from the first pass, so the panel is live.
   if (options_.debugger) machine_.deb = kTrue;
   Timer1_->stop();
@@ -374,7 +428,14 @@ int64_t frmTamo::hostNanoseconds() {
   return steady + paceSkewNs_;
 }
 
+void frmTamo::showRunState() {
+  if (const auto title = title_.update(machine_.runState == RunState::kHalted)) {
+    setWindowTitle(QString::fromStdString(*title));
+  }
+}
+
 void frmTamo::pumpEvents() {
+  showRunState();
   feedSound();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   if (autostart_) {
@@ -384,6 +445,7 @@ void frmTamo::pumpEvents() {
 
 void frmTamo::waitForEvents() {
   ++eventWaits_;
+  showRunState();
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
@@ -410,6 +472,7 @@ bool frmTamo::messageBoxOfferingStop(const std::string& text) {
 
 // Return answers OK; Esc, which is RUN/STOP in the window, answers Stop where it is offered.
 bool frmTamo::showMessage(const std::string& text, bool offerStop) {
+  showRunState();
   QMessageBox box(QMessageBox::NoIcon, kMessageTitle, QString::fromStdString(text), QMessageBox::Ok,
                   this);
   QPushButton* stop = nullptr;
@@ -432,7 +495,8 @@ void frmTamo::endProgram() {
 }
 
 void frmTamo::setCaption(const std::string& caption) {
-  setWindowTitle(QString::fromStdString(caption));
+  title_.setCaption(caption);
+  showRunState();
 }
 
 void frmTamo::setDisplayForeColour(ToolkitColour colour) {
@@ -466,13 +530,22 @@ bool frmTamo::eventFilter(QObject* watched, QEvent* event) {
   if (watched != windowHandle()) return false;
   if (event->type() == QEvent::KeyPress) {
     KeyPress(static_cast<const QKeyEvent&>(*event));
+    return !keysGoToDebuggerPanel();
   } else if (event->type() == QEvent::KeyRelease) {
     KeyRelease(static_cast<const QKeyEvent&>(*event));
+    return !keysGoToDebuggerPanel();
   } else if (event->type() == QEvent::FocusOut) {
     models_.releaseHeldKeys();  // the releases go to another window
     stopKeyDown_ = false;
   }
-  return false;  // the control with the focus still gets the key
+  return false;
+}
+
+// Every key is the machine's; only a control of the debugger panel with the focus gets the
+// key as well.
+bool frmTamo::keysGoToDebuggerPanel() const {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus != nullptr && debuggerPanel_->isAncestorOf(focus);
 }
 
 void frmTamo::KeyPress(const QKeyEvent& event) {

@@ -10,6 +10,7 @@
 #include "core/autostart.h"
 #include "core/machine.h"
 #include "core/toolkit.h"
+#include "core/window_title.h"
 #include "drive/autostart.h"
 #include "drive/drive.h"
 #include "ui/debugger_panel.h"
@@ -103,7 +104,11 @@ class frmTamo final : public QMainWindow, public Toolkit {
   // A file or folder picked in the drive dialog, or empty when it was cancelled.
   QString askPath(const QString& title, const QString& filter, bool folder);
   void attachFolder();
+  void chooseRomFolder();
   void showProcessorOf(MachineModel model);
+  void showRunState();
+  void showRecentFiles();
+  bool keysGoToDebuggerPanel() const;
   // Brings the hardware model's SID and the audio device in line with the menu.
   void applySound();
   void feedSound();
@@ -124,6 +129,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   DisplayControls display_;
   std::unique_ptr<DebuggerPanel> panel_;
   MenuActions menu_;
+  WindowTitle title_;
   QTimer* Timer1_ = nullptr;
   bool programEnded_ = false;
   bool stopKeyDown_ = false;  // Escape, the RUN/STOP key, is held

@@ -59,12 +59,17 @@ std::vector<C64Key> keysOf(const QKeyEvent& event) {
     if (const auto key = keyForHostKey(*host, 0, modifier)) return {*key};
     return {};
   }
-  // With Ctrl or Alt a digit key types no digit of its own; its key code tells which it is.
-  if ((modifier == Modifier::kControl || modifier == Modifier::kAlt) && event.key() >= Qt::Key_0 &&
-      event.key() <= Qt::Key_9) {
-    const char32_t digit = U'0' + (event.key() - Qt::Key_0);
-    if (const auto key = keyForHostKey(HostKey::kCharacter, digit, modifier)) return {*key};
-    return {};
+  // With Ctrl or Alt a digit or letter key may type no character of its own; its key code
+  // tells which it is.
+  if (modifier == Modifier::kControl || modifier == Modifier::kAlt) {
+    const int code = event.key();
+    std::optional<char32_t> character;
+    if (code >= Qt::Key_0 && code <= Qt::Key_9) character = U'0' + (code - Qt::Key_0);
+    if (code >= Qt::Key_A && code <= Qt::Key_Z) character = U'A' + (code - Qt::Key_A);
+    if (character) {
+      if (const auto key = keyForHostKey(HostKey::kCharacter, *character, modifier)) return {*key};
+      return {};
+    }
   }
   std::vector<C64Key> keys;
   for (const char32_t c : event.text().toUcs4()) {

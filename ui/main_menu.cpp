@@ -30,6 +30,10 @@ MenuActions buildMainMenu(QMenuBar& bar, bool debugItemsEnabled) {
   actions.loadProgram = addItem(*file, "loadProgram", "Load Program...");
   actions.attachFolder = addItem(*file, "attachFolder", "Attach Folder as Drive 8...");
   actions.detachDrive = addItem(*file, "detachDrive", "Detach Drive 8");
+  file->addSeparator();
+  actions.recentFiles = addMenu(*file, "recentFiles", "Recent Files");
+  actions.recentFiles->setEnabled(false);
+  file->addMenu(actions.recentFiles);
   bar.addMenu(file);
 
   QMenu* debug = addMenu(bar, "Debug", "Debug");
@@ -43,6 +47,12 @@ MenuActions buildMainMenu(QMenuBar& bar, bool debugItemsEnabled) {
                              addItem(*frameskip, "fs1", "Every other one"),
                              addItem(*frameskip, "fs2", "Skip 2 show 1"),
                              addItem(*frameskip, "fs3", "Skip 3 show 1")};
+  auto* levels = new QActionGroup(frameskip);
+  for (QAction* level : actions.frameskipLevels) {
+    level->setCheckable(true);
+    levels->addAction(level);
+  }
+  actions.frameskipLevels[3]->setChecked(true);  // the start-up's level
   video->addMenu(frameskip);
   QMenu* windowSize = addMenu(*video, "windowSize", "Window Size");
   auto* sizes = new QActionGroup(windowSize);
@@ -64,12 +74,16 @@ MenuActions buildMainMenu(QMenuBar& bar, bool debugItemsEnabled) {
   actions.reset = addItem(*actions.machine, "machineReset", "Reset");
   actions.warpSpeed = addItem(*actions.machine, "warpSpeed", "Warp Speed");
   actions.warpSpeed->setCheckable(true);
-  actions.warpSpeed->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));
+  // The window's shortcuts leave Alt to the Commodore key.
+  actions.warpSpeed->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
   actions.machine->addSeparator();
   actions.exactProcessor = addItem(*actions.machine, "exact6510", "Exact 6510 Processor");
   actions.exactProcessor->setCheckable(true);
   actions.c64Hardware = addItem(*actions.machine, "c64Hardware", "C64 Hardware");
   actions.c64Hardware->setCheckable(true);
+  actions.machine->addSeparator();
+  actions.romFolder = addItem(*actions.machine, "romFolder", "ROM Folder...");
+  actions.builtInRoms = addItem(*actions.machine, "builtInRoms", "Built-in ROM Set");
   actions.machine->addSeparator();
   actions.sound = addItem(*actions.machine, "sound", "Sound");
   actions.sound->setCheckable(true);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "ui/frm_tamo.h"
+#include "ui/remembered_choices.h"
+#include "ui/settings_store.h"
 
 namespace tamo {
 namespace {
@@ -47,14 +49,28 @@ std::string windowUnavailableReason() {
 }
 
 int runWindow(int& argc, char** argv, const RomImages& roms, const WindowOptions& options,
-              int noDisplayStatus, drive::Drive& drive8,
+              const GivenOptions& given, int noDisplayStatus, drive::Drive& drive8,
               const std::optional<drive::AutostartPlan>& autostart) {
   noDisplayExitStatus = noDisplayStatus;
   previousHandler = qInstallMessageHandler(startUpMessages);
   QApplication application(argc, argv);
   qInstallMessageHandler(previousHandler);
-  auto window = std::make_unique<frmTamo>(options);
-  window->Form_Load(roms);
+  SettingsStore settings;
+  WindowOptions chosen = withStoredChoices(options, given, settings);
+  chosen.settings = &settings;
+  RomImages images = roms;
+  if (const QString folder = storedRomFolder(given, settings); !folder.isEmpty()) {
+    RomLoadResult stored = readRomFolder(folder.toStdString());
+    if (stored.images) {
+      images = std::move(*stored.images);
+    } else {
+      std::fprintf(
+          stderr, "tamo: the ROM folder chosen before cannot be used (%s); the built-in set runs\n",
+          stored.error.c_str());
+    }
+  }
+  auto window = std::make_unique<frmTamo>(chosen);
+  window->Form_Load(images);
   window->drive8().attachMedium(drive8.releaseMedium());
   if (autostart) window->startAtPrompt(*autostart);
   window->showCentred();

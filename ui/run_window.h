@@ -12,13 +12,28 @@
 
 namespace tamo {
 
+class SettingsStore;
+
 struct WindowOptions {
   bool debugger = false;
   bool warp = false;  // start at warp speed instead of real time
   int zoom = 1;       // the window's size factor, 1 to 3
   Processor processor = Processor::kTable;
   MachineModel machine = MachineModel::kDesigned;
+  bool fullScreen = false;
+  std::optional<uint8_t> skiplevel = std::nullopt;  // none: the start-up's
+  // Where the user's choices are kept; none: nothing is remembered (tests).
+  SettingsStore* settings = nullptr;
   c64::SidModel sid = c64::SidModel::k6581;
+};
+
+// The window options the command line gave: they override what is stored, for this run only.
+struct GivenOptions {
+  bool machine = false;
+  bool processor = false;
+  bool romFolder = false;
+  bool zoom = false;
+  bool warp = false;
 };
 
 // Empty when a window can be tried; otherwise why not (no display named at all). Checked
@@ -28,8 +43,11 @@ std::string windowUnavailableReason();
 // Opens the window and runs until it is closed. When the toolkit finds no display it can
 // use, the process ends with `noDisplayStatus` and a message instead of an abort. The window
 // takes over what `drive8` holds, and starts `autostart` at the prompt.
+// The user's choices made in an earlier run (machine model, processor, ROM folder, window
+// size, full screen, warp speed, frameskip level) take the place of the options the command
+// line did not give, and new choices are kept.
 int runWindow(int& argc, char** argv, const RomImages& roms, const WindowOptions& options,
-              int noDisplayStatus, drive::Drive& drive8,
+              const GivenOptions& given, int noDisplayStatus, drive::Drive& drive8,
               const std::optional<drive::AutostartPlan>& autostart);
 
 }  // namespace tamo

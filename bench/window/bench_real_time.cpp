@@ -28,14 +28,14 @@ void BM_RealTimeAtThePrompt(benchmark::State& state) {
   m.start();
   if (debugMode) m.deb = tamo::kTrue;
   m.runFrames(50);  // past start-up, at the prompt
-  const uint64_t cyclesBefore = m.spentCycles;
+  const uint64_t cyclesBefore = m.pacedCycles();
   const double cpuBefore = processCpuSeconds();
   const auto wallBefore = std::chrono::steady_clock::now();
   for (auto _ : state) m.runFrames(100);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
   const double emulated =
-      static_cast<double>(m.spentCycles - cyclesBefore) / tamo::Pacer::kPalCyclesPerSecond;
+      static_cast<double>(m.pacedCycles() - cyclesBefore) / tamo::Pacer::kPalCyclesPerSecond;
   state.counters["cpu % of a core"] = 100 * (processCpuSeconds() - cpuBefore) / wall;
   state.counters["emulated s per s"] = emulated / wall;
 }

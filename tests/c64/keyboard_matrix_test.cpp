@@ -41,6 +41,10 @@ const CombinationCase kCombinationCases[] = {
     {18, {4, 0}, Modifier::kControl},
     {146, {4, 3}, Modifier::kControl},    // RVS on, off
     {129, {7, 0}, Modifier::kCommodore},  // orange: C=+1
+    {176, {1, 2}, Modifier::kCommodore},  // C=+A
+    {173, {1, 4}, Modifier::kCommodore},  // C=+Z
+    {171, {7, 6}, Modifier::kCommodore},  // C=+Q
+    {168, {6, 0}, Modifier::kCommodore},  // C=+pound
     {92, {6, 0}, Modifier::kNone},
     {94, {6, 6}, Modifier::kNone},  // pound, up arrow
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/screen_text.h"
 #include "tests/support/machine_fixture.h"
 
 namespace tamo::test {
@@ -63,20 +64,73 @@ TEST_F(AutostartTest, WaitsForTheCursorOnAnEmptyRowOfTheWaitingEditor) {
   }
 }
 
-// Debug mode pumps events before every pass: the wait for a prompt counts frames, not calls.
-TEST_F(AutostartTest, WaitsForThePromptByFramesAndThenGivesUp) {
-  Autostart start("RUN\n", "", "");
-  for (int call = 0; call < 10000; ++call) start.onFrameEnd(m);
-  EXPECT_FALSE(start.finished());
-  EXPECT_TRUE(toolkit.messages.empty());
-  for (int frame = 0; frame < 3000; ++frame) {
+// Debug mode pumps events before every pass: the wait for a prompt counts frames, not calls,
+// ten seconds of the machine's frames.
+TEST_F(AutostartTest, WaitsTenSecondsOfFramesForThePromptAndThenGivesUp) {
+  struct Case {
+    double framesPerSecond;
+    int frames;
+  };
+  for (const Case c : {Case{Autostart::kDesignedFramesPerSecond, 1264}, Case{50.125, 502}}) {
+    SCOPED_TRACE(c.frames);
+    toolkit.messages.clear();
+    Autostart start("RUN\n", "", "", c.framesPerSecond);
+    for (int call = 0; call < 10000; ++call) start.onFrameEnd(m);
+    for (int frame = 2; frame < c.frames; ++frame) {  // the calls above counted one
+      ++m.frameEnds;
+      start.onFrameEnd(m);
+    }
+    EXPECT_FALSE(start.finished());
+    EXPECT_TRUE(toolkit.messages.empty());
     ++m.frameEnds;
     start.onFrameEnd(m);
+    EXPECT_TRUE(start.finished());
+    EXPECT_TRUE(start.failed());
+    EXPECT_EQ(typedKeys(), 0u);
+    EXPECT_EQ(toolkit.messages, std::vector<std::string>{
+                                    "The machine showed no prompt within 10 seconds; the program "
+                                    "was not started"});
   }
-  EXPECT_TRUE(start.finished());
-  EXPECT_EQ(typedKeys(), 0u);
-  EXPECT_EQ(toolkit.messages,
-            std::vector<std::string>{"The machine showed no prompt; the program was not started"});
+}
+
+// After a reset the old screen's READY. is no prompt: the screen is blanked until the KERNAL
+// prints its own.
+TEST_F(AutostartTest, AfterAResetTheOldPromptIsForgotten) {
+  showRow(3, "READY.");
+  Autostart::forgetScreen(m);
+  Autostart start("RUN\n", "", "");
+  ++m.frameEnds;
+  start.onFrameEnd(m);
+  EXPECT_FALSE(start.finished());
+  EXPECT_EQ(screenRow(m, 3), std::string(40, ' '));
+}
+
+// A program from its host file goes into memory at the prompt: BASIC at the start of BASIC,
+// its lines linked for their new place and the variables after it; machine code at its own
+// address. Only the start is typed.
+TEST_F(AutostartTest, AHostProgramGoesIntoMemoryAndOnlyItsStartIsTyped) {
+  showRow(3, "READY.");
+  m.mem[0x2B] = 0x01;  // BASIC starts at $0801
+  m.mem[0x2C] = 0x08;
+  // 10 PRINT, saved from $1C01 with a stale link: relinked at $0801.
+  const std::vector<uint8_t> basic = {0x01, 0x1C, 0x09, 0x1C, 0x0A, 0x00, 0x99, 0x00, 0x00, 0x00};
+  Autostart runBasic("RUN\n", "", "", Autostart::kDesignedFramesPerSecond, {basic, true});
+  ++m.frameEnds;
+  runBasic.onFrameEnd(m);
+  ASSERT_TRUE(runBasic.finished());
+  EXPECT_EQ(typedKeys(), 4u);
+  const std::vector<uint8_t> program(m.mem.begin() + 0x0801, m.mem.begin() + 0x0809);
+  EXPECT_EQ(program, (std::vector<uint8_t>{0x07, 0x08, 0x0A, 0x00, 0x99, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(m.mem[0x2D] | m.mem[0x2E] << 8, 0x0809);
+  EXPECT_EQ(m.mem[0xAE] | m.mem[0xAF] << 8, 0x0809);
+
+  const std::vector<uint8_t> code = {0x00, 0xC0, 0xEE, 0x20, 0xD0, 0x60};
+  Autostart runCode("SYS49152\n", "", "", Autostart::kDesignedFramesPerSecond, {code, false});
+  ++m.frameEnds;
+  runCode.onFrameEnd(m);
+  EXPECT_EQ(std::vector<uint8_t>(m.mem.begin() + 0xC000, m.mem.begin() + 0xC004),
+            (std::vector<uint8_t>{0xEE, 0x20, 0xD0, 0x60}));
+  EXPECT_EQ(m.mem[0x2D] | m.mem[0x2E] << 8, 0x0809) << "machine code leaves BASIC's pointers";
 }
 
 TEST_F(AutostartTest, AtTheMonitorsPromptTypesItsLinesOrRefuses) {

@@ -82,16 +82,17 @@ TEST(KeyMap, HostKeysWithModifiersGiveTheC64sCodes) {
       {H::kDown, 0, M::kNone, typing(17)},
       {H::kUp, 0, M::kNone, typing(145)},
       {H::kRight, 0, M::kNone, typing(29)},
-      {H::kLeft, 0, M::kShift, typing(157)},
-      // The host's four arrows each move one way, with Shift or without.
-      {H::kDown, 0, M::kShift, typing(17)},
-      {H::kUp, 0, M::kShift, typing(145)},
-      {H::kRight, 0, M::kShift, typing(29)},
+      // Shift reverses a cursor key, as the C64's Shift+CRSR does.
+      {H::kDown, 0, M::kShift, typing(145)},
+      {H::kUp, 0, M::kShift, typing(17)},
+      {H::kRight, 0, M::kShift, typing(157)},
+      {H::kLeft, 0, M::kShift, typing(29)},
       {H::kLeft, 0, M::kNone, typing(157)},
       {H::kCharacter, '9', M::kControl, typing(18)},
       {H::kCharacter, '0', M::kControl, typing(146)},
       {H::kCharacter, 'a', M::kControl, std::nullopt},
-      {H::kCharacter, 'q', M::kAlt, std::nullopt},
+      {H::kCharacter, 'q', M::kAlt, typing(171)},
+      {H::kCharacter, '[', M::kAlt, std::nullopt},
   };
   for (const HostCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "host key " << static_cast<int>(c.host) << " character "
@@ -108,6 +109,23 @@ TEST(KeyMap, CtrlAndAltWithTheDigitsGiveTheSixteenColours) {
     SCOPED_TRACE(digit);
     EXPECT_EQ(keyForHostKey(H::kCharacter, U'0' + digit, M::kControl), typing(ctrl[digit - 1]));
     EXPECT_EQ(keyForHostKey(H::kCharacter, U'0' + digit, M::kAlt), typing(alt[digit - 1]));
+  }
+}
+
+TEST(KeyMap, TheCommodoreKeyWithALetterGivesTheGraphicsOnItsKeycap) {
+  // The C64's codes for C=+A to C=+Z, and for C= with + - @ * pound and up arrow.
+  const uint8_t letters[] = {176, 191, 188, 172, 177, 187, 165, 180, 162, 181, 161, 182, 167,
+                             170, 185, 175, 171, 178, 174, 163, 184, 190, 179, 189, 183, 173};
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    SCOPED_TRACE(letter);
+    const uint8_t expected = letters[letter - 'A'];
+    EXPECT_EQ(keyForHostKey(H::kCharacter, letter, M::kAlt), typing(expected));
+    EXPECT_EQ(keyForHostKey(H::kCharacter, letter - 'A' + 'a', M::kAlt), typing(expected));
+  }
+  const std::pair<char, uint8_t> signs[] = {{'+', 166}, {'-', 220},  {'@', 164},
+                                            {'*', 223}, {'\\', 168}, {'^', 222}};
+  for (const auto& [sign, expected] : signs) {
+    EXPECT_EQ(keyForHostKey(H::kCharacter, sign, M::kAlt), typing(expected)) << sign;
   }
 }
 

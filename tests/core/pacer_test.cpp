@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "roms/builtin_roms.h"
 #include "tests/support/machine_fixture.h"
 
 namespace tamo::test {
@@ -76,6 +77,11 @@ void placeLineResetLoop(Machine& m) {
   m.PC = kCodeAt;
 }
 
+// The KERNAL's jiffy clock, $A0-$A2, high byte first.
+uint32_t jiffyClock(const Machine& m) {
+  return static_cast<uint32_t>(m.mem[0xA0] << 16 | m.mem[0xA1] << 8 | m.mem[0xA2]);
+}
+
 // One machine from blank ROM images with the given code, run at a given pace.
 struct PacedRun {
   struct Settings {
@@ -94,7 +100,7 @@ struct PacedRun {
     settings.place(m);
     m.setRealTime(settings.realTime);
     m.runFrames(1, settings.instructionLimit);
-    cyclesAtFirstFrameEnd = m.spentCycles;
+    cyclesAtFirstFrameEnd = m.pacedCycles();
     if (settings.frames > 1) m.runFrames(settings.frames - 1, settings.instructionLimit);
   }
 
@@ -122,19 +128,52 @@ int64_t firstDifference(const PacedRun& a, const PacedRun& b) {
   return at == x.end() ? -1 : at - x.begin();
 }
 
-TEST(PacedRunTest, RealTimeWaitsForEveryCycleSpentAndChangesNoResult) {
-  const PacedRun warp({.place = placeCountingCode});
-  const PacedRun paced({.place = placeCountingCode, .realTime = true});
-  EXPECT_EQ(firstDifference(warp, paced), -1);
-  EXPECT_EQ(warp.toolkit.paceWaits, 0) << "warp speed never waits";
-  EXPECT_EQ(paced.toolkit.paceWaits, 249);
-  const Machine& m = *paced.machine;
-  EXPECT_EQ(paced.toolkit.waitedNs,
-            static_cast<int64_t>((m.spentCycles - paced.cyclesAtFirstFrameEnd) * kSecondNs /
-                                 kSecondCycles));
-  std::printf("250 frame ends: %llu cycles, %.3f s in real time\n",
-              static_cast<unsigned long long>(m.spentCycles),
-              static_cast<double>(m.spentCycles) / kSecondCycles);
+// INC abs (6) then JMP (3) every pass: each line overshoots its 39 cycles and drops the rest.
+void placeOvershootingLoop(Machine& m) {
+  placeCountingCode(m);
+  m.Iflag = 1;
+}
+
+TEST(PacedRunTest, RealTimeWaitsForTheNominalFrameAndChangesNoResult) {
+  // However many cycles the passes spend, a frame is 200 lines of 39 cycles in host time:
+  // 7,800 cycles, 126.3 frames a second.
+  for (void (*place)(Machine&) : {placeCountingCode, placeOvershootingLoop}) {
+    const PacedRun warp({.place = place});
+    const PacedRun paced({.place = place, .realTime = true});
+    EXPECT_EQ(firstDifference(warp, paced), -1);
+    EXPECT_EQ(warp.toolkit.paceWaits, 0) << "warp speed never waits";
+    EXPECT_EQ(paced.toolkit.paceWaits, 249);
+    const Machine& m = *paced.machine;
+    EXPECT_EQ(m.pacedCycles(), 250u * 7'800);
+    EXPECT_GT(m.spentCycles, m.pacedCycles()) << "the passes overshoot their lines";
+    EXPECT_EQ(paced.toolkit.waitedNs,
+              static_cast<int64_t>(249 * 7'800 * kSecondNs / kSecondCycles));
+    std::printf(
+        "250 frame ends: %llu cycles spent, paced as %llu: %.3f s in real time, "
+        "%.2f frames a second\n",
+        static_cast<unsigned long long>(m.spentCycles),
+        static_cast<unsigned long long>(m.pacedCycles()),
+        static_cast<double>(m.pacedCycles()) / kSecondCycles,
+        250.0 * kSecondCycles / static_cast<double>(m.pacedCycles()));
+  }
+}
+
+TEST(PacedRunTest, TheJiffyClockKeepsTheHostClocksPace) {
+  // 1,264 frames of the built-in ROM set's BASIC: their frame interrupts count 600 jiffies,
+  // ten seconds, and the fake host clock has moved on ten seconds as well.
+  RecordingToolkit toolkit;
+  auto machine = std::make_unique<Machine>(toolkit);
+  machine->load(builtinRoms());
+  machine->start();
+  machine->setRealTime(true);
+  machine->runFrames(1);
+  const uint32_t jiffiesBefore = jiffyClock(*machine);
+  machine->runFrames(1'264);
+  const double hostSeconds = static_cast<double>(toolkit.waitedNs) / kSecondNs;
+  const double jiffySeconds = (jiffyClock(*machine) - jiffiesBefore) / 60.0;
+  std::printf("1,264 frames: %.3f s of jiffies, %.3f s of host time\n", jiffySeconds, hostSeconds);
+  EXPECT_NEAR(hostSeconds, 10.0, 0.01);
+  EXPECT_NEAR(jiffySeconds, hostSeconds, 0.05);
 }
 
 TEST(PacedRunTest, AFrameThatNeverEndsStillTakesEventsEvery20Milliseconds) {
@@ -162,9 +201,9 @@ TEST(PacedRunTest, AFrameThatNeverEndsIsPacedInRealTime) {
   EXPECT_GT(run.toolkit.paceWaits, 10);
   // Host time is looked at every 256 lines (of at most 45 cycles here), the first look only
   // starts the count: at most twice that is not waited for.
-  const auto due = static_cast<int64_t>(run.machine->spentCycles * kSecondNs / kSecondCycles);
+  const auto due = static_cast<int64_t>(run.machine->pacedCycles() * kSecondNs / kSecondCycles);
   EXPECT_LE(due - run.toolkit.waitedNs,
-            2 * 256 * 45 * kSecondNs / static_cast<int64_t>(kSecondCycles));
+            2 * 256 * 39 * kSecondNs / static_cast<int64_t>(kSecondCycles));
 }
 
 class PacedRunStateTest : public MachineTest {};

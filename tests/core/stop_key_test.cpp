@@ -59,6 +59,18 @@ TEST_F(StopKeyTest, StopBreaksTheProgramWithoutTheWarmStart) {
   EXPECT_EQ(m.mem[kLoopCount], counted) << "the loop stays stopped";
 }
 
+// Keys typed right after RUN/STOP, one a frame end as --type types them: the key is let go
+// as soon as the program has taken it, so the next command does not find it held.
+TEST_F(StopKeyTest, KeysTypedAfterStopDoNotKeepItHeld) {
+  pressAtNextFrameEnd(kStop);
+  toolkit.onEvents = [this] { m.pressKey(C64Key::typing('L')); };
+  m.runFrames(2);
+  EXPECT_EQ(m.mem[kBreakMark], 1);
+  EXPECT_EQ(m.stopHeldFrames, 0) << "held while keys came after it";
+  EXPECT_NE(m.mem[cell::kStopKeyRow], 0x7F);
+  toolkit.onEvents = nullptr;
+}
+
 TEST_F(StopKeyTest, StopPutsItsCodeIntoTheKeyboardBuffer) {
   placeCode(m, kEmptiesBuffer, {0xEA, 0xEA});  // NOP NOP: the buffer is kept
   pressAtNextFrameEnd(kStop);

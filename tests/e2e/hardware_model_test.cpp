@@ -94,8 +94,9 @@ TEST(HardwareModel, ARasterInterruptShowsTwoBorderColoursInOneFrame) {
   const QImage image(QString::fromStdString(shot));
   ASSERT_FALSE(image.isNull());
   const QRgb black = qRgb(0, 0, 0);
-  // Box rows stand for raster lines: the picture's 208 rows from row 24 for lines 51-250.
-  auto rowOfLine = [](int line) { return 24 + (line - 51) * 208 / 200; };
+  // Box rows stand for raster lines at 1:1: the picture's 200 rows from row 24 for lines
+  // 51-250.
+  auto rowOfLine = [](int line) { return 24 + (line - 51); };
   EXPECT_EQ(image.pixel(2, 5), black);
   EXPECT_EQ(image.pixel(2, rowOfLine(99)), black);
   const QRgb split = image.pixel(2, rowOfLine(100) + 1);
@@ -147,7 +148,7 @@ TEST(HardwareModel, TheStatePrintsTheRasterLineOfTheVideoChip) {
                                   "--max-instructions", "3000", "--dump-state"});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out.find("LINE=0 "), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("FRAMES=0\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("FRAMES=0 INSTRUCTIONS=3000\n"), std::string::npos) << run.out;
 }
 
 TEST(HardwareModel, AJammedProcessorEndsTheRunWithItsMessage) {

@@ -148,22 +148,54 @@ TEST_F(DriveMenuTest, DroppedProgramsAndImagesStartOtherFilesAreRefused) {
   EXPECT_EQ(window.drive8().description(), (folder.path() / "disk.d64").string());
 }
 
+// LDA #'O', JSR $FFD2, LDA #'K', JSR $FFD2, RTS at $C000.
+void writeOkProgram(TempFolder& folder) {
+  folder.write("ok.prg",
+               {0x00, 0xC0, 0xA9, 'O', 0x20, 0xD2, 0xFF, 0xA9, 'K', 0x20, 0xD2, 0xFF, 0x60});
+}
+
+std::string screenText(frmTamo& window) {
+  std::string screen;
+  for (int row = 0; row < kTextRows; ++row) screen += screenRow(window.machine(), row) + "\n";
+  return screen;
+}
+
 // The whole way with the built-in ROM set: the dropped program is loaded and run.
 TEST(DriveWindow, DroppedProgramRunsOnTheBuiltInRoms) {
   TempFolder folder;
-  // LDA #'O', JSR $FFD2, LDA #'K', JSR $FFD2, RTS at $C000.
-  folder.write("ok.prg",
-               {0x00, 0xC0, 0xA9, 'O', 0x20, 0xD2, 0xFF, 0xA9, 'K', 0x20, 0xD2, 0xFF, 0x60});
+  writeOkProgram(folder);
   frmTamo window;
   window.Form_Load(builtinRoms());
   window.machine().start();
   window.startFile(qPath(folder.path() / "ok.prg"));
   window.machine().runFrames(200);
   EXPECT_FALSE(window.autostartPending());
-  std::string screen;
-  for (int row = 0; row < kTextRows; ++row) screen += screenRow(window.machine(), row) + "\n";
+  const std::string screen = screenText(window);
   EXPECT_NE(screen.find("SYS49152"), std::string::npos) << screen;
   EXPECT_NE(screen.find("\nOK "), std::string::npos) << screen;
+}
+
+// A program started while another runs, or with the screen cleared: the machine in use is
+// reset, its settings kept, and the program starts at the new prompt.
+TEST(DriveWindow, LoadingWhileAProgramRunsResetsTheMachineFirst) {
+  TempFolder folder;
+  writeOkProgram(folder);
+  for (const MachineModel model : {MachineModel::kDesigned, MachineModel::kC64}) {
+    SCOPED_TRACE(static_cast<int>(model));
+    frmTamo window(WindowOptions{.machine = model});
+    window.Form_Load(builtinRoms());
+    window.models().start();
+    window.machine().setSkipLevel(1);
+    window.models().runFrames(150);
+    window.models().typeText("10 PRINT \"{CLR}\";:GOTO 10\nRUN\n");
+    window.models().runFrames(150);
+    window.startFile(qPath(folder.path() / "ok.prg"));
+    window.models().runFrames(600);
+    EXPECT_FALSE(window.autostartPending());
+    const std::string screen = screenText(window);
+    EXPECT_NE(screen.find("\nOK "), std::string::npos) << screen;
+    EXPECT_EQ(window.machine().skiplevel, 1) << "the settings stay";
+  }
 }
 
 }  // namespace

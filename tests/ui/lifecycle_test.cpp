@@ -132,13 +132,20 @@ TEST_F(BrkStormTest, StopLeavesTheStormAndTheResetKeyStartsItAgain) {
   MessageBoxAnswerer answerer;
   answerer.answerStop = [&] { return answerer.seen.size() == 3 || answerer.seen.size() == 5; };
   uint64_t waitsWhileHalted = 0;
+  QString titleBefore;
+  QString titleHalted;
+  QString titleAfterReset;
   answerer.afterAnswer = [&] {
+    if (answerer.seen.size() == 1) titleBefore = window.windowTitle();
     if (answerer.seen.size() == 3) {
       QTimer::singleShot(100, &window, [&] {
         waitsWhileHalted = window.eventWaits();
+        titleHalted = window.windowTitle();
         EXPECT_EQ(m.runState, RunState::kHalted);
         control<QAction>("machineReset")->trigger();
       });
+    } else if (answerer.seen.size() == 4) {
+      titleAfterReset = window.windowTitle();
     } else if (answerer.seen.size() == 5) {
       QTimer::singleShot(50, &window, &QWidget::close);
     }
@@ -153,6 +160,10 @@ TEST_F(BrkStormTest, StopLeavesTheStormAndTheResetKeyStartsItAgain) {
   }
   EXPECT_LT(waitsWhileHalted, 20u) << "a stopped machine must block, not spin";
   EXPECT_EQ(m.runState, RunState::kEnded);
+  // The title says the machine is halted until the reset.
+  EXPECT_FALSE(titleBefore.isEmpty());
+  EXPECT_EQ(titleHalted, titleBefore + " - halted");
+  EXPECT_EQ(titleAfterReset, titleBefore);
 }
 
 // LDA #0, STA $D012, JMP back: no frame ever ends, yet the window takes its events, so the

@@ -42,6 +42,8 @@ std::vector<MenuLine> expectedTree(bool debugItemsEnabled) {
       {1, "loadProgram", "Load Program...", true},
       {1, "attachFolder", "Attach Folder as Drive 8...", true},
       {1, "detachDrive", "Detach Drive 8", true},
+      {1, "", "", true},                          // separator
+      {1, "recentFiles", "Recent Files", false},  // until a file is started
       {0, "Debug", "Debug", true},
       {1, "On", "Debug Mode On", debugItemsEnabled},
       {1, "Off", "Debug Mode Off", debugItemsEnabled},
@@ -62,6 +64,9 @@ std::vector<MenuLine> expectedTree(bool debugItemsEnabled) {
       {1, "", "", true},  // separator
       {1, "exact6510", "Exact 6510 Processor", true},
       {1, "c64Hardware", "C64 Hardware", true},
+      {1, "", "", true},  // separator
+      {1, "romFolder", "ROM Folder...", true},
+      {1, "builtInRoms", "Built-in ROM Set", true},
       {1, "", "", true},  // separator
       {1, "sound", "Sound", true},
       {1, "sidModel", "SID Model", true},
@@ -109,10 +114,10 @@ TEST_F(MenuTest, ResetDoesWhatTheResetKeyDoes) {
   EXPECT_EQ(m.mem[cell::kKeyBuffer], kResetKey);
 }
 
-TEST_F(MenuTest, WarpSpeedIsCheckableOnAltWAndOffAtStart) {
+TEST_F(MenuTest, WarpSpeedIsCheckableOnCtrlShiftWAndOffAtStart) {
   auto* warp = control<QAction>("warpSpeed");
   EXPECT_TRUE(warp->isCheckable());
-  EXPECT_EQ(warp->shortcut(), QKeySequence(Qt::ALT | Qt::Key_W));
+  EXPECT_EQ(warp->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
   EXPECT_FALSE(warp->isChecked());
   EXPECT_TRUE(m.realTime()) << "the window runs in real time by default";
   warp->trigger();

@@ -48,8 +48,10 @@ TEST(XvfbDrive, LoadD64FromTheMenuStartsTheFirstProgram) {
               static_cast<std::streamsize>(disk.bytes().size()));
   }
 
+  std::filesystem::remove_all(folder / "config");  // no choices left from an earlier run
   ChildProcess tamo({TAMO_EXECUTABLE}, x.display(), folder / "tamo.log",
-                    {{"LSAN_OPTIONS", "suppressions=" TAMO_LSAN_SUPPRESSIONS}});
+                    {{"LSAN_OPTIONS", "suppressions=" TAMO_LSAN_SUPPRESSIONS},
+                     {"XDG_CONFIG_HOME", (folder / "config").string()}});
   const auto window = x.findWindow(kBuiltInCaption, true, 20s);
   ASSERT_TRUE(window) << "no window with the built-in ROM set's caption";
   std::this_thread::sleep_for(500ms);  // the monitor's prompt

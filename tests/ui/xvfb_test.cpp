@@ -56,6 +56,7 @@ class XvfbTest : public ::testing::Test {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     folder = std::filesystem::path(TAMO_SHOT_DIR) / name;
     std::filesystem::create_directories(folder / "roms");
+    std::filesystem::remove_all(folder / "config");  // no choices left from an earlier run
   }
 
   // The program with `arguments`, on the fixture ROM set of `resetCode`.
@@ -70,9 +71,9 @@ class XvfbTest : public ::testing::Test {
 
   void launchProgram(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), TAMO_EXECUTABLE);
-    tamo.emplace(
-        arguments, x.display(), folder / "tamo.log",
-        ChildProcess::Environment{{"LSAN_OPTIONS", "suppressions=" TAMO_LSAN_SUPPRESSIONS}});
+    tamo.emplace(arguments, x.display(), folder / "tamo.log",
+                 ChildProcess::Environment{{"LSAN_OPTIONS", "suppressions=" TAMO_LSAN_SUPPRESSIONS},
+                                           {"XDG_CONFIG_HOME", (folder / "config").string()}});
   }
 
   void startTamo(const std::vector<uint8_t>& resetCode, std::vector<std::string> arguments = {}) {
@@ -526,6 +527,108 @@ TEST_F(XvfbTest, TheHardwareModelTakesFastTypingWholeAndInColour) {
   EXPECT_GT(pixelsInCell(shot, at, 1, 10, kRed), 0) << "no 2 answered";
   EXPECT_EQ(pixelsInCell(shot, at, 4, 10, kRed), 0) << "an error instead of the answer";
   EXPECT_GT(pixelsInCell(shot, at, 0, 11, kRed), 0) << "no READY. after the answer";
+  closeAndExpectExit(mainWindow);
+}
+
+}  // namespace
+}  // namespace tamo::test
+
+namespace tamo::test {
+namespace {
+
+// Pixels of `colour` in a screenshot: the border box alone has over 20,000.
+int pixelsOf(const QImage& image, uint32_t colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += rgbAt(image, {x, y}) == colour;
+  }
+  return count;
+}
+
+// A menu closed with Esc leaves no menu holding the keyboard, and Alt alone opens none: a
+// line typed after each arrives whole at BASIC (its POKE colours the border) and no menu or
+// dialog opens, however the menu was opened (the mouse, or F10 and the arrow keys).
+TEST_F(XvfbTest, MenusClosedByEscLeaveTheKeyboardToTheMachine) {
+  launchProgram({});
+  const auto found = x.findWindow("^Tamo Emu, Rom Revision", true, 20s);
+  ASSERT_TRUE(found) << "no main window";
+  mainWindow = *found;
+  std::this_thread::sleep_for(1500ms);  // at BASIC's prompt
+  x.run("xdotool windowfocus --sync " + mainWindow);
+  struct Step {
+    const char* name;
+    std::vector<std::string> keys;  // xdotool commands before the line is typed
+    const char* colour;             // the border colour the line pokes
+    uint32_t rgb;
+  };
+  const Step steps[] = {
+      {"File by mouse, Esc",
+       {"mousemove --window " + mainWindow + " 15 10 click 1", "key Escape"},
+       "2",
+       0xEE0000},
+      {"Machine by F10 and an arrow, Esc", {"key F10", "key Left", "key Escape"}, "7", 0xFCFC00},
+      {"Alt alone, then Space", {"key alt", "key space"}, "4", 0xA800A8},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (const std::string& command : step.keys) {
+      x.run("xdotool " + command);
+      std::this_thread::sleep_for(300ms);
+    }
+    x.run(std::string("xdotool type --delay 60 'poke 53280,") + step.colour + "'");
+    x.run("xdotool key Return");
+    int shown = 0;
+    for (int attempt = 0; attempt < 25 && shown < 20'000; ++attempt) {
+      std::this_thread::sleep_for(200ms);
+      shown = pixelsOf(screenshot(std::string("border") + step.colour), step.rgb);
+    }
+    EXPECT_GE(shown, 20'000) << "the typed line did not reach BASIC whole";
+    EXPECT_TRUE(x.visibleWindows("Load D64|Load Program").empty()) << "a menu item was chosen";
+  }
+  EXPECT_EQ(tamo->waitForExit(100ms), std::nullopt) << "the program ended";
+  closeAndExpectExit(mainWindow);
+}
+
+// Choices made in the menus come back in the next run: warp speed (Ctrl+Shift+W) and the
+// window at twice its size; a --zoom given for a run wins for that run and is not stored.
+TEST_F(XvfbTest, TheNextRunRemembersTheMenuChoices) {
+  auto windowWidth = [&] {
+    const std::string geometry = x.run("xdotool getwindowgeometry --shell " + mainWindow);
+    const size_t at = geometry.find("WIDTH=");
+    return at == std::string::npos ? 0 : std::stoi(geometry.substr(at + 6));
+  };
+  launchProgram({});
+  mainWindow = x.findWindow("^Tamo Emu, Rom Revision", true, 20s).value_or("");
+  ASSERT_FALSE(mainWindow.empty());
+  const int designWidth = windowWidth();
+  x.run("xdotool windowfocus --sync " + mainWindow);
+  // Ctrl+Shift+W, then F10 to the "Window Size" entry's "2x".
+  for (const char* keys :
+       {"ctrl+shift+w", "F10", "Right", "Right", "Down", "Right", "Down", "Return"}) {
+    x.run(std::string("xdotool key ") + keys);
+    std::this_thread::sleep_for(200ms);
+  }
+  std::this_thread::sleep_for(300ms);
+  EXPECT_GT(windowWidth(), designWidth * 3 / 2);
+  closeAndExpectExit(mainWindow);
+  std::ifstream stored(folder / "config" / "Tamo Emu" / "tamo.ini");
+  std::stringstream text;
+  text << stored.rdbuf();
+  EXPECT_NE(text.str().find("warp=true"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("size=2"), std::string::npos) << text.str();
+
+  launchProgram({});
+  mainWindow = x.findWindow("^Tamo Emu, Rom Revision", true, 20s).value_or("");
+  ASSERT_FALSE(mainWindow.empty());
+  std::this_thread::sleep_for(300ms);
+  EXPECT_GT(windowWidth(), designWidth * 3 / 2) << "the size came back";
+  closeAndExpectExit(mainWindow);
+
+  launchProgram({"--zoom", "1"});
+  mainWindow = x.findWindow("^Tamo Emu, Rom Revision", true, 20s).value_or("");
+  ASSERT_FALSE(mainWindow.empty());
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(windowWidth(), designWidth) << "--zoom wins for its run";
   closeAndExpectExit(mainWindow);
 }
 

@@ -1,0 +1,94 @@
+#include "ui/remembered_choices.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "ui/main_menu.h"
+#include "ui/settings_store.h"
+
+namespace tamo {
+namespace {
+
+template <typename T>
+std::optional<T> storedChoice(const SettingsStore& store, const char* key, const char* first,
+                              T firstValue, const char* second, T secondValue) {
+  const std::optional<QString> name = store.text(key);
+  if (name == first) return firstValue;
+  if (name == second) return secondValue;
+  return std::nullopt;
+}
+
+std::optional<MachineModel> storedMachine(const SettingsStore& store) {
+  return storedChoice(store, setting::kMachine, "designed", MachineModel::kDesigned, "c64",
+                      MachineModel::kC64);
+}
+
+std::optional<Processor> storedProcessor(const SettingsStore& store) {
+  return storedChoice(store, setting::kProcessor, "table", Processor::kTable, "exact",
+                      Processor::kExact);
+}
+
+std::optional<int> storedInRange(const SettingsStore& store, const char* key, int low, int high) {
+  const std::optional<int> value = store.integer(key);
+  return value && *value >= low && *value <= high ? value : std::nullopt;
+}
+
+}  // namespace
+
+WindowOptions withStoredChoices(WindowOptions options, const GivenOptions& given,
+                                const SettingsStore& store) {
+  if (!given.machine) options.machine = storedMachine(store).value_or(options.machine);
+  if (!given.processor) options.processor = storedProcessor(store).value_or(options.processor);
+  if (!given.zoom)
+    options.zoom = storedInRange(store, setting::kWindowSize, 1, 3).value_or(options.zoom);
+  if (!given.warp) options.warp = store.flag(setting::kWarp).value_or(options.warp);
+  options.fullScreen = store.flag(setting::kFullScreen).value_or(options.fullScreen);
+  if (const auto level = storedInRange(store, setting::kFrameskip, 0, 3)) {
+    options.skiplevel = static_cast<uint8_t>(*level);
+  }
+  return options;
+}
+
+QString storedRomFolder(const GivenOptions& given, const SettingsStore& store) {
+  if (given.romFolder) return {};
+  return store.text(setting::kRomFolder).value_or(QString());
+}
+
+void rememberChoices(const MenuActions& menu, SettingsStore& store) {
+  QObject::connect(menu.c64Hardware, &QAction::triggered, menu.c64Hardware, [&store](bool c64) {
+    store.setText(setting::kMachine, c64 ? "c64" : "designed");
+  });
+  QObject::connect(
+      menu.exactProcessor, &QAction::triggered, menu.exactProcessor,
+      [&store](bool exact) { store.setText(setting::kProcessor, exact ? "exact" : "table"); });
+  QObject::connect(menu.warpSpeed, &QAction::triggered, menu.warpSpeed,
+                   [&store](bool warp) { store.setFlag(setting::kWarp, warp); });
+  QObject::connect(menu.fullScreen, &QAction::triggered, menu.fullScreen,
+                   [&store](bool on) { store.setFlag(setting::kFullScreen, on); });
+  for (size_t i = 0; i < menu.windowSizes.size(); ++i) {
+    QObject::connect(menu.windowSizes[i], &QAction::triggered, menu.windowSizes[i], [&store, i] {
+      store.setInteger(setting::kWindowSize, static_cast<int>(i) + 1);
+    });
+  }
+  for (size_t level = 0; level < menu.frameskipLevels.size(); ++level) {
+    QObject::connect(
+        menu.frameskipLevels[level], &QAction::triggered, menu.frameskipLevels[level],
+        [&store, level] { store.setInteger(setting::kFrameskip, static_cast<int>(level)); });
+  }
+}
+
+}  // namespace tamo
+
+namespace tamo {
+
+void showRecentFiles(QMenu& menu, const QStringList& files,
+                     const std::function<void(const QString&)>& open) {
+  menu.clear();
+  for (const QString& file : files) {
+    QAction* entry = menu.addAction(file);
+    QObject::connect(entry, &QAction::triggered, &menu, [open, file] { open(file); });
+  }
+  menu.setEnabled(!files.isEmpty());
+}
+
+}  // namespace tamo
