@@ -63,14 +63,15 @@ int main(int argc, char** argv) {
     std::cerr << "tamo: " << reason << '\n';
     return kExitBadInput;
   }
-  return runWindow(argc, argv, roms,
-                   WindowOptions{.debugger = options.debugger,
-                                 .warp = options.warp,
-                                 .zoom = options.zoom,
-                                 .processor = options.processor.value_or(Processor::kTable),
-                                 .machine = options.machine,
-                                 .sid = options.sid.value_or(c64::SidModel::k6581)},
-                   GivenOptions{options.machineGiven, options.processor.has_value(),
-                                !options.romFolder.empty(), options.zoomGiven, options.warp},
-                   kExitBadInput, drive8, autostart);
+  return runWindow(
+      argc, argv, roms,
+      WindowOptions{.debugger = options.debugger,
+                    .warp = options.warp,
+                    .zoom = options.zoom,
+                    .processor = options.processor.value_or(Processor::kTable),
+                    .machine = options.machine,
+                    .sid = options.sid.value_or(c64::SidModel::k6581)},
+      GivenOptions{options.machineGiven, options.processor.has_value(), !options.romFolder.empty(),
+                   options.zoomGiven, options.warp, options.sid.has_value()},
+      kExitBadInput, drive8, autostart);
 }

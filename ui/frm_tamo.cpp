@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "roms/builtin_roms.h"
@@ -94,6 +95,18 @@ frmTamo::frmTamo(const WindowOptions& options)
   machine_.setRealTime(!options_.warp);
   sidModel_ = options_.sid;
   menu_.sidModels[sidModel_ == c64::SidModel::k6581 ? 0 : 1]->setChecked(true);
+  menu_.sound->setChecked(options_.sound);
+  soundWanted_ = options_.sound;
+  // The step nearest the volume asked for.
+  size_t volume = 0;
+  for (size_t i = 0; i < kVolumeSteps.size(); ++i) {
+    if (std::abs(kVolumeSteps[i] * 100 - options_.volume) <
+        std::abs(kVolumeSteps[volume] * 100 - options_.volume)) {
+      volume = i;
+    }
+  }
+  menu_.volumes[volume]->setChecked(true);
+  sound_.setVolume(kVolumeSteps[volume]);
   menu_.windowSizes[windowSize_ - 1]->setChecked(true);
   // Their shortcuts stay live with the menu bar hidden (full screen).
   addActions({menu_.fullScreen, menu_.warpSpeed, menu_.sound});

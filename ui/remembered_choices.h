@@ -21,7 +21,7 @@ WindowOptions withStoredChoices(WindowOptions options, const GivenOptions& given
 QString storedRomFolder(const GivenOptions& given, const SettingsStore& store);
 
 // From now on each choice made in the menus is stored: machine model, processor, warp speed,
-// window size, full screen and frameskip level.
+// window size, full screen, frameskip level, sound on or off, SID model and volume.
 void rememberChoices(const MenuActions& menu, SettingsStore& store);
 
 // "File" > "Recent Files": one entry a file, newest first, each starting `open`; disabled

@@ -25,6 +25,8 @@ struct WindowOptions {
   // Where the user's choices are kept; none: nothing is remembered (tests).
   SettingsStore* settings = nullptr;
   c64::SidModel sid = c64::SidModel::k6581;
+  bool sound = true;  // "Machine" > "Sound"
+  int volume = 100;   // percent: 25, 50, 75 or 100
 };
 
 // The window options the command line gave: they override what is stored, for this run only.
@@ -34,6 +36,7 @@ struct GivenOptions {
   bool romFolder = false;
   bool zoom = false;
   bool warp = false;
+  bool sid = false;
 };
 
 // Empty when a window can be tried; otherwise why not (no display named at all). Checked

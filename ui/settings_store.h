@@ -52,6 +52,9 @@ inline constexpr char kWarp[] = "machine/warp";               // true or false
 inline constexpr char kWindowSize[] = "window/size";          // 1 to 3
 inline constexpr char kFullScreen[] = "window/fullScreen";    // true or false
 inline constexpr char kFrameskip[] = "video/frameskipLevel";  // 0 to 3
+inline constexpr char kSound[] = "sound/on";                  // true or false
+inline constexpr char kSidModel[] = "sound/sidModel";         // "6581" or "8580"
+inline constexpr char kVolume[] = "sound/volume";             // 25, 50, 75 or 100 (%)
 }  // namespace setting
 
 }  // namespace tamo

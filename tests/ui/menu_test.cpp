@@ -221,9 +221,13 @@ TEST_F(SoundMenuTest, ItemsSetTheSidAndMuteAtWarpSpeed) {
   EXPECT_FALSE(control<QAction>("volume100")->isChecked());
 }
 
-TEST(SoundMenuFromTheCommandLine, StartsWithTheChosenSid) {
-  frmTamo window(WindowOptions{.machine = MachineModel::kC64, .sid = c64::SidModel::k8580});
+// The command line's or the stored choices show in the menu from the start.
+TEST(SoundMenuAtStart, ShowsTheChosenSidSoundAndVolume) {
+  frmTamo window(WindowOptions{
+      .machine = MachineModel::kC64, .sid = c64::SidModel::k8580, .sound = false, .volume = 50});
   EXPECT_TRUE(window.findChild<QAction*>("sid8580")->isChecked());
+  EXPECT_FALSE(window.findChild<QAction*>("sound")->isChecked());
+  EXPECT_TRUE(window.findChild<QAction*>("volume50")->isChecked());
 }
 
 TEST(MenuWithDebugger, DebugItemsSwitchDebugMode) {
