@@ -393,33 +393,27 @@ void frmTamo::applySound() {
   playedBefore_ = -1;
   paceSkewNs_ = 0;
   averageQueuedNs_ = SoundOutput::kLeadNs;
-  dryFrames_ = 0;
   machine_.pacer.restart();  // the pace changes clocks
 }
 
 // At each frame end the frame's sound goes to the device, and the pace is nudged by how
-// much stands queued, averaged over about a second (devices take their sound in chunks):
-// the window's clock runs a little slow while more than the lead is queued and a little
-// fast while less is, at most 1 %, an integrating loop that settles in a few seconds. So
-// over a run the machine keeps to the device's rate, whatever the host clock does. A queue
-// found empty three frames running (the machine fell behind) gets its lead of silence
-// again; nothing queued is ever dropped.
+// much stands queued, averaged over about a second (devices take their sound in chunks, so
+// the queue seen at one frame end says little): the window's clock runs slow while more
+// than the lead is queued and fast while less is, by up to 5 %, an integrating loop that
+// settles in a few seconds. So over a run the machine keeps to the device's rate, whatever
+// the host clock does, and after a stall the queue fills up again in a second or two. The
+// pitch never changes (the sound is made per emulated second); only the machine's pace
+// moves, by too little to notice.
 void frmTamo::feedSound() {
   if (models_.hardware() != soundModel_) applySound();  // the model was switched
   if (!sound_.playing() || soundModel_ == nullptr) return;
   soundModel_->takeSound(soundFrame_);
-  const int64_t queued = sound_.queuedNanoseconds();
-  dryFrames_ = queued == 0 ? dryFrames_ + 1 : 0;
-  if (dryFrames_ >= 3) {
-    sound_.start();  // the lead again
-    dryFrames_ = 0;
-  }
   sound_.play(soundFrame_);
   soundFrame_.clear();
-  averageQueuedNs_ += (queued - averageQueuedNs_) / 50;
-  constexpr int64_t kMostNudgeNs = 200'000;  // 1 % of a frame
+  averageQueuedNs_ += (sound_.queuedNanoseconds() - averageQueuedNs_) / 50;
+  constexpr int64_t kMostNudgeNs = 1'000'000;  // 5 % of a frame
   paceSkewNs_ -=
-      std::clamp((averageQueuedNs_ - SoundOutput::kLeadNs) / 200, -kMostNudgeNs, kMostNudgeNs);
+      std::clamp((averageQueuedNs_ - SoundOutput::kLeadNs) / 100, -kMostNudgeNs, kMostNudgeNs);
 }
 
 int64_t frmTamo::hostNanoseconds() {

@@ -147,7 +147,6 @@ class frmTamo final : public QMainWindow, public Toolkit {
   int64_t stalledSinceNs_ = 0;
   int64_t paceSkewNs_ = 0;  // how far the pace's clock is set off the steady clock
   int64_t averageQueuedNs_ = 0;
-  int dryFrames_ = 0;
 };
 
 }  // namespace tamo

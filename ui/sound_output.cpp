@@ -4,6 +4,7 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QMediaDevices>
+#include <algorithm>
 #include <vector>
 
 namespace tamo {
@@ -52,31 +53,41 @@ bool SoundOutput::open(std::string& error) {
 }
 
 void SoundOutput::start() {
-  if (!sink_) return;
-  if (device_ == nullptr) {
-    device_ = sink_->start();
-    writtenSamples_ = 0;
-  }
+  if (!sink_ || device_ != nullptr) return;
+  device_ = sink_->start();
+  writtenSamples_ = 0;
   if (device_ == nullptr) return;
   const std::vector<int16_t> silence(static_cast<size_t>(kLeadNs / kNanosecondsPerSample), 0);
   play(silence);
 }
 
 void SoundOutput::stop() {
+  pending_.clear();
   if (!sink_ || device_ == nullptr) return;
   sink_->stop();
   device_ = nullptr;
 }
 
+// The device takes its sound in chunks, so a frame's samples may not all fit at once: what
+// does not fit waits here for the next call. Waiting sound beyond the lead (a device that
+// is slow to start, or has stopped) is dropped, oldest first, so the lag stays short.
 void SoundOutput::play(std::span<const int16_t> samples) {
-  if (device_ == nullptr || samples.empty()) return;
-  // What does not fit is dropped: the pace keeps the queue at the lead, so only a stalled
-  // device gets here.
-  const auto room = static_cast<size_t>(sink_->bytesFree());
-  const size_t size = std::min(room, samples.size() * kBytesPerSample) & ~size_t{1};
-  const qint64 written =
-      device_->write(reinterpret_cast<const char*>(samples.data()), static_cast<qint64>(size));
-  if (written > 0) writtenSamples_ += written / kBytesPerSample;
+  if (device_ == nullptr) return;
+  pending_.insert(pending_.end(), samples.begin(), samples.end());
+  const auto room = static_cast<size_t>(sink_->bytesFree()) / kBytesPerSample;
+  const size_t count = std::min(room, pending_.size());
+  if (count != 0) {
+    const qint64 written = device_->write(reinterpret_cast<const char*>(pending_.data()),
+                                          static_cast<qint64>(count * kBytesPerSample));
+    const auto taken = static_cast<size_t>(std::max<qint64>(0, written)) / kBytesPerSample;
+    writtenSamples_ += static_cast<int64_t>(taken);
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(taken));
+  }
+  const auto most = static_cast<size_t>(kMostPendingNs / kNanosecondsPerSample);
+  if (pending_.size() > most) {
+    pending_.erase(pending_.begin(),
+                   pending_.begin() + static_cast<std::ptrdiff_t>(pending_.size() - most));
+  }
 }
 
 void SoundOutput::setVolume(double volume) {
@@ -84,21 +95,20 @@ void SoundOutput::setVolume(double volume) {
   if (sink_) sink_->setVolume(volume);
 }
 
-// What was written less what still waits in the sink's buffer. (The sink's own count of
+// What went into the sink less what still waits in its buffer. (The sink's own count of
 // processed time is not used: some backends count the silence of an underrun in it.)
 int64_t SoundOutput::playedNanoseconds() const {
-  return writtenSamples_ * kNanosecondsPerSample - queuedNanoseconds();
+  if (!sink_ || device_ == nullptr) return 0;
+  const qsizetype held = sink_->bufferSize() - sink_->bytesFree();
+  return (writtenSamples_ - held / kBytesPerSample) * kNanosecondsPerSample;
 }
 
-// The sink's buffer fills and empties in the device's chunks; the pace averages it.
+// The sink's buffer fills and empties in the device's chunks (the pace averages it), and
+// what waits to go into it.
 int64_t SoundOutput::queuedNanoseconds() const {
   if (!sink_ || device_ == nullptr) return 0;
   const qsizetype held = sink_->bufferSize() - sink_->bytesFree();
-  return held / kBytesPerSample * kNanosecondsPerSample;
-}
-
-bool SoundOutput::ranDry() const {
-  return device_ != nullptr && sink_->bytesFree() >= sink_->bufferSize();
+  return (held / kBytesPerSample + static_cast<int64_t>(pending_.size())) * kNanosecondsPerSample;
 }
 
 }  // namespace tamo

@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 class QAudioSink;
 class QIODevice;
@@ -31,9 +32,8 @@ class SoundOutput {
   // 48 kHz 16-bit mono.
   bool open(std::string& error);
   bool isOpen() const { return sink_ != nullptr; }
-  // Starts playing: kLeadNs of silence go into the queue first (again, when playing
-  // already), then the sound follows as it comes. `stop` drops what is queued (warp speed,
-  // sound off).
+  // Starts playing: kLeadNs of silence go into the queue first, then the sound follows
+  // as it comes. `stop` drops what is queued (warp speed, sound off).
   void start();
   void stop();
   bool playing() const { return device_ != nullptr; }
@@ -44,13 +44,13 @@ class SoundOutput {
   // Nanoseconds of sound the device has taken since start(), and what it still holds.
   int64_t playedNanoseconds() const;
   int64_t queuedNanoseconds() const;
-  // The device has taken everything: the machine fell behind (or the device stopped).
-  bool ranDry() const;
 
  private:
   std::unique_ptr<QAudioSink> sink_;
+  static constexpr int64_t kMostPendingNs = kLeadNs;
   QIODevice* device_ = nullptr;
-  int64_t writtenSamples_ = 0;
+  int64_t writtenSamples_ = 0;    // into the sink since start()
+  std::vector<int16_t> pending_;  // not yet taken by the sink
   double volume_ = 1.0;
 };
 
