@@ -9,7 +9,8 @@ JOBS       ?= $(shell nproc)
 
 CMAKE_FLAGS = -G Ninja -DTAMO_WERROR=ON
 
-.PHONY: deps build build-asan run test test-release test-asan bench fuzz format format-check clean
+.PHONY: deps build build-asan run test test-release test-asan bench fuzz fuzz-long fuzz-build format \
+  format-check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -31,11 +32,18 @@ test-release: build
 test-asan: build-asan
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-fuzz: deps
+fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DTAMO_WERROR=ON \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMO_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tamo_fuzzer tamo_make_seeds
-	scripts/run-fuzzer.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tamo_fuzzers
+
+# Every fuzz target in turn, sharing FUZZ_SECONDS (the CI's smoke run).
+fuzz: fuzz-build
+	scripts/run-fuzzer.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) share
+
+# Every fuzz target at once, FUZZ_SECONDS each: make fuzz-long FUZZ_SECONDS=3600
+fuzz-long: fuzz-build
+	scripts/run-fuzzer.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) parallel
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -62,14 +62,33 @@ class HeadlessToolkit : public MemoryToolkit {
     }
   }
   void messageBox(const std::string& text) override { std::cerr << text << '\n'; }
+  // The machine's reports a window would offer to stop at (a BRK): the first few are shown,
+  // so a program raising one after another does not flood standard error, and at exit
+  // untoldMessages says how many more came.
+  bool messageBoxOfferingStop(const std::string& text) override {
+    if (shownReports_ < kReportsShown) {
+      std::cerr << text << '\n';
+      ++shownReports_;
+    } else {
+      ++untoldMessages_;
+    }
+    return false;
+  }
+  std::string untoldMessages() const {
+    if (untoldMessages_ == 0) return "";
+    return "tamo: " + std::to_string(untoldMessages_) +
+           " more message(s) like these were not shown";
+  }
 
   // What was asked for and has not been typed when the run ended: a warning, or empty.
   std::string untypedWarning(bool ranOutOfFrames) const {
     const std::string hint = ranOutOfFrames ? "; more --frames give it time" : "";
-    if (next_ < typed_.size()) {
-      return "tamo: the run ended before --type had typed all its keys (" +
-             std::to_string(typed_.size() - next_) + " of " + std::to_string(typed_.size()) +
-             " left)" + hint;
+    // The hardware model takes the keys all at once and types them at its own pace.
+    const size_t left =
+        model_ != nullptr && next_ != 0 ? model_->keysWaiting() : typed_.size() - next_;
+    if (left != 0) {
+      return "tamo: the run ended before --type had typed all its keys (" + std::to_string(left) +
+             " of " + std::to_string(typed_.size()) + " left)" + hint;
     }
     if (autostart_ && !autostart_->finished()) {
       return "tamo: the run ended before the machine showed its prompt, so --autostart typed "
@@ -80,9 +99,13 @@ class HeadlessToolkit : public MemoryToolkit {
   }
 
  private:
+  static constexpr uint64_t kReportsShown = 10;
+
   std::vector<C64Key> typed_;
   uint64_t typeAt_;
   size_t next_ = 0;
+  uint64_t shownReports_ = 0;
+  uint64_t untoldMessages_ = 0;
   Machine* machine_ = nullptr;
   std::optional<Autostart> autostart_;
   c64::HardwareModel* model_ = nullptr;
@@ -202,7 +225,8 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
   machine->testExitEnabled = true;
   if (!setUpRun(options, *machine)) return kExitBadInput;
 
-  const uint64_t frameTarget = machine->frameEnds + options.frames;
+  const uint64_t frameTarget = machine->frameEnds + options.frames;  // options keep it whole
+  bool timePassed = true;
   auto run = [&](uint64_t instructionLimit) {
     const uint64_t frames = frameTarget - std::min(frameTarget, machine->frameEnds);
     if (options.bare) {
@@ -210,9 +234,10 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
     } else if (model) {
       model->runFrames(frames, instructionLimit);
     } else {
-      machine->runFrames(frames, instructionLimit);
+      timePassed = machine->runFramesWhileTimePasses(frames, instructionLimit);
     }
-    return machine->runState == RunState::kRunning && machine->frameEnds < frameTarget;
+    return timePassed && machine->runState == RunState::kRunning &&
+           machine->frameEnds < frameTarget;
   };
   bool cycleLimitReached = false;
   if (options.limitCycles == 0) {
@@ -223,9 +248,15 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
         [&] { return processorCycles(*machine, model.get()); },
         [&] { return machine->instructions; });
   }
+  if (const std::string untold = toolkit.untoldMessages(); !untold.empty()) {
+    std::cerr << untold << '\n';
+  }
 
   int status = kExitDone;
-  if (toolkit.autostartFailed()) {
+  if (!timePassed) {
+    std::cerr << "tamo: no emulated time passes\n";
+    status = kExitInstructionLimit;
+  } else if (toolkit.autostartFailed()) {
     status = kExitBadInput;
   } else if (machine->testExitStatus) {
     status = *machine->testExitStatus;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "core/file_output.h"
+
 namespace tamo {
 
 const char* imageFormatOf(std::string_view fileName) {
@@ -19,6 +21,11 @@ const char* imageFormatOf(std::string_view fileName) {
   if (suffix == "jpg" || suffix == "jpeg") return "JPG";
   if (suffix == "bmp") return "BMP";
   return nullptr;
+}
+
+const char* pictureFormatOf(std::string_view fileName) {
+  if (const char* format = imageFormatOf(fileName)) return format;
+  return writtenThrough(std::string(fileName)) ? "PNG" : nullptr;
 }
 
 }  // namespace tamo

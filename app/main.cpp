@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
     }
     autostart = plan;
   }
+  if (const std::string notice = drive8.notice(); !notice.empty()) {
+    std::cerr << "tamo: " << notice << '\n';
+  }
 
   if (options.headless) return runHeadless(options, roms, drive8, autostart);
   if (const std::string reason = windowUnavailableReason(); !reason.empty()) {

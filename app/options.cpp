@@ -67,6 +67,23 @@ std::string conflictsOf(const Options& options) {
     return std::string(options.audioTo.empty() ? "--sid" : "--audio") +
            " needs --machine c64: only the hardware model has a sound chip";
   }
+  if (options.machine == MachineModel::kC64 && options.processor == Processor::kTable) {
+    return "--machine c64 runs the exact processor; --cpu table cannot go with it";
+  }
+  if (const auto& registers = options.registers) {
+    // Counters that would wrap: the run would end at once or count wrongly.
+    if (!options.bare && registers->frames && options.frames > UINT64_MAX - *registers->frames) {
+      return "--frames " + std::to_string(options.frames) +
+             " from FRAMES=" + std::to_string(*registers->frames) + " would count past " +
+             std::to_string(UINT64_MAX) + " frames";
+    }
+    const uint64_t mostCycles = options.bare ? kMostBareCycles : kMostLineCycles;
+    if (registers->cycles && *registers->cycles > mostCycles) {
+      return "--registers CYCLES=" + std::to_string(*registers->cycles) + " is more than " +
+             (options.bare ? "a bare run counts (" : "a raster line counts (") +
+             std::to_string(mostCycles) + ")";
+    }
+  }
   if (!options.bare) return "";
   if (options.processor == Processor::kTable) {
     return "--bare runs the exact processor; --cpu table cannot go with it";
@@ -203,7 +220,7 @@ ParseResult parseOptions(int argc, char** argv) {
     };
     auto needPictureName = [&](std::string& into) {
       if (!needName(into, "a file name")) return false;
-      if (imageFormatOf(into) != nullptr) return true;
+      if (pictureFormatOf(into) != nullptr) return true;
       result.error = std::string(arg) + " needs a file name ending in " + kImageSuffixes +
                      ", got '" + into + "'";
       return false;

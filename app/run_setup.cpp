@@ -129,7 +129,7 @@ void applyRegisterValues(Machine& machine, const RegisterValues& values) {
     if (machine.bare) {
       machine.totalCycles = *values.cycles;
     } else {
-      machine.cycles = static_cast<int32_t>(std::min<uint64_t>(*values.cycles, INT32_MAX));
+      machine.cycles = static_cast<int32_t>(std::min(*values.cycles, kMostLineCycles));
     }
   }
 }

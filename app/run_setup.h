@@ -19,6 +19,12 @@ struct LoadRequest {
 };
 
 // Each field is set only when the text names it; the others keep their start values.
+// The largest CYCLES --registers takes: the designed machine counts a raster line's cycles in
+// 32 bits with room for the instructions before the line ends; a bare run in 64 bits with room
+// for centuries of cycles.
+constexpr uint64_t kMostLineCycles = INT32_MAX - 0xFFFF;
+constexpr uint64_t kMostBareCycles = INT64_MAX;
+
 struct RegisterValues {
   std::optional<uint16_t> pc;
   std::optional<uint8_t> a, x, y, sp, p, line;

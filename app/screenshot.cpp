@@ -36,7 +36,7 @@ QImage stretchedFrame(const MemoryDisplay& display, int32_t width, int32_t heigh
 // Encodes in memory, then writes through the program's one file writer, so the file name is
 // used as the bytes given and a failed write leaves nothing behind.
 bool saveImage(const std::filesystem::path& path, const QImage& image, std::string& error) {
-  const char* format = imageFormatOf(path.string());
+  const char* format = pictureFormatOf(path.string());
   if (format == nullptr) {
     error = "cannot write " + path.string() + ": the name should end in " + kImageSuffixes;
     return false;

@@ -100,6 +100,12 @@ class Machine {
   // Runs passes until `count` more frame ends have happened, the program ended, the
   // machine halted or `instructionLimit` instructions in all have run (0: no limit).
   void runFrames(uint64_t count, uint64_t instructionLimit = 0);
+  // runFrames for a run nobody watches: it ends early, returning false, when the cycle count
+  // stands still for `stillInstructions` instructions (instructions that take no time, such
+  // as BRK here, in a loop), since no frame would ever end. `frameEnds + count` must not wrap.
+  static constexpr uint64_t kStillInstructions = 10'000'000;
+  bool runFramesWhileTimePasses(uint64_t count, uint64_t instructionLimit = 0,
+                                uint64_t stillInstructions = kStillInstructions);
   // Executes the one instruction at PC, outside the pass structure. For tests and tools.
   // Returns false when the opcode has no handler or the exact processor jams on it.
   bool step();

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "core/hex.h"
 #include "core/machine.h"
 #include "core/pass_locals.h"
@@ -456,6 +458,28 @@ void Machine::cpuloop() {
 
 void Machine::runFrames(uint64_t count, uint64_t instructionLimit) {
   runPasses(frameEnds + count, instructionLimit == 0 ? kNoLimit : instructionLimit, kNoLimit);
+}
+
+bool Machine::runFramesWhileTimePasses(uint64_t count, uint64_t instructionLimit,
+                                       uint64_t stillInstructions) {
+  const uint64_t slice = std::max<uint64_t>(1, stillInstructions / 10);
+  const uint64_t frameTarget = frameEnds + count;
+  auto time = [&] { return spentCycles + static_cast<uint64_t>(cycles); };
+  uint64_t lastTime = time();
+  uint64_t movedAt = instructions;
+  while (runState == RunState::kRunning && frameEnds < frameTarget &&
+         (instructionLimit == 0 || instructions < instructionLimit)) {
+    uint64_t sliceEnd = instructions + slice;
+    if (instructionLimit != 0) sliceEnd = std::min(sliceEnd, instructionLimit);
+    runFrames(frameTarget - frameEnds, sliceEnd);
+    if (time() != lastTime) {
+      lastTime = time();
+      movedAt = instructions;
+    } else if (instructions - movedAt >= stillInstructions) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool Machine::step() {

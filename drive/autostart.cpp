@@ -1,5 +1,7 @@
 #include "drive/autostart.h"
 
+#include <system_error>
+
 #include "drive/program_file.h"
 
 namespace tamo::drive {
@@ -85,8 +87,23 @@ bool planAutostart(Drive& drive, const std::filesystem::path& file, AutostartPla
                    std::string& error) {
   Drive attached;
   const bool image = namesDiskImage(file);
-  if (!(image ? attached.attach(file, error) : attached.attachProgram(file, error))) return false;
-  if (!planFirstProgram(attached, file, false, plan, error)) return false;
+  // The image in the drive already: its lock is let go first, or the new copy would be
+  // read-only as held by another; on failure it goes back in.
+  std::error_code ec;
+  const std::filesystem::path previous = drive.description();
+  const bool same = image && !previous.empty() && std::filesystem::equivalent(previous, file, ec);
+  if (same) drive.detach();
+  const bool attachedIt =
+      image ? attached.attach(file, error) : attached.attachProgram(file, error);
+  if (!attachedIt || !planFirstProgram(attached, file, false, plan, error)) {
+    if (same && attached.present()) {
+      drive.attachMedium(attached.releaseMedium());  // the same image, read again
+    } else if (same) {
+      std::string ignored;
+      drive.attach(previous, ignored);
+    }
+    return false;
+  }
   drive.attachMedium(attached.releaseMedium());
   return true;
 }

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <iterator>
+#include <string>
 #include <utility>
 
 namespace tamo::drive {
 namespace {
 
-constexpr int kSectorsOn35Tracks = 683;
-constexpr int kSectorsOn40Tracks = 768;
+constexpr int kMostSectors = 802;  // on 42 tracks
 constexpr size_t kEntriesPerSector = 8;
 constexpr size_t kEntrySize = 32;
 constexpr size_t kDataPerBlock = 254;
@@ -48,7 +49,7 @@ std::vector<int> allocationOrder() {
 // Calls visit(track, sector) for each sector of the directory chain, in order.
 template <typename Visit>
 DriveStatus walkDirectory(const D64Image& image, Visit&& visit) {
-  std::vector<bool> seen(kSectorsOn40Tracks, false);
+  std::vector<bool> seen(kMostSectors, false);
   const auto bam = image.sector(kDirectoryTrack, 0);
   int track = bam[0];
   int sector = bam[1];
@@ -74,24 +75,29 @@ int sectorsPerTrack(int track) {
   return 17;
 }
 
+std::string d64SizesText() {
+  std::string text;
+  for (size_t i = 0; i < std::size(kD64Sizes); ++i) {
+    if (i != 0) text += i + 1 == std::size(kD64Sizes) ? " or " : ", ";
+    text += std::to_string(kD64Sizes[i]);
+  }
+  return text;
+}
+
 D64Image::D64Image(std::vector<uint8_t> bytes, int tracks, bool errorBytes)
     : bytes_(std::move(bytes)), tracks_(tracks), errorBytes_(errorBytes) {}
 
 std::optional<D64Image> D64Image::fromBytes(std::vector<uint8_t> bytes, std::string& error) {
-  switch (bytes.size()) {
-    case kD64Size35:
-      return D64Image(std::move(bytes), 35, false);
-    case kD64Size35WithErrors:
-      return D64Image(std::move(bytes), 35, true);
-    case kD64Size40:
-      return D64Image(std::move(bytes), 40, false);
-    case kD64Size40WithErrors:
-      return D64Image(std::move(bytes), 40, true);
-    default:
-      error = "has " + std::to_string(bytes.size()) +
-              " bytes; a D64 image has 174848, 175531, 196608 or 197376";
-      return std::nullopt;
+  for (const int tracks : {35, 40, 42}) {
+    size_t sectors = 0;
+    for (int track = 1; track <= tracks; ++track) sectors += sectorsPerTrack(track);
+    if (bytes.size() == sectors * kSectorSize) return D64Image(std::move(bytes), tracks, false);
+    if (bytes.size() == sectors * (kSectorSize + 1)) {
+      return D64Image(std::move(bytes), tracks, true);
+    }
   }
+  error = "has " + std::to_string(bytes.size()) + " bytes; a D64 image has " + d64SizesText();
+  return std::nullopt;
 }
 
 D64Image D64Image::formatted(std::span<const uint8_t> diskName, std::span<const uint8_t> id) {
@@ -128,7 +134,7 @@ bool D64Image::validSector(int track, int sector) const {
 }
 
 size_t D64Image::sectorCount() const {
-  return tracks_ == 35 ? kSectorsOn35Tracks : kSectorsOn40Tracks;
+  return indexOf(tracks_ + 1, 0);
 }
 
 size_t D64Image::indexOf(int track, int sector) const {
@@ -193,7 +199,7 @@ namespace {
 // or a sector met twice.
 template <typename Take>
 DriveStatus followChain(const D64Image& image, int track, int sector, Take&& take) {
-  std::vector<bool> seen(kSectorsOn40Tracks, false);
+  std::vector<bool> seen(kMostSectors, false);
   for (;;) {
     if (!image.validSector(track, sector)) return status::illegalTrackOrSector(track, sector);
     const auto data = image.sector(track, sector);
@@ -231,24 +237,44 @@ DriveStatus D64Image::readFile(const FileEntry& file, std::vector<uint8_t>& out)
                      });
 }
 
-// Writes one file into an image. Works on an image the caller throws away on failure.
+// Writes one file into an image, in place: every refusal comes before the first change.
 class D64Writer {
  public:
   explicit D64Writer(D64Image& image) : image_(image) {}
 
-  DriveStatus write(std::span<const uint8_t> name, std::span<const uint8_t> bytes, bool replace) {
-    Catalog catalog;
-    if (DriveStatus status = image_.catalog(catalog); !status.ok()) return status;
-    if (DriveStatus status = checkBam(catalog); !status.ok()) return status;
-
-    const FileEntry* existing = nullptr;
-    for (const FileEntry& file : catalog.files) {
+  // What refuses a write before anything is changed: the directory, the BAM and every chain
+  // must hold together, and a plain save needs a new name. Changes nothing in the image.
+  DriveStatus check(std::span<const uint8_t> name, bool replace) {
+    if (DriveStatus status = image_.catalog(catalog_); !status.ok()) return status;
+    if (DriveStatus status = checkBam(catalog_); !status.ok()) return status;
+    for (const FileEntry& file : catalog_.files) {
       if (std::ranges::equal(file.name, name)) {
-        existing = &file;
+        existing_ = &file;
         break;
       }
     }
-    if (existing != nullptr && !replace) return status::fileExists();
+    if (existing_ != nullptr && !replace) return status::fileExists();
+    return status::ok();
+  }
+
+  DriveStatus write(std::span<const uint8_t> name, std::span<const uint8_t> bytes, bool replace) {
+    if (DriveStatus status = check(name, replace); !status.ok()) return status;
+    const FileEntry* existing = existing_;
+    // Every refusal comes before the first change: the image is written in place.
+    const size_t blocks = std::max<size_t>(1, (bytes.size() + kDataPerBlock - 1) / kDataPerBlock);
+    size_t available = freeDataBlocks();
+    if (existing != nullptr) {
+      const uint8_t* old = entryRead(existing->handle);
+      DriveStatus status = followChain(image_, old[kEntryTrack], old[kEntrySector],
+                                       [&](int track, int, std::span<const uint8_t>) {
+                                         if (track <= kBamTracks) ++available;  // freed below
+                                         return status::ok();
+                                       });
+      if (!status.ok()) return status;
+    } else if (!directoryHasRoom()) {
+      return status::diskFull();
+    }
+    if (blocks > available) return status::diskFull();
 
     uint8_t* entry = nullptr;
     if (existing != nullptr) {
@@ -260,8 +286,6 @@ class D64Writer {
       return status;
     }
 
-    const size_t blocks = std::max<size_t>(1, (bytes.size() + kDataPerBlock - 1) / kDataPerBlock);
-    if (blocks > freeDataBlocks()) return status::diskFull();
     std::vector<std::pair<int, int>> chain;
     for (size_t i = 0; i < blocks; ++i) chain.push_back(allocateDataSector());
     for (size_t i = 0; i < blocks; ++i) {
@@ -291,11 +315,15 @@ class D64Writer {
   }
 
  private:
+  // For reading: leaves the image as it is (a sector written anew loses its error byte).
+  const uint8_t* bamEntryRead(int track) const {
+    return &image_.sector(kDirectoryTrack, 0)[kBamEntries + 4 * (track - 1)];
+  }
   uint8_t* bamEntry(int track) {
     return &image_.mutableSector(kDirectoryTrack, 0)[kBamEntries + 4 * (track - 1)];
   }
-  bool isFree(int track, int sector) {
-    return (bamEntry(track)[1 + sector / 8] >> (sector % 8)) & 1;
+  bool isFree(int track, int sector) const {
+    return (bamEntryRead(track)[1 + sector / 8] >> (sector % 8)) & 1;
   }
   void setUsed(int track, int sector) {
     uint8_t* entry = bamEntry(track);
@@ -308,6 +336,10 @@ class D64Writer {
     ++entry[0];
   }
 
+  const uint8_t* entryRead(size_t handle) const {
+    return &image_.bytes()[(handle / kEntriesPerSector) * kSectorSize +
+                           (handle % kEntriesPerSector) * kEntrySize];
+  }
   uint8_t* entryOf(size_t handle) {
     return &image_.mutableSectorAt(handle /
                                    kEntriesPerSector)[(handle % kEntriesPerSector) * kEntrySize];
@@ -317,7 +349,7 @@ class D64Writer {
   // overwrite a file, so nothing is written.
   DriveStatus checkBam(const Catalog& catalog) {
     for (int track = 1; track <= kBamTracks; ++track) {
-      const uint8_t* entry = bamEntry(track);
+      const uint8_t* entry = bamEntryRead(track);
       const uint32_t bits = entry[1] | entry[2] << 8 | entry[3] << 16;
       if (bits >> sectorsPerTrack(track) != 0) return status::directoryError();
       if (std::popcount(bits) != entry[0]) return status::directoryError();
@@ -329,11 +361,22 @@ class D64Writer {
     if (!status.ok()) return status;
     std::vector<std::pair<int, int>> used = directory_;
     used.emplace_back(kDirectoryTrack, 0);
+    // Every sector belongs to one chain at most, and the directory track to the directory:
+    // a chain running into another file or through the directory would be overwritten or
+    // freed by a write.
+    std::vector<bool> claimed(image_.sectorCount(), false);
+    for (const auto& [track, sector] : used) claimed[image_.indexOf(track, sector)] = true;
     for (const FileEntry& file : catalog.files) {
-      const uint8_t* entry = entryOf(file.handle);
+      const uint8_t* entry = entryRead(file.handle);
       if ((file.typeByte & kTypeMask) == 0 && entry[kEntryTrack] == 0) continue;
       status = followChain(image_, entry[kEntryTrack], entry[kEntrySector],
                            [&](int track, int sector, std::span<const uint8_t>) {
+                             const size_t index = image_.indexOf(track, sector);
+                             if (track == kDirectoryTrack || claimed[index]) {
+                               return status::directoryError(static_cast<uint8_t>(track),
+                                                             static_cast<uint8_t>(sector));
+                             }
+                             claimed[index] = true;
                              used.emplace_back(track, sector);
                              return status::ok();
                            });
@@ -361,6 +404,20 @@ class D64Writer {
 
   // A directory slot never used or scratched; extends the directory by a sector on track 18
   // when every slot is taken.
+  // A slot never used or scratched, or a free sector on track 18 for one more.
+  bool directoryHasRoom() const {
+    for (const auto& [track, sector] : directory_) {
+      const auto data = image_.sector(track, sector);
+      for (size_t slot = 0; slot < kEntriesPerSector; ++slot) {
+        if (data[slot * kEntrySize + kEntryType] == 0) return true;
+      }
+    }
+    for (int sector = 0; sector < sectorsPerTrack(kDirectoryTrack); ++sector) {
+      if (isFree(kDirectoryTrack, sector)) return true;
+    }
+    return false;
+  }
+
   DriveStatus freeEntry(uint8_t*& entry) {
     for (const auto& [track, sector] : directory_) {
       auto data = image_.mutableSector(track, sector);
@@ -399,7 +456,7 @@ class D64Writer {
   size_t freeDataBlocks() {
     size_t free = 0;
     for (int track = 1; track <= kBamTracks; ++track) {
-      if (track != kDirectoryTrack) free += bamEntry(track)[0];
+      if (track != kDirectoryTrack) free += bamEntryRead(track)[0];
     }
     return free;
   }
@@ -408,7 +465,7 @@ class D64Writer {
   std::pair<int, int> allocateDataSector() {
     static const std::vector<int> order = allocationOrder();
     for (int track : order) {
-      if (bamEntry(track)[0] == 0) continue;
+      if (bamEntryRead(track)[0] == 0) continue;
       const int sectors = sectorsPerTrack(track);
       const int start = track == track_ ? (sector_ + kDataInterleave) % sectors : 0;
       for (int step = 0; step < sectors; ++step) {
@@ -425,6 +482,8 @@ class D64Writer {
   }
 
   D64Image& image_;
+  Catalog catalog_;
+  const FileEntry* existing_ = nullptr;  // in catalog_
   std::vector<std::pair<int, int>> directory_;
   int track_ = 0;
   int sector_ = 0;
@@ -434,11 +493,7 @@ DriveStatus D64Image::writeFile(std::span<const uint8_t> name, std::span<const u
                                 bool replace) {
   if (name.empty()) return status::missingName();
   if (hasWildcards(name) || name.size() > kNameLength) return status::wildcardInName();
-  D64Image work = *this;
-  D64Writer writer(work);
-  DriveStatus status = writer.write(name, bytes, replace);
-  if (status.ok()) *this = std::move(work);
-  return status;
+  return D64Writer(*this).write(name, bytes, replace);
 }
 
 }  // namespace tamo::drive

@@ -43,8 +43,16 @@ std::vector<uint8_t> directoryListing(const Catalog& catalog, std::span<const ui
   for (uint8_t c : catalog.diskId) header.push_back(c == kNamePadding ? ' ' : c);
   addLine(program, 0, header);
 
+  // The listing must fit below $A000 when loaded; the rest is counted on a line of its own.
+  constexpr size_t kRoomAtTheEnd = 80;  // the count, BLOCKS FREE and the end
+  constexpr size_t kMaxBytes = 0xA000 - kListingAddress - kRoomAtTheEnd;
+  size_t notListed = 0;
   for (const FileEntry& file : catalog.files) {
     if (!pattern.empty() && !matchesPattern(pattern, file.name)) continue;
+    if (notListed != 0 || program.size() + 4 + 32 > kMaxBytes) {
+      ++notListed;
+      continue;
+    }
     std::vector<uint8_t> text;
     // Names line up whatever the number of blocks.
     const size_t blanks = file.blocks < 10 ? 3 : file.blocks < 100 ? 2 : file.blocks < 1000 ? 1 : 0;
@@ -59,6 +67,11 @@ std::vector<uint8_t> directoryListing(const Catalog& catalog, std::span<const ui
     addLine(program, file.blocks, text);
   }
 
+  if (notListed != 0) {
+    std::vector<uint8_t> more;
+    append(more, std::to_string(notListed) + " MORE FILES NOT LISTED");
+    addLine(program, 0, more);
+  }
   std::vector<uint8_t> last;
   append(last, "BLOCKS FREE.             ");
   addLine(program, static_cast<uint16_t>(std::min<uint32_t>(catalog.blocksFree, 0xFFFF)), last);

@@ -25,6 +25,8 @@ class Drive final : public DriveService {
 
   // The path attached, or empty.
   std::string description() const { return medium_ ? medium_->description() : std::string(); }
+  // What the user should be told about the medium attached, or empty.
+  std::string notice() const { return medium_ ? medium_->notice() : std::string(); }
   // The name of the first PRG file in the directory, when there is one.
   std::optional<PetsciiName> firstProgram() const;
 

@@ -27,14 +27,16 @@ struct DriveStatus {
   std::string hostError;
 
   bool ok() const { return code < 20; }
-  // The line the error channel gives, e.g. "72,DISK FULL,00,00".
+  // The line the error channel gives, e.g. "72,DISK FULL,00,00"; numbers of three digits
+  // show whole ("66,ILLEGAL TRACK OR SECTOR,255,00").
   std::string line() const {
     return twoDigits(code) + "," + text + "," + twoDigits(track) + "," + twoDigits(sector);
   }
 
  private:
   static std::string twoDigits(unsigned value) {
-    return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+    std::string digits = std::to_string(value);
+    return digits.size() < 2 ? "0" + digits : digits;
   }
 };
 
@@ -63,8 +65,8 @@ inline DriveStatus wildcardInName() {
 inline DriveStatus fileNotFound() {
   return {62, "FILE NOT FOUND"};
 }
-inline DriveStatus fileExists() {
-  return {63, "FILE EXISTS"};
+inline DriveStatus fileExists(std::string hostError = {}) {
+  return {63, "FILE EXISTS", 0, 0, std::move(hostError)};
 }
 inline DriveStatus fileTypeMismatch() {
   return {64, "FILE TYPE MISMATCH"};
@@ -72,8 +74,8 @@ inline DriveStatus fileTypeMismatch() {
 inline DriveStatus illegalTrackOrSector(uint8_t track, uint8_t sector) {
   return {66, "ILLEGAL TRACK OR SECTOR", track, sector};
 }
-inline DriveStatus directoryError() {
-  return {71, "DIR ERROR"};
+inline DriveStatus directoryError(uint8_t track = 0, uint8_t sector = 0) {
+  return {71, "DIR ERROR", track, sector};
 }
 inline DriveStatus diskFull() {
   return {72, "DISK FULL"};

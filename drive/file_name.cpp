@@ -14,9 +14,11 @@ std::span<const uint8_t> withoutDrive(std::span<const uint8_t> text) {
   return driveNumber ? text.subspan(before + 1) : text;
 }
 
+// A shifted blank ends a name, as the padding of a directory entry does.
 PetsciiName nameOf(std::span<const uint8_t> text) {
-  const auto comma = std::find(text.begin(), text.end(), ',');
-  PetsciiName name(text.begin(), comma);
+  const auto end = std::find_if(text.begin(), text.end(),
+                                [](uint8_t c) { return c == ',' || c == kNamePadding; });
+  PetsciiName name(text.begin(), end);
   if (name.size() > kNameLength) name.resize(kNameLength);
   return name;
 }

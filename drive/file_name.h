@@ -14,7 +14,8 @@ constexpr uint8_t kNamePadding = 0xA0;  // shifted space: fills a name to 16 byt
 
 // What a LOAD or SAVE name asks of the drive: "$" (the directory, with an optional pattern
 // after "$0:"), "@0:NAME" (replace), "0:NAME" or ":NAME" (the drive number is dropped).
-// Whatever follows a comma (",P,W") is ignored; names are cut to 16 characters.
+// Whatever follows a comma (",P,W") or a shifted blank ($A0) is ignored; names are cut to 16
+// characters.
 struct FileCommand {
   bool directory = false;
   bool replace = false;

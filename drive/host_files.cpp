@@ -55,4 +55,18 @@ DriveStatus writeHostFile(const std::filesystem::path& file, std::span<const uin
   return status::ok();
 }
 
+DriveStatus writeNewHostFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
+  if (!hostWritable(file)) return readOnlyStatus(file);
+  std::string error;
+  switch (writeNewFileAtomically(file, bytes, error)) {
+    case NewFile::kWritten:
+      return status::ok();
+    case NewFile::kExists:
+      return status::fileExists();
+    case NewFile::kFailed:
+      break;
+  }
+  return status::writeError(error);
+}
+
 }  // namespace tamo::drive

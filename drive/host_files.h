@@ -29,4 +29,7 @@ DriveStatus readOnlyStatus(const std::filesystem::path& path);
 // host's reason in its `hostError` on failure.
 DriveStatus writeHostFile(const std::filesystem::path& file, std::span<const uint8_t> bytes);
 
+// Writes a new file atomically, never over anything already at `file` (then "63,FILE EXISTS").
+DriveStatus writeNewHostFile(const std::filesystem::path& file, std::span<const uint8_t> bytes);
+
 }  // namespace tamo::drive

@@ -1,8 +1,12 @@
 #include "drive/host_folder.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 
 #include "drive/host_files.h"
 
@@ -11,7 +15,6 @@ namespace {
 
 constexpr std::string_view kExtension = ".prg";
 constexpr std::string_view kSafeMarks = " !#&'()+,-.=";
-constexpr size_t kMaxFolderEntries = 4096;  // a listing stops there
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 bool isDigit(uint8_t c) {
@@ -48,6 +51,35 @@ std::vector<uint8_t> folderDiskName(const std::filesystem::path& folder) {
     petscii.push_back(plain ? static_cast<uint8_t>(c) : '-');
   }
   return paddedName(petscii);
+}
+
+// The spellings of ".prg" a program file may have, in the order that picks one when several
+// stand for the same name: ".prg" as hostFileName writes it, then the others by byte order.
+const std::array<std::string, 8>& extensionSpellings() {
+  static const std::array<std::string, 8> spellings = [] {
+    std::array<std::string, 8> all;
+    for (int mask = 0; mask < 8; ++mask) {
+      std::string spelled(kExtension);
+      for (int i = 0; i < 3; ++i) {
+        if ((mask >> i & 1) != 0) spelled[1 + i] = static_cast<char>(spelled[1 + i] - 'a' + 'A');
+      }
+      all[mask] = spelled;
+    }
+    std::sort(all.begin() + 1, all.end());
+    return all;
+  }();
+  return spellings;
+}
+
+size_t spellingRank(std::string_view extension) {
+  const auto& spellings = extensionSpellings();
+  return static_cast<size_t>(std::find(spellings.begin(), spellings.end(), extension) -
+                             spellings.begin());
+}
+
+bool isRegularFile(const std::filesystem::path& path) {  // a link to one counts
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -106,20 +138,36 @@ DriveStatus HostFolder::catalog(Catalog& out) const {
   out.diskName = folderDiskName(folder_);
   out.diskId = {'0', '0', ' ', '2', 'A'};
   std::error_code ec;
-  std::vector<std::pair<std::string, std::filesystem::path>> found;
+  struct Found {
+    std::string stem;
+    size_t rank;  // of the spelling of ".prg"
+    std::filesystem::path path;
+    PetsciiName name;
+    bool operator<(const Found& other) const {
+      return std::tie(stem, rank) < std::tie(other.stem, other.rank);
+    }
+  };
+  std::vector<Found> found;
   std::filesystem::directory_iterator it(folder_, ec);
   if (ec) return status::notReady();
-  for (size_t seen = 0; it != std::filesystem::directory_iterator() && seen < kMaxFolderEntries;
-       it.increment(ec), ++seen) {
-    if (ec) break;
-    if (!it->is_regular_file(ec)) continue;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) return status::notReady();  // a listing with holes would hide programs
     const std::string hostName = it->path().filename().string();
-    if (petsciiNameOf(hostName)) found.emplace_back(hostName, it->path());
+    auto name = petsciiNameOf(hostName);
+    if (!name || !isRegularFile(it->path())) continue;
+    const size_t stemSize = hostName.size() - kExtension.size();
+    found.push_back({hostName.substr(0, stemSize), spellingRank(hostName.substr(stemSize)),
+                     it->path(), std::move(*name)});
   }
   std::sort(found.begin(), found.end());
-  for (const auto& [hostName, path] : found) {
+  // One file per name: the one programFile picks, so LOAD reads what SAVE"@0:" replaces.
+  found.erase(std::unique(found.begin(), found.end(),
+                          [](const Found& a, const Found& b) { return a.stem == b.stem; }),
+              found.end());
+  for (Found& entry : found) {
+    const std::filesystem::path& path = entry.path;
     FileEntry file;
-    file.name = *petsciiNameOf(hostName);
+    file.name = std::move(entry.name);
     const auto size = std::filesystem::file_size(path, ec);
     file.blocks = static_cast<uint16_t>(ec ? 0 : std::min<uintmax_t>((size + 253) / 254, 0xFFFF));
     file.handle = files_.size();
@@ -147,15 +195,27 @@ DriveStatus HostFolder::writeFile(std::span<const uint8_t> name, std::span<const
   if (hasWildcards(name) || name.size() > kNameLength) return status::wildcardInName();
   std::error_code ec;
   if (!std::filesystem::is_directory(folder_, ec)) return status::notReady();
-  Catalog existing;
-  if (DriveStatus status = catalog(existing); !status.ok()) return status;
-  std::filesystem::path file = folder_ / hostFileName(name);
-  for (const FileEntry& entry : existing.files) {
-    if (!std::ranges::equal(entry.name, name)) continue;
-    if (!replace) return status::fileExists();
-    file = files_[entry.handle];  // the spelling on the host, e.g. NAME.PRG
+  const std::string spelled = hostFileName(name);
+  const std::string stem = spelled.substr(0, spelled.size() - kExtension.size());
+  std::filesystem::path taken;  // by anything at all, a link to nothing or a FIFO included
+  for (const std::string& extension : extensionSpellings()) {
+    const std::filesystem::path file = folder_ / (stem + extension);
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) continue;
+    if (replace && isRegularFile(file)) {
+      // The file the listing shows under this name; a link stands for the file it names.
+      const std::filesystem::path real = std::filesystem::canonical(file, ec);
+      return ec ? status::writeError(file.string() + " cannot be resolved: " + ec.message())
+                : writeHostFile(real, bytes);
+    }
+    if (taken.empty()) taken = file;
   }
-  return writeHostFile(file, bytes);
+  if (!taken.empty()) {
+    return replace
+               ? status::fileExists(taken.string() + " is not a regular file; it is left as it is")
+               : status::fileExists();
+  }
+  return writeNewHostFile(folder_ / spelled, bytes);
 }
 
 }  // namespace tamo::drive

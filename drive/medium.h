@@ -49,6 +49,9 @@ class Medium {
                                 bool replace) = 0;
   // What the user attached, for messages: a path.
   virtual std::string description() const = 0;
+  // What the user should know about the medium as attached (say, that it is read-only here
+  // because another emulator holds it), or empty.
+  virtual std::string notice() const { return {}; }
 };
 
 }  // namespace tamo::drive

@@ -220,6 +220,7 @@ void frmTamo::startFile(const QString& path) {
     messageBox(error);
     return;
   }
+  if (const std::string notice = drive8_.notice(); !notice.empty()) messageBox(notice);
   // The machine in use starts again, its settings kept, and the program once it is ready.
   models_.reset();
   Autostart::forgetScreen(machine_);

@@ -40,9 +40,22 @@ TOKEN_MINUS  = $AB
 TOKEN_GO     = $CB
 LAST_STATEMENT = $A2
 FOR_FRAME    = 18
+STACK_FLOOR  = $4A              ; the stack stays above the work cells at $0100-$0149
 GOSUB_FRAME  = 5
 
+        .segment "BASIC_VECTORS"
+        .word basic_cold, basic_warm    ; at $A000 and $A002, as the C64's BASIC has them
+
         .segment "BASIC_CODE"
+
+; After RUN/STOP+RESTORE or a BRK: the program and its variables stay, CONT cannot go on.
+basic_warm:
+        jsr CLRCHN
+        lda #0
+        sta CHANNL
+        sta OLDTXT+1
+        cli
+        jmp ready
 
 basic_cold:
         ldx #chrget_end-chrget_template-1
@@ -171,7 +184,8 @@ error:
         sta CHANNL
         sta TEMPPT
         sta OLDTXT+1            ; CONT cannot go on after an error
-        jsr print_crlf_if_needed
+        lda #13                 ; a new row first, as on the C64: below a command, a blank one
+        jsr CHROUT
         lda #'?'
         jsr CHROUT
         jsr print_error_text
@@ -188,9 +202,7 @@ print_in_line:
         lda CURLIN+1
         ldy CURLIN
         jsr print_uint16
-@done:  lda #13
-        jsr CHROUT
-        jmp ready_without_row
+@done:  jmp ready
 
 ; Prints the text of error COUNT.
 print_error_text:
@@ -215,9 +227,9 @@ print_error_text:
 
 ; --- the main loop ---
 
+; "READY." on a new row: as on the C64, a blank row follows a command or a program that
+; ended its last row.
 ready:
-        jsr print_crlf_if_needed
-ready_without_row:
         lda #<ready_text
         ldy #>ready_text
         jsr print_text_ay
@@ -760,7 +772,7 @@ stack_room:
         sec
         sbc TMP
         bcc @full
-        cmp #$30
+        cmp #STACK_FLOOR
         bcc @full
         rts
 @full:  jmp error_memory
@@ -836,7 +848,8 @@ program_end:
 
 stop_break:
         jsr save_cont
-        jsr print_crlf_if_needed
+        lda #13
+        jsr CHROUT
         ldx #ERROR_BREAK
         stx COUNT
         jsr print_error_text
@@ -859,7 +872,8 @@ save_cont:
 stmt_stop:
         bne syntax_far
         jsr save_cont
-        jsr print_crlf_if_needed
+        lda #13
+        jsr CHROUT
         ldx #ERROR_BREAK
         stx COUNT
         jsr print_error_text
@@ -1404,15 +1418,14 @@ stmt_list:
         cmp JMPER
         beq @show
         bcs @end
-@show:  jsr print_crlf_if_needed
+@show:  lda #13                 ; each line on a new row, as on the C64: the first one below
+        jsr CHROUT              ; a blank row, the last one ended by READY.'s
         lda LINNUM+1
         ldy LINNUM
         jsr print_uint16
         lda #' '
         jsr CHROUT
         jsr list_line_text
-        lda #13
-        jsr CHROUT
         ldy #0
         lda (OPPTR),y
         tax
@@ -1488,9 +1501,9 @@ print_keyword:
 banner:
         .byte 147, 13, "    **** TAMO EMU BASIC V2 ****", 13, 13, " 64K RAM SYSTEM  ", 0
 bytes_free:
-        .byte " BASIC BYTES FREE", 13, 13, 0
+        .byte " BASIC BYTES FREE", 13, 0
 ready_text:
-        .byte "READY.", 13, 0
+        .byte 13, "READY.", 13, 0
 error_word:
         .byte "  ERROR", 0
 in_word:

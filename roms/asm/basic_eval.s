@@ -42,7 +42,8 @@ TOKEN_PI     = $FF
 PRECEDENCE_COMPARE = $64
 PRECEDENCE_NOT   = $5A
 PRECEDENCE_MINUS = $7D
-SUBSCRIPTS = $0350              ; up to 8 subscripts of the array being found, high first
+SUBSCRIPTS = $0138              ; $0138-$0147: up to 8 subscripts of the array being found,
+                                ; high first, at the stack page's bottom
 MAX_SUBSCRIPTS = 8
 
         .segment "BASIC_CODE"
@@ -1312,7 +1313,7 @@ alloc_string:
 @full:  sec
         rts
 
-LAST_TEMP = $034C                ; $034C/$034D: the string allocated last, owned by no variable
+LAST_TEMP = $0148                ; $0148/$0149: the string allocated last, owned by no variable
 GC_LIMIT  = TEMPF2              ; strings below this address are still to be placed
 GC_BEST   = TEMPF2+2            ; the highest of them
 GC_NEWTOP = RESHO               ; bottom of the strings placed so far

@@ -6,8 +6,10 @@
         .import load_fac, load_arg, store_fac, fmul, fdiv, byte_to_fac, fac_to_int32
         .import arg_to_fac, fac_to_arg, error_quantity
 
-POW_BASE = $0334                ; $0334-$0338: the base, squared step by step
-POW_EXPONENT = $0339            ; $0339-$033D: the exponent as given
+; Work cells at the bottom of the stack page, which the C64's ROMs keep for their own work
+; too (BASIC's stack check keeps the stack above them).
+POW_BASE = $012E                ; $012E-$0132: the base, squared step by step
+POW_EXPONENT = $0133            ; $0133-$0137: the exponent as given
 
         .segment "BASIC_MATH_CODE"
 
@@ -123,12 +125,12 @@ load_result:
 RDTIM  = $FFDE
 SETTIM = $FFDB
 
-MATH_X  = $02A7                 ; $02A7-$02C0: work cells of the functions
-MATH_Z  = $02AC
-MATH_T  = $02B1
-MATH_T2 = $02B6
-MATH_T3 = $02BB
-MATH_E  = $02C0
+MATH_X  = $0110                 ; $0110-$012D: work cells of the functions
+MATH_Z  = $0115
+MATH_T  = $011A
+MATH_T2 = $011F
+MATH_T3 = $0124
+MATH_E  = $0129
 
 .macro store_to cell
         lda #<cell

@@ -6,14 +6,12 @@
         .setcpu "6502"
         .include "memory_map.inc"
 
-        .import irq_entry
-        .export hardware_init, hardware_interrupt, scan_keyboard
+        .export hardware_init, hardware_interrupt, scan_keyboard, stop_column_held
 
 PORT_DIRECTION  = $00
 PORT_DATA       = $01
 VIC_CONTROL_1   = $D011
 VIC_CONTROL_2   = $D016
-VIC_POINTERS    = $D018
 CIA1_PORT_A     = $DC00         ; drives the keyboard's columns
 CIA1_PORT_B     = $DC01         ; reads its rows
 CIA1_DIRECTION_A = $DC02
@@ -25,6 +23,8 @@ BREAK_FLAG      = $10
 LAST_KEY        = $C5           ; matrix index of the key the last scan saw, NO_KEY if none
 SCANNED_KEY     = $CB           ; the same for the scan under way
 MODIFIERS       = $028D         ; 1 Shift, 2 Commodore, 4 Ctrl held in this scan
+LAST_MODIFIERS  = $028E         ; the same at the scan before
+SHIFT_AND_COMMODORE = 3
 NO_KEY          = 64
 
 ; Matrix index (column * 8 + row) of the modifier keys.
@@ -33,7 +33,7 @@ RIGHT_SHIFT_KEY = 52
 CONTROL_KEY     = 58
 COMMODORE_KEY   = 61
 
-        .segment "KERNAL_CODE"
+        .segment "KERNAL_IO_CODE"
 
 ; The chips as the stock KERNAL leaves them: the processor port driving the banking lines
 ; with BASIC, KERNAL and I/O in, text on, screen $0400 and characters from the ROM, CIA 1
@@ -58,9 +58,8 @@ hardware_init:
         sta LAST_KEY
         rts
 
-; The IRQ service: puts a newly pressed key into KEY_BUFFER, then goes on as irq_entry
-; does (the timer acknowledged, the clock, keys into the queue, the cursor's blink). A BRK
-; comes here too, and scans nothing.
+; Through $FFFE, as the C64's KERNAL: the registers pushed, then a BRK goes on through
+; BREAK_VECTOR and an IRQ through IRQ_VECTOR (irq_service unless a program set its own).
 hardware_interrupt:
         pha
         txa
@@ -70,14 +69,10 @@ hardware_interrupt:
         tsx
         lda STACK+4,x           ; the status the interrupt pushed
         and #BREAK_FLAG
-        bne @break
-        jsr scan_keyboard
-@break: pla
-        tay
-        pla
-        tax
-        pla
-        jmp irq_entry
+        beq @irq
+        jmp (BREAK_VECTOR)
+@irq:   jmp (IRQ_VECTOR)
+
 
 ; Drives each column low in turn and reads which rows are pulled low. A key that is held
 ; now but was not at the last scan goes into KEY_BUFFER, translated with the modifiers
@@ -109,7 +104,18 @@ scan_keyboard:
         lda #$FF
         sta CIA1_PORT_A
 
-        ldy SCANNED_KEY
+        lda MODIFIERS           ; C=+Shift going down switches the character set
+        cmp LAST_MODIFIERS
+        beq @same
+        sta LAST_MODIFIERS
+        cmp #SHIFT_AND_COMMODORE
+        bne @same
+        bit SHIFT_LOCK
+        bmi @same
+        lda VIC_POINTERS
+        eor #2
+        sta VIC_POINTERS
+@same:  ldy SCANNED_KEY
         cpy LAST_KEY
         beq @done               ; still held, or still none
         sty LAST_KEY
@@ -185,15 +191,15 @@ shifted_codes:
         .byte 219, 208, 204, 221, ">[", 186, "<"
         .byte 169, 192, "]", 147, 0, 0, 222, "?"               ; ... CLR
         .byte "!", 0, 0, 34, 160, 0, 209, 131
-commodore_codes:                                                ; colours 9-16 on 1-8
-        .byte 0, 0, 0, 0, 0, 0, 0, 0
-        .byte 151, 0, 0, 152, 0, 0, 0, 0
-        .byte 153, 0, 0, 154, 0, 0, 0, 0
-        .byte 155, 0, 0, 0, 0, 0, 0, 0
-        .byte 0, 0, 0, 0, 0, 0, 0, 0
-        .byte 0, 0, 0, 0, 0, 0, 0, 0
-        .byte 0, 0, 0, 0, 0, 0, 0, 0
-        .byte 129, 0, 0, 149, 0, 0, 0, 0
+commodore_codes:                        ; colours 8-15 on 1-8, the graphics on the keycaps
+        .byte 148, 141, 157, 136, 133, 134, 135, 145           ; INST ... F7 F1 F3 F5, UP
+        .byte 150, 179, 176, 151, 173, 174, 177, 0             ; 3 W A 4 Z S E
+        .byte 152, 178, 172, 153, 188, 187, 163, 189           ; 5 R D 6 C F T X
+        .byte 154, 183, 165, 155, 191, 180, 184, 190           ; 7 Y G 8 B H U V
+        .byte 0, 162, 181, 0, 167, 161, 185, 170               ; 9 I J 0 M K O N
+        .byte 166, 175, 182, 220, ">[", 164, "<"                ; + P L - . : @ ,
+        .byte 168, 223, "]", 147, 0, "=", 222, "?"             ; pound * ; CLR = up arrow /
+        .byte 129, 95, 0, 149, 160, 0, 171, 131                ; 1 left arrow 2 SPACE Q
 control_codes:                                                  ; colours 1-8, reverse on/off
         .byte 0, 0, 0, 0, 0, 0, 0, 0
         .byte 28, 0, 0, 159, 0, 0, 0, 0
@@ -203,3 +209,16 @@ control_codes:                                                  ; colours 1-8, r
         .byte 0, 0, 0, 0, 0, 0, 0, 0
         .byte 0, 0, 0, 0, 0, 0, 0, 0
         .byte 144, 0, 0, 5, 0, 0, 0, 0
+
+        .segment "KERNAL_CODE"
+
+; Z set when RUN/STOP is held now: the keyboard's column of RUN/STOP reads $7F, as the
+; C64's STOP test compares it. Changes A and X.
+stop_column_held:
+        lda #$7F
+        sta CIA1_PORT_A
+        lda CIA1_PORT_B
+        ldx #$FF
+        stx CIA1_PORT_A
+        cmp #$7F
+        rts

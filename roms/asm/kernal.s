@@ -2,11 +2,16 @@
         .setcpu "6502"
         .include "memory_map.inc"
 
-        .import clear_screen, print_char, read_key, take_keys, flip_cursor_cell
-        .import monitor_cold, init_file_vectors
-        .import basic_cold, frame_clock, irq_entry, cia_timer_setup, clall, getin
+        .import print_char, flip_cursor_cell, screen_init, stop_column_held
+        .import init_file_vectors, clrchn
+        .import basic_cold, frame_clock, irq_service, cia_timer_setup, clall, getin
         .import hardware_init, hardware_interrupt
-        .export reset, frame_interrupt, interrupt_body
+        .export reset, frame_interrupt, blink_cursor, warm_start
+
+BASIC_WARM_START = $A002        ; BASIC's warm start, as on the C64
+
+MEMORY_BOUNDS   = $0281
+CHRIN_ACTIVE    = $D0           ; not 0 while CHRIN hands out a line
 
         .segment "KERNAL_ID"
         .byte "TAMO EMU KERNAL", 0
@@ -22,57 +27,91 @@ reset:
         clv
         ldx #$FF
         txs
-        lda #<frame_interrupt
-        sta INTERRUPT_VECTOR
-        lda #>frame_interrupt
-        sta INTERRUPT_VECTOR+1
-        lda #>SCREEN
-        sta SCREEN_PAGE
-        lda #KEY_BUFFER_PLACES
-        sta KEY_BUFFER_SIZE
         lda #0
-        sta KEY_COUNT           ; drops keys typed before the reset, the reset key too
-        sta KEY_QUEUE_HEAD
-        sta KEY_QUEUE_TAIL
-        sta CURSOR_SHOWN
-        sta REVERSE_MODE
-        sta QUOTE_MODE
         sta FRAME_COUNT
         sta $A0                 ; the jiffy clock
         sta $A1
         sta $A2
         sta $A4
-        sta $0349               ; no line being read
         sta $90                 ; ST
-        lda #1
-        sta BLINK_OFF
-        lda #14                 ; light blue
-        sta BORDER_COLOUR
-        sta CURRENT_COLOUR      ; the text's, set before clear_screen colours the cells
-        lda #6                  ; blue
-        sta BACKGROUND_COLOUR
-        jsr hardware_init
-        jsr clear_screen
-        jsr init_file_vectors
+        jsr start_kernal
         jsr clall
-        jsr cia_timer_setup
         cli
         jmp basic_cold
+
+; What reset, RUN/STOP+RESTORE and BRK share, as the C64's KERNAL does them: the RAM
+; vectors, the chips, the memory bounds, the keyboard buffer emptied and the screen editor
+; started on a cleared screen.
+start_kernal:
+        ldx #VECTOR_BYTES-1
+@vector:
+        lda ram_vectors,x
+        sta IRQ_VECTOR,x
+        dex
+        bpl @vector
+        ldx #MEMORY_BOUND_BYTES-1
+@bound: lda memory_bounds,x
+        sta MEMORY_BOUNDS,x
+        dex
+        bpl @bound
+        lda #>SCREEN
+        sta SCREEN_PAGE
+        lda #KEY_BUFFER_PLACES
+        sta KEY_BUFFER_SIZE
+        lda #0
+        sta KEY_COUNT           ; drops keys typed before, the reset key too
+        sta NMI_ENTERED
+        sta CHRIN_ACTIVE        ; no line being read
+        jsr hardware_init
+        jsr init_file_vectors
+        jsr clrchn
+        jsr cia_timer_setup
+        jmp screen_init
+
+; Through BREAK_VECTOR (a BRK), and from the NMI with RUN/STOP held: the KERNAL starts
+; again and BASIC makes its warm start, the program and its variables kept.
+warm_start:
+        sei
+        cld
+        ldx #$FF
+        txs
+        jsr start_kernal
+        cli
+        jmp (BASIC_WARM_START)
 
 ; Entered through INTERRUPT_VECTOR at every frame end while I is clear: the machine has
 ; just put the keys typed during the frame into KEY_BUFFER, and no key arrives before the
 ; next frame end, so the keys are taken here, where nothing can race with the machine.
         .segment "INTERRUPT_CODE"
+; The NMI comes here too, through nmi_entry: with RUN/STOP held it makes the warm start,
+; else it returns (the C64's RESTORE alone does nothing more).
 frame_interrupt:
         pha
         txa
         pha
         tya
         pha
-        jsr frame_clock
-interrupt_body:
+        bit NMI_ENTERED
+        bpl @frame
+        lda #0
+        sta NMI_ENTERED
+        jsr stop_column_held
+        bne interrupt_done
+        jmp warm_start
+@frame: jsr frame_clock
+        jsr blink_cursor
+interrupt_done:
+        pla
+        tay
+        pla
+        tax
+        pla
+        rti
+
+; One frame or jiffy more for the cursor, which flips every CURSOR_BLINK_FRAMES of them
+; while the editor waits for a key.
+blink_cursor:
         inc FRAME_COUNT
-        jsr take_keys
         lda BLINK_OFF
         bne @done
         dec BLINK_COUNT
@@ -83,13 +122,16 @@ interrupt_body:
         lda CURSOR_SHOWN
         eor #1
         sta CURSOR_SHOWN
-@done:
+@done:  rts
+
+; The processor's NMI (RESTORE), which continues through INTERRUPT_VECTOR as on the C64.
+nmi_entry:
+        sei
+        pha
+        lda #$80
+        sta NMI_ENTERED
         pla
-        tay
-        pla
-        tax
-        pla
-        rti
+        jmp (INTERRUPT_VECTOR)
 
 ; Entry points at the stock addresses, for programs started with G.
         .segment "PRINT_JUMP_CODE"     ; $FFD2: print the character in A
@@ -97,7 +139,17 @@ interrupt_body:
         .segment "KEY_JUMP_CODE"       ; $FFE4: next key in A, 0 when none
         jmp getin
 
+        .segment "RESET_DATA"
+; The C64's RAM vectors $0314-$0319 as reset and the warm start leave them.
+ram_vectors:
+        .word irq_service, warm_start, frame_interrupt
+VECTOR_BYTES = * - ram_vectors
+; Memory start and end for the KERNAL's MEMBOT and MEMTOP at $0281-$0284, as the C64's.
+memory_bounds:
+        .word $0800, $A000
+MEMORY_BOUND_BYTES = * - memory_bounds
+
         .segment "VECTORS"
-        .word frame_interrupt           ; NMI
+        .word nmi_entry                 ; NMI
         .word reset                     ; RESET
         .word hardware_interrupt        ; IRQ: CIA 1's timer in the hardware model

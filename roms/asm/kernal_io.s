@@ -4,20 +4,21 @@
         .include "memory_map.inc"
 
         .export chrin, stop_key, plot, rdtim, settim, udtim, clrchn, chkin, chkout, open
-        .export close, clall, screen_size, frame_clock, irq_entry, monitor_enter
+        .export close, clall, screen_size, frame_clock, irq_service, monitor_enter
         .export command_exit, cia_timer_setup, getin
         .import edit_line, print_char, read_key, set_row_pointer, clear_screen, monitor_cold
-        .import interrupt_body
+        .import blink_cursor, scan_keyboard
 
 STATUS        = $90
 DFLTN         = $99             ; input device, 0 the keyboard
 DFLTO         = $9A             ; output device, 3 the screen
 TIME          = $A0             ; $A0-$A2: jiffies, high byte first
 JIFFY_PART    = $A4             ; frames toward the next jiffy, in 40ths
-CHRIN_POSITION = $0347          ; next character of LINE_BUFFER for CHRIN
-CHRIN_END     = $0348           ; length of the line without trailing blanks
-CHRIN_ACTIVE  = $0349           ; not 0 while a line is being handed out
-MONITOR_STACK = $034A           ; stack pointer of the SYS that entered the monitor
+CHRIN_POSITION = $CA            ; next character of LINE_BUFFER for CHRIN (first: the
+                                ; cursor's column when editing began)
+CHRIN_END     = $C8             ; length of the line without trailing blanks
+CHRIN_ACTIVE  = $D0             ; not 0 while a line is being handed out
+MONITOR_STACK = $A6             ; stack pointer of the SYS that entered the monitor
 BASIC_TEXT_POINTER = $7A        ; where BASIC reads its statements
 KEY_STOP      = 3               ; RUN/STOP as a key code
 CIA1_TIMER_A  = $DC04
@@ -42,8 +43,9 @@ ERROR_NOT_OUTPUT = 7
         .segment "KERNAL_CODE"
 
 ; CHRIN from the keyboard: the first call lets the user edit a line; then each call gives
-; its next character and finally Return. The text left of where the cursor stood when
-; editing began (a prompt) is not handed out. Keeps X and Y.
+; its next character and finally Return. The text of the logical line before where the
+; cursor stood when editing began (a prompt, on one row or two) is not handed out. Keeps X
+; and Y.
 chrin:
         lda DFLTN
         beq @keyboard
@@ -57,6 +59,12 @@ chrin:
         lda CHRIN_ACTIVE
         bne @deliver
         lda CURSOR_COLUMN
+        ldx CURSOR_ROW
+        ldy ROW_CONTINUES,x
+        beq @first_row
+        clc
+        adc #SCREEN_COLUMNS     ; the prompt filled the row above
+@first_row:
         sta CHRIN_POSITION
         jsr edit_line
         ldx #0
@@ -95,24 +103,21 @@ chrin:
 
 ; Z set when RUN/STOP waits among the typed keys; the keys are then dropped.
 stop_key:
-        ldx KEY_QUEUE_TAIL
-@scan:  cpx KEY_QUEUE_HEAD
-        beq @none
-        lda KEY_QUEUE,x
+        ldx KEY_COUNT
+        cpx #KEY_BUFFER_PLACES+1
+        bcs @none
+@scan:  dex
+        bmi @none
+        lda KEY_BUFFER,x
         cmp #KEY_STOP
-        beq @stop
-        inx
-        txa
-        and #KEY_QUEUE_MASK
-        tax
-        jmp @scan
-@stop:  lda KEY_QUEUE_HEAD
-        sta KEY_QUEUE_TAIL
+        bne @scan
         lda #0
         sta KEY_COUNT
         rts
 @none:  lda #$FF
         rts
+
+        .segment "KERNAL_IO_CODE"
 
 ; C set: X = row, Y = column of the cursor. C clear: moves the cursor there.
 plot:
@@ -133,45 +138,6 @@ plot:
         tax
         rts
 
-; A = low, X = middle, Y = high byte of the jiffy clock.
-rdtim:
-        sei
-        lda TIME+2
-        ldx TIME+1
-        ldy TIME
-        cli
-        rts
-
-settim:
-        sei
-        sta TIME+2
-        stx TIME+1
-        sty TIME
-        cli
-        rts
-
-; One jiffy more; after 24 hours (5,184,000 jiffies) the clock starts again at 0.
-udtim:
-        inc TIME+2
-        bne @check
-        inc TIME+1
-        bne @check
-        inc TIME
-@check: lda TIME
-        cmp #$4F
-        bne @done
-        lda TIME+1
-        cmp #$1A
-        bne @done
-        lda TIME+2
-        cmp #$01
-        bne @done
-        lda #0
-        sta TIME
-        sta TIME+1
-        sta TIME+2
-@done:  rts
-
 ; The designed machine's frame: 200 lines of 39 cycles, 7,800 cycles, so 985,248 cycles
 ; make 126.3 frames a second. 60 jiffies a second are 0.475 jiffies a frame: 19 in 40.
 frame_clock:
@@ -186,16 +152,7 @@ frame_clock:
 @keep:  sta JIFFY_PART
         rts
 
-; The IRQ (the hardware model's CIA 1 timer A, 60 a second): one jiffy each.
-irq_entry:
-        pha
-        txa
-        pha
-        tya
-        pha
-        lda CIA1_INTERRUPT      ; acknowledges the timer
-        jsr udtim
-        jmp interrupt_body
+
 
 ; CIA 1 timer A counting 1/60 s, continuous, with its interrupt on: the hardware model's
 ; clock. In the designed machine these cells only count down.
@@ -348,6 +305,66 @@ command_exit:
         tay
         sta (BASIC_TEXT_POINTER),y
 @back:  rts
+
+; The IRQ (the hardware model's CIA 1 timer A, 60 a second) through IRQ_VECTOR, the
+; registers pushed: one jiffy, the cursor's blink, a newly pressed key into KEY_BUFFER,
+; the timer acknowledged. At the C64's addresses, so that a program's own IRQ routine can
+; end with JMP $EA31, $EA7E or $EA81 as on the C64.
+        .segment "IRQ_SERVICE_CODE"     ; $EA31
+irq_service:
+        jsr udtim
+        jsr blink_cursor
+        jsr scan_keyboard
+        jmp irq_acknowledge
+
+; A = low, X = middle, Y = high byte of the jiffy clock.
+rdtim:
+        sei
+        lda TIME+2
+        ldx TIME+1
+        ldy TIME
+        cli
+        rts
+
+settim:
+        sei
+        sta TIME+2
+        stx TIME+1
+        sty TIME
+        cli
+        rts
+
+; One jiffy more; after 24 hours (5,184,000 jiffies) the clock starts again at 0.
+udtim:
+        inc TIME+2
+        bne @check
+        inc TIME+1
+        bne @check
+        inc TIME
+@check: lda TIME
+        cmp #$4F
+        bne @done
+        lda TIME+1
+        cmp #$1A
+        bne @done
+        lda TIME+2
+        cmp #$01
+        bne @done
+        lda #0
+        sta TIME
+        sta TIME+1
+        sta TIME+2
+@done:  rts
+
+        .segment "IRQ_RETURN_CODE"      ; $EA7E
+irq_acknowledge:
+        lda CIA1_INTERRUPT
+        pla                     ; $EA81: the registers back, and return
+        tay
+        pla
+        tax
+        pla
+        rti
 
         .segment "MONITOR_JUMP_CODE"    ; $E000
         jmp monitor_enter

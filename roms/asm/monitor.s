@@ -177,7 +177,8 @@ command_registers:
 @next:  lda register_label_low,x
         ldy register_label_high,x
         jsr print_text
-        lda SAVED_A,x
+        ldy register_offsets,x
+        lda SAVED_A,y
         jsr print_hex_byte
         inx
         cpx #REGISTER_COUNT
@@ -407,3 +408,5 @@ register_label_low:
 register_label_high:
         .hibytes label_a, label_x, label_y, label_sp, label_p
 REGISTER_COUNT = * - register_label_high
+register_offsets:
+        .byte 0, SAVED_X-SAVED_A, SAVED_Y-SAVED_A, SAVED_SP-SAVED_A, SAVED_STATUS-SAVED_A

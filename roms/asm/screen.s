@@ -3,62 +3,38 @@
         .include "memory_map.inc"
 
         .export clear_screen, print_char, put_code, print_text, new_line
-        .export edit_line, read_key, take_keys, flip_cursor_cell, set_row_pointer
+        .export edit_line, read_key, flip_cursor_cell, set_row_pointer, screen_init
 
         .segment "KERNAL_CODE"
 
-; Moves the keys waiting in KEY_BUFFER into KEY_QUEUE as the stock KERNAL takes them:
-; the first key from $0277, the rest moved down one place, the count lowered by one.
-; Called by the frame interrupt only.
-take_keys:
+; The next key in A, or 0 when none is waiting; changes X. As the C64's KERNAL does, the
+; first key is taken from $0277 and the rest move down one place, with interrupts off, so
+; no key arrives in the middle. The cursor's blink stops before a key is taken, so an
+; empty buffer with the cursor blinking means the editor is waiting for a key.
+read_key:
         lda KEY_COUNT
-        beq @done
+        beq @none
         cmp #KEY_BUFFER_PLACES+1
         bcs @bad_count
-        ldx KEY_QUEUE_HEAD
-        inx
-        txa
-        and #KEY_QUEUE_MASK
-        cmp KEY_QUEUE_TAIL
-        beq @done               ; queue full: the keys wait in KEY_BUFFER
-        pha
-        ldx KEY_QUEUE_HEAD
+        sei
+        lda #1
+        sta BLINK_OFF
         lda KEY_BUFFER
-        sta KEY_QUEUE,x
-        pla
-        sta KEY_QUEUE_HEAD
+        pha
         ldx #0
 @shift: lda KEY_BUFFER+1,x
         sta KEY_BUFFER,x
         inx
         cpx KEY_COUNT
-        bne @shift
+        bcc @shift
         dec KEY_COUNT
-        jmp take_keys
+        pla
+        cli
+        rts
 @bad_count:
         lda #0
         sta KEY_COUNT
-@done:  rts
-
-; The next key in A, or 0 when none is waiting. Changes X. The cursor's blink stops
-; before a key leaves the queue, so an empty queue with the cursor blinking means the
-; editor is waiting for a key.
-read_key:
-        ldx KEY_QUEUE_TAIL
-        cpx KEY_QUEUE_HEAD
-        beq @none
-        lda #1
-        sta BLINK_OFF
-        lda KEY_QUEUE,x
-        pha
-        inx
-        txa
-        and #KEY_QUEUE_MASK
-        sta KEY_QUEUE_TAIL
-        pla
-        rts
-@none:  lda #0
-        rts
+@none:  rts
 
 ; Lets the user edit the screen until Return; then copies the cursor's line (one row,
 ; or two when typing ran on into the next) into LINE_BUFFER and moves to a fresh row
@@ -243,13 +219,19 @@ no_char:
 ; reverse is on. Inside quotes only Return, Shift+Return and delete act: the other control
 ; codes show as reversed characters, so they can be typed into a string.
 do_char:
+        ldx INSERT_COUNT        ; into an opened place every code goes as a character
+        bne @inserting
+@not_inserting:
         ldx QUOTE_MODE
         beq @search
+        cmp #KEY_DELETE
+        beq @search
+@inserting:
         cmp #KEY_RETURN
         beq @search
         cmp #KEY_SHIFT_RETURN
         beq @search
-        cmp #KEY_DELETE
+        cmp #KEY_INSERT
         bne @print
 @search:
         ldx #CONTROL_KEY_COUNT-1
@@ -272,8 +254,12 @@ do_char:
         and #$60
         bne @shown
         lda QUOTE_MODE
+        ora INSERT_COUNT
         beq no_char
-@shown: lda PRINTED_CODE
+@shown: lda INSERT_COUNT
+        beq @code
+        dec INSERT_COUNT
+@code:  lda PRINTED_CODE
         lsr a
         lsr a
         lsr a
@@ -284,24 +270,27 @@ do_char:
         eor PRINTED_CODE
         ora REVERSE_MODE
 
-; After the last column the text runs on into the row below, which then continues this
-; one, unless this row already continues the one above it.
+; After the last column of a one-row line the text runs on into a blank row opened below
+; it, which then continues this one; the rows below move down, as on the C64 (on the last
+; row the screen scrolls up instead).
 store_code:
         ldy CURSOR_COLUMN
         jsr put_cell
         cpy #SCREEN_COLUMNS-1
-        bne cursor_right
+        bne @right
         ldx CURSOR_ROW
         lda ROW_CONTINUES,x
-        pha
-        jsr cursor_right
-        pla
-        bne @done
+        ora ROW_CONTINUES+1,x
+        bne @right              ; the line has its two rows already
+        cpx #SCREEN_ROWS-1
+        bcc @open
+        jsr cursor_right        ; scrolls: the cursor's new row is blank
         ldx CURSOR_ROW
         lda #1
         sta ROW_CONTINUES,x
-        jmp clear_row
-@done:  rts
+        rts
+@open:  jsr open_row_below
+@right: jmp cursor_right
 
 cursor_right:
         inc CURSOR_COLUMN
@@ -360,23 +349,21 @@ put_cell:
         sta (COLOUR_POINTER),y
         rts
 
-; Column 0 of the next row, which is cleared and starts a line of its own.
-new_line:                       ; and reverse and quotes off
+; Column 0 of the row that starts the next logical line, as it stands: nothing is cleared
+; but a row the screen scrolls in.
+new_line:                       ; and reverse, quotes and insertion off
         lda #0
         sta CURSOR_COLUMN
         sta REVERSE_MODE
         sta QUOTE_MODE
+        sta INSERT_COUNT
         jsr cursor_down
         ldx CURSOR_ROW
-        lda #0
-        sta ROW_CONTINUES,x
-clear_row:                      ; changes A and Y only
-        ldy #SCREEN_COLUMNS-1
-@clear: lda #' '
-        jsr put_cell
-        dey
-        bpl @clear
-        rts
+        lda ROW_CONTINUES,x
+        beq @done
+        jmp cursor_down         ; past the second row of the cursor's line
+@done:  rts
+
 
 reverse_on:
         lda #$80
@@ -386,27 +373,6 @@ reverse_off:
 set_reverse:
         sta REVERSE_MODE
         rts
-
-; Deletes the character left of the cursor; the rest of the row moves left.
-delete_left:
-        ldy CURSOR_COLUMN
-        beq @done
-        dey
-        sty CURSOR_COLUMN
-@shift: iny
-        lda (COLOUR_POINTER),y
-        tax
-        lda (ROW_POINTER),y
-        dey
-        sta (ROW_POINTER),y
-        txa
-        sta (COLOUR_POINTER),y
-        iny
-        cpy #SCREEN_COLUMNS-1
-        bne @shift
-        lda #' '
-        jmp put_cell
-@done:  rts
 
 ; Blanks every cell, in the current colour (all of colour RAM's 1 K takes it).
 clear_screen:
@@ -448,7 +414,20 @@ copy:   lda first+SCREEN_COLUMNS,x
         bne copy
 .endmacro
 
+        .segment "SCROLL_CODE"
+
+; With the cursor on the last row: the screen moves up by the logical line at its top, one
+; row or two as on the C64, and the rows it opens at the bottom are blank in the current
+; colour. The cursor's row moves up with its text when two rows go.
 scroll_up:
+        jsr scroll_one_row
+        lda ROW_CONTINUES
+        beq @done               ; the top row starts a line of its own
+        dec CURSOR_ROW
+        jsr scroll_one_row
+@done:  jmp set_row_pointer
+
+scroll_one_row:
         copy_from_next_row SCREEN, 256
         copy_from_next_row SCREEN+$100, 256
         copy_from_next_row SCREEN+$200, 256
@@ -461,9 +440,15 @@ scroll_up:
         bne @links
         lda #0
         sta ROW_CONTINUES+SCREEN_ROWS-1
-        sta ROW_CONTINUES       ; the row it continued has gone
-        jsr set_row_pointer     ; the cursor is on the last row
-        jmp clear_row
+        jsr point_line_at_row   ; X: the last row
+        ldy #SCREEN_COLUMNS-1
+@blank: lda #' '
+        sta (LINE_CELLS),y
+        lda CURRENT_COLOUR
+        sta (LINE_COLOURS),y
+        dey
+        bpl @blank
+        rts
 
         .segment "KERNAL_DATA"
 
@@ -481,16 +466,214 @@ control_keys:
         .byte 144, 5, 28, 159, 156, 30, 31, 158, 129, 149, 150, 151, 152, 153, 154, 155
 COLOUR_CODE_COUNT = * - control_keys
         .byte KEY_RETURN, KEY_CLEAR, KEY_HOME, KEY_DOWN, KEY_UP, KEY_RIGHT, KEY_LEFT, KEY_DELETE
-        .byte KEY_SHIFT_RETURN, KEY_REVERSE_ON, KEY_REVERSE_OFF
+        .byte KEY_SHIFT_RETURN, KEY_REVERSE_ON, KEY_REVERSE_OFF, KEY_INSERT
+        .byte KEY_LOWER_CASE, KEY_UPPER_CASE, KEY_LOCK_CASE, KEY_UNLOCK_CASE
 CONTROL_KEY_COUNT = * - control_keys
 control_low:
         .lobytes new_line, clear_screen, home, cursor_down, cursor_up, cursor_right, cursor_left, delete_left
-        .lobytes new_line, reverse_on, reverse_off
+        .lobytes new_line, reverse_on, reverse_off, insert_blank
+        .lobytes lower_case, upper_case, lock_case, unlock_case
 control_high:
         .hibytes new_line, clear_screen, home, cursor_down, cursor_up, cursor_right, cursor_left, delete_left
-        .hibytes new_line, reverse_on, reverse_off
+        .hibytes new_line, reverse_on, reverse_off, insert_blank
+        .hibytes lower_case, upper_case, lock_case, unlock_case
 
 ; By code / 32: the bits that make a code of that block a screen code; the control codes
 ; become reversed characters.
 screen_code_flips:
         .byte $80, $00, $40, $20, $40, $C0, $80, $80
+
+        .segment "EDITOR_CODE"
+
+; Moves the rows below the cursor's row down by one (the last row goes), and leaves the
+; row under it blank in the current colour, continuing the cursor's row.
+open_row_below:
+        lda #SCREEN_ROWS-2
+@row:   cmp CURSOR_ROW
+        beq @opened
+        pha
+        tax
+        jsr point_line_at_row
+        ldy #SCREEN_COLUMNS-1
+@cell:  lda (LINE_CELLS),y
+        pha
+        lda (LINE_COLOURS),y
+        pha
+        tya
+        clc
+        adc #SCREEN_COLUMNS
+        tay
+        pla
+        sta (LINE_COLOURS),y
+        pla
+        sta (LINE_CELLS),y
+        tya
+        sec
+        sbc #SCREEN_COLUMNS+1
+        tay
+        bpl @cell
+        pla
+        tax
+        lda ROW_CONTINUES,x
+        sta ROW_CONTINUES+1,x
+        dex
+        txa
+        bne @row                ; row 0 is never below the cursor
+@opened:
+        tax
+        lda #1
+        sta ROW_CONTINUES+1,x
+        jsr point_line_at_row
+        ldy #2*SCREEN_COLUMNS-1
+@blank: lda #' '
+        sta (LINE_CELLS),y
+        lda CURRENT_COLOUR
+        sta (LINE_COLOURS),y
+        dey
+        cpy #SCREEN_COLUMNS
+        bcs @blank
+        rts
+
+; LINE_CELLS and LINE_COLOURS at the start of row X. Changes A.
+point_line_at_row:
+        lda row_low,x
+        sta LINE_CELLS
+        sta LINE_COLOURS
+        lda row_high,x
+        sta LINE_CELLS+1
+        eor #>(SCREEN ^ COLOUR_RAM)
+        sta LINE_COLOURS+1
+        rts
+
+; LINE_CELLS and LINE_COLOURS at the first row of the cursor's logical line, LINE_LAST at
+; its last place; Y = the cursor's place in it.
+point_line_at_cursor:
+        ldx CURSOR_ROW
+        lda CURSOR_COLUMN
+        ldy ROW_CONTINUES,x
+        beq @first
+        dex
+        clc
+        adc #SCREEN_COLUMNS
+@first: tay
+        jsr point_line_at_row
+        lda ROW_CONTINUES+1,x   ; the 26th byte is 0 for the last row
+        beq @one_row
+        lda #2*SCREEN_COLUMNS-1
+        bne @last
+@one_row:
+        lda #SCREEN_COLUMNS-1
+@last:  sta LINE_LAST
+        rts
+
+; The character sets, as the C64's codes 14 and 142 switch them; 8 locks C=+Shift's switch
+; and 9 frees it.
+lower_case:
+        lda VIC_POINTERS
+        ora #2
+        bne set_pointers
+upper_case:
+        lda VIC_POINTERS
+        and #$FD
+set_pointers:
+        sta VIC_POINTERS
+        rts
+lock_case:
+        lda #$80
+        ora SHIFT_LOCK
+        bne set_lock
+unlock_case:
+        lda #$7F
+        and SHIFT_LOCK
+set_lock:
+        sta SHIFT_LOCK
+        rts
+
+; The editor as the C64's KERNAL starts it: light blue on blue, a cleared screen, reverse,
+; quotes and insertion off, C=+Shift free to switch the character set.
+screen_init:
+        lda #0
+        sta REVERSE_MODE
+        sta QUOTE_MODE
+        sta INSERT_COUNT
+        sta CURSOR_SHOWN
+        sta SHIFT_LOCK
+        lda #1
+        sta BLINK_OFF
+        lda #14                 ; light blue
+        sta BORDER_COLOUR
+        sta CURRENT_COLOUR      ; the text's, set before clear_screen colours the cells
+        lda #6                  ; blue
+        sta BACKGROUND_COLOUR
+        jmp clear_screen
+
+; Deletes the character left of the cursor; the rest of the logical line moves left.
+delete_left:
+        jsr point_line_at_cursor
+        tya
+        beq @done               ; at the start of the line
+        jsr cursor_left
+        jsr point_line_at_cursor
+@shift: cpy LINE_LAST
+        beq @last
+        iny
+        lda (LINE_COLOURS),y
+        tax
+        lda (LINE_CELLS),y
+        dey
+        sta (LINE_CELLS),y
+        txa
+        sta (LINE_COLOURS),y
+        iny
+        bne @shift
+@last:  lda #' '
+        sta (LINE_CELLS),y
+        lda CURRENT_COLOUR
+        sta (LINE_COLOURS),y
+@done:  rts
+
+; INST: the rest of the logical line moves right and a blank opens at the cursor, which
+; stays; the next character typed goes into it as in quotes. A full one-row line first
+; grows by a row (on the last row the screen scrolls up for it); a full two-row line takes
+; nothing.
+insert_blank:
+        jsr point_line_at_cursor
+        sty PRINTED_CODE        ; the cursor's place
+        ldy LINE_LAST
+        lda (LINE_CELLS),y
+        cmp #' '
+        beq @move
+        cpy #SCREEN_COLUMNS-1
+        bne @done               ; eighty characters
+        ldx CURSOR_ROW
+        cpx #SCREEN_ROWS-1
+        bcc @open
+        jsr scroll_up           ; on the last row the screen scrolls up to make room
+        dec CURSOR_ROW
+        jsr set_row_pointer
+        ldx CURSOR_ROW
+        lda #1
+        sta ROW_CONTINUES+1,x
+        bne @grown
+@open:  jsr open_row_below
+@grown:
+        jsr point_line_at_cursor
+        ldy LINE_LAST
+@move:  cpy PRINTED_CODE
+        beq @blank
+        dey
+        lda (LINE_CELLS),y
+        tax
+        lda (LINE_COLOURS),y
+        iny
+        sta (LINE_COLOURS),y
+        txa
+        sta (LINE_CELLS),y
+        dey
+        jmp @move
+@blank: lda #' '
+        sta (LINE_CELLS),y
+        lda CURRENT_COLOUR
+        sta (LINE_COLOURS),y
+        inc INSERT_COUNT
+@done:  rts

@@ -219,5 +219,81 @@ INSTANTIATE_TEST_SUITE_P(
                    codesOf("SAW")}),
     [](const ::testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
 
+// Holds `combination` over a few scans, lets it go and lets the KERNAL take its key.
+void tap(HardwareModel& model, const KeyCombination& combination) {
+  model.keyboard().press(combination);
+  model.runFrames(3);
+  model.keyboard().release(combination);
+  model.runFrames(3);
+}
+
+// The Commodore key as the C64's KERNAL reads it: with a letter the graphic on the left of
+// its keycap (C=+A is 176, screen code 112), with 3 and 7 the colours light red and light
+// blue; with Shift it switches the character set, until code 8 locks the switch. Codes 14
+// and 142 switch it too.
+TEST_F(HeldKeysTest, TheCommodoreKeyTypesKeycapGraphicsAndWithShiftSwitchesTheSet) {
+  tap(*model, {MatrixKey{1, 2}, Modifier::kCommodore});
+  EXPECT_EQ(screenCode(6, 0), 112) << "C=+A";
+  tap(*model, {MatrixKey{1, 0}, Modifier::kCommodore});
+  EXPECT_EQ(machine->mem[0x0286], 10) << "C=+3: light red";
+  tap(*model, {MatrixKey{3, 0}, Modifier::kCommodore});
+  EXPECT_EQ(machine->mem[0x0286], 14) << "C=+7: light blue";
+  const auto lowerCase = [&] { return (model->vic().read(0x18) & 2) != 0; };
+  ASSERT_FALSE(lowerCase());
+  tap(*model, {key::kCommodore, Modifier::kShift});
+  EXPECT_TRUE(lowerCase());
+  tap(*model, {key::kCommodore, Modifier::kShift});
+  EXPECT_FALSE(lowerCase());
+  model->typeText("\n?CHR$(14)\n");
+  model->runFrames(kSettleFrames * 4);
+  EXPECT_TRUE(lowerCase());
+  model->typeText("?CHR$(142)CHR$(8)\n");
+  model->runFrames(kSettleFrames * 4);
+  EXPECT_FALSE(lowerCase());
+  tap(*model, {key::kCommodore, Modifier::kShift});
+  EXPECT_FALSE(lowerCase()) << "locked";
+}
+
+// RESTORE alone does nothing; with RUN/STOP held the NMI makes the warm start, as the C64's
+// KERNAL does: the screen cleared, READY. below a blank row, the program kept.
+TEST_F(HeldKeysTest, RestoreWithRunStopHeldMakesTheWarmStart) {
+  model->typeText("10 GOTO 10\nRUN\n");
+  model->runFrames(kSettleFrames * 4);
+  ASSERT_EQ(screenCode(7, 0), 18) << "the R of RUN";
+  model->setRestore(true);
+  model->setRestore(false);
+  model->runFrames(3);
+  EXPECT_EQ(screenCode(7, 0), 18) << "RESTORE alone";
+  model->keyboard().press(key::kRunStop);
+  model->runFrames(1);
+  model->setRestore(true);
+  model->setRestore(false);
+  model->runFrames(1);
+  model->keyboard().release(key::kRunStop);
+  model->runFrames(kSettleFrames);
+  EXPECT_EQ(screenCode(0, 0), 32);
+  EXPECT_EQ(screenCode(1, 0), 18) << "the R of READY.";
+  EXPECT_EQ(screenCode(7, 0), 32);
+  model->typeText("LIST\n");
+  model->runFrames(kSettleFrames * 2);
+  EXPECT_EQ(screenCode(4, 0), 49) << "10 GOTO 10 listed";
+}
+
+// Every graphic the host types with the Commodore key comes out of our KERNAL's scan as that
+// code: the matrix's combination and the KERNAL's table agree.
+TEST_F(HeldKeysTest, EveryCommodoreGraphicTypedComesOutAsItsCode) {
+  int column = 0;
+  for (int code = 160; code < 256; ++code) {
+    const auto combination = combinationFor(static_cast<uint8_t>(code));
+    if (!combination || combination->modifier != Modifier::kCommodore) continue;
+    ASSERT_TRUE(model->typeKey(C64Key::typing(static_cast<uint8_t>(code))));
+    model->runFrames(8);
+    const int expected = code < 192 ? code - 64 : (code == 255 ? 94 : code - 128);
+    EXPECT_EQ(screenCode(6 + column / kColumns, column % kColumns), expected) << code;
+    ++column;
+  }
+  EXPECT_GE(column, 30);
+}
+
 }  // namespace
 }  // namespace tamo::c64

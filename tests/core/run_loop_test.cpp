@@ -41,6 +41,30 @@ TEST_F(RunLoopTest, LineAdvancesWhen39CyclesHaveBeenReachedAndDropsTheSurplus) {
   }
 }
 
+// Instructions that take no time in a loop (a BRK the box sends back to itself) would never
+// reach a frame end: the run ends once the cycle count stood still long enough. Time that
+// passes, however slowly, keeps it going.
+TEST_F(RunLoopTest, ARunWithoutTimeEndsWhenTheCycleCountStandsStill) {
+  runFrom({0x00});
+  toolkit.onMessage = [&] {
+    m.PC = kCodeAt;
+    toolkit.messages.clear();
+    toolkit.events.clear();
+  };
+  constexpr uint64_t kStill = 20000;
+  EXPECT_FALSE(m.runFramesWhileTimePasses(5, 0, kStill));
+  EXPECT_GE(m.instructions, kStill);
+  EXPECT_LT(m.instructions, kStill + kStill / 5);
+  EXPECT_EQ(m.frameEnds, 0u);
+
+  toolkit.onMessage = nullptr;
+  runFrom({0x00, 0xEA, 0x4C, 0x00, 0xC0});  // BRK NOP JMP: 3 cycles in 3 instructions
+  m.Iflag = 1;                              // no frame interrupt
+  m.instructions = 0;
+  EXPECT_TRUE(m.runFramesWhileTimePasses(2, 0, kStill));
+  EXPECT_EQ(m.frameEnds, 2u);
+}
+
 TEST_F(RunLoopTest, LinesRunUpTo199WithoutEndingTheFrame) {
   runFrom({0xB8});
   m.cycles = 38;

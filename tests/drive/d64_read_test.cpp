@@ -18,16 +18,17 @@ D64Image imageOf(const D64Fixture& disk) {
   return *image;
 }
 
-TEST(D64Read, AcceptsTheFourImageSizesAndRefusesAnyOther) {
-  const std::pair<size_t, int> accepted[] = {
-      {174848, 35}, {175531, 35}, {196608, 40}, {197376, 40}};
+TEST(D64Read, AcceptsTheSixImageSizesAndRefusesAnyOther) {
+  const std::pair<size_t, int> accepted[] = {{174848, 35}, {175531, 35}, {196608, 40},
+                                             {197376, 40}, {205312, 42}, {206114, 42}};
   for (const auto& [size, tracks] : accepted) {
     std::string error;
     const auto image = D64Image::fromBytes(std::vector<uint8_t>(size), error);
     ASSERT_TRUE(image) << size;
     EXPECT_EQ(image->tracks(), tracks) << size;
   }
-  for (size_t size : {0, 256, 174847, 174849, 175530, 196607, 197377, 1000000}) {
+  for (size_t size :
+       {0, 256, 174847, 174849, 175530, 196607, 197377, 205311, 206113, 206115, 1000000}) {
     std::string error;
     EXPECT_FALSE(D64Image::fromBytes(std::vector<uint8_t>(size), error)) << size;
     EXPECT_NE(error.find(std::to_string(size)), std::string::npos) << error;
@@ -60,17 +61,38 @@ TEST(D64Read, FileIsItsSectorChainInOrder) {
   EXPECT_EQ(bytes, hello);
 }
 
-TEST(D64Read, FortyTrackImageFollowsLinksBeyondTrack35) {
-  D64Fixture disk(196608);
-  disk.bam("BIG", "40");
-  disk.entry(1, 0, 0x82, "FAR", 38, 3, 1);
-  disk.chain({{38, 3}}, {0x00, 0xC0, 1, 2, 3});
-  const D64Image image = imageOf(disk);
-  Catalog catalog;
-  ASSERT_TRUE(image.catalog(catalog).ok());
-  std::vector<uint8_t> bytes;
-  ASSERT_TRUE(image.readFile(catalog.files[0], bytes).ok());
-  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x00, 0xC0, 1, 2, 3}));
+// A file on the last tracks of a 40- or 42-track image, with and without error bytes (the
+// error byte of its last sector says whether it reads). Track 43 is off every image.
+TEST(D64Read, LongerImagesFollowLinksBeyondTrack35) {
+  struct Case {
+    size_t size;
+    int lastTrack;
+  };
+  for (const Case c : {Case{196608, 40}, Case{197376, 40}, Case{205312, 42}, Case{206114, 42}}) {
+    SCOPED_TRACE(c.size);
+    D64Fixture disk(c.size);
+    disk.bam("BIG", "40");
+    disk.entry(1, 0, 0x82, "FAR", 38, 3, 2);
+    disk.chain({{38, 3}, {c.lastTrack, 16}}, std::vector<uint8_t>(300, 0x5A));
+    const bool errorBytes = c.size % 256 != 0;
+    const size_t errorByte = c.size / 257 * 256 + D64Fixture::offset(c.lastTrack, 16) / 256;
+    if (errorBytes) disk.bytes[errorByte] = 5;
+    const D64Image image = imageOf(disk);
+    EXPECT_EQ(image.tracks(), c.lastTrack);
+    Catalog catalog;
+    ASSERT_TRUE(image.catalog(catalog).ok());
+    std::vector<uint8_t> bytes;
+    const DriveStatus read = image.readFile(catalog.files[0], bytes);
+    if (errorBytes) {
+      EXPECT_EQ(read.line(), "23,READ ERROR," + std::to_string(c.lastTrack) + ",16");
+    } else {
+      ASSERT_TRUE(read.ok()) << read.line();
+      EXPECT_EQ(bytes, std::vector<uint8_t>(300, 0x5A));
+    }
+    disk.sector(38, 3)[0] = static_cast<uint8_t>(c.lastTrack + 1);
+    EXPECT_EQ(imageOf(disk).readFile(catalog.files[0], bytes).line(),
+              "66,ILLEGAL TRACK OR SECTOR," + std::to_string(c.lastTrack + 1) + ",16");
+  }
 }
 
 // Damage that a hostile image may hold; each gives the drive's error, never a hang.

@@ -116,6 +116,13 @@ TEST(D64Write, FullDiskOrFullDirectoryFailsAndChangesNothing) {
   DriveStatus status = image.writeFile(petscii("MORE"), programBytes(0x0801, 65 * 254), false);
   EXPECT_EQ(status.line(), "72,DISK FULL,00,00");
   EXPECT_EQ(image.bytes(), before);
+  // A replace may use the blocks it frees, and no more.
+  status = image.writeFile(petscii("BIG"), programBytes(0x0801, 665 * 254), true);
+  EXPECT_EQ(status.line(), "72,DISK FULL,00,00");
+  EXPECT_EQ(image.bytes(), before);
+  ASSERT_TRUE(image.writeFile(petscii("BIG"), programBytes(0x0801, 664 * 254), true).ok());
+  EXPECT_EQ(readBack(image, "BIG"), programBytes(0x0801, 664 * 254));
+  ASSERT_TRUE(image.writeFile(petscii("BIG"), programBytes(0x0801, 600 * 254), true).ok());
   EXPECT_TRUE(image.writeFile(petscii("FITS"), programBytes(0x0801, 64 * 254), false).ok());
   EXPECT_EQ(catalogOf(image).blocksFree, 0u);
 
@@ -146,6 +153,49 @@ TEST(D64Write, LyingBamRefusesToWriteRatherThanOverwriteAFile) {
     EXPECT_EQ(image->writeFile(petscii("X"), programBytes(0x0801, 10), false).line(),
               "71,DIR ERROR,00,00");
     EXPECT_EQ(image->bytes(), before);
+  }
+}
+
+// Chains that share a sector or run through the directory track: a replace would overwrite
+// the other file or free directory sectors, so no write is made at all.
+TEST(D64Write, CrossedChainsRefuseEveryWrite) {
+  struct Crossing {
+    const char* what;
+    void (*apply)(D64Fixture&);
+    const char* line;
+  };
+  const Crossing crossings[] = {
+      {"HELLO runs into NOTES",
+       [](D64Fixture& d) {
+         d.sector(17, 0)[0] = 19;
+         d.sector(17, 0)[1] = 0;
+       },
+       "71,DIR ERROR,19,00"},
+      {"NOTES starts inside HELLO", [](D64Fixture& d) { d.sector(18, 1)[32 + 3] = 17; },
+       "71,DIR ERROR,17,00"},
+      {"HELLO runs through the directory track",
+       [](D64Fixture& d) {
+         d.sector(17, 0)[0] = 18;
+         d.sector(17, 0)[1] = 7;
+         d.markUsed(18, 7);
+         d.sector(18, 7)[0] = 17;
+         d.sector(18, 7)[1] = 10;
+       },
+       "71,DIR ERROR,18,07"},
+  };
+  for (const Crossing& crossing : crossings) {
+    SCOPED_TRACE(crossing.what);
+    D64Fixture disk = standardFixture();
+    crossing.apply(disk);
+    std::string error;
+    auto image = D64Image::fromBytes(disk.bytes, error);
+    ASSERT_TRUE(image);
+    for (const auto& [name, replace] : {std::pair{"@HELLO", true}, std::pair{"NEW", false}}) {
+      const std::string plain = replace ? std::string(name + 1) : std::string(name);
+      EXPECT_EQ(image->writeFile(petscii(plain), programBytes(0x0801, 600), replace).line(),
+                crossing.line);
+      EXPECT_EQ(image->bytes(), disk.bytes);
+    }
   }
 }
 

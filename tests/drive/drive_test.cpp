@@ -1,6 +1,9 @@
 #include "drive/drive.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -117,6 +120,95 @@ TEST(Drive, SaveThroughALinkChangesTheImageItNames) {
   EXPECT_EQ(reread.load(petscii("SAVED")).bytes, program);
 }
 
+// Two emulators on one image: the second is told and gets it read-only, so the first's saves
+// are never lost to the second's; once the first lets go the image is writable again.
+TEST(Drive, AnImageAttachedElsewhereIsReadOnlyHere) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "disk.d64";
+  folder.write("disk.d64", standardFixture().bytes);
+  auto first = std::make_unique<Drive>();
+  Drive second;
+  std::string error;
+  ASSERT_TRUE(first->attach(file, error)) << error;
+  ASSERT_TRUE(second.attach(file, error)) << error;
+  EXPECT_EQ(first->notice(), "");
+  EXPECT_NE(second.notice().find("read-only"), std::string::npos) << second.notice();
+  const DriveStatus refused = second.save(petscii("SECOND"), programBytes(0x0801, 10));
+  EXPECT_EQ(refused.line(), "26,WRITE PROTECT ON,00,00");
+  EXPECT_EQ(refused.hostError, second.notice());
+  ASSERT_TRUE(first->save(petscii("FIRST"), programBytes(0x0801, 10)).ok());
+  // The lock moves to the file the save wrote.
+  Drive third;
+  ASSERT_TRUE(third.attach(file, error)) << error;
+  EXPECT_NE(third.notice(), "");
+  first.reset();
+  Drive fourth;
+  ASSERT_TRUE(fourth.attach(file, error)) << error;
+  EXPECT_EQ(fourth.notice(), "");
+  EXPECT_TRUE(fourth.save(petscii("FOURTH"), programBytes(0x0801, 10)).ok());
+  EXPECT_EQ(fourth.load(petscii("FIRST")).bytes, programBytes(0x0801, 10));
+}
+
+struct AttachedStandardDisk {
+  AttachedStandardDisk() {
+    folder.write("disk.d64", standardFixture().bytes);
+    std::string error;
+    EXPECT_TRUE(drive.attach(file, error)) << error;
+  }
+  TempFolder folder;
+  fs::path file = folder.path() / "disk.d64";
+  Drive drive;
+};
+
+// The image changed on the host after it was attached: the save is refused, the file keeps the
+// change, and the drive now shows the disk as it is, so the next save keeps both.
+TEST(Drive, ASaveOverAnImageChangedOnTheHostIsRefusedAndTheImageReadAgain) {
+  AttachedStandardDisk disk;
+  Drive& drive = disk.drive;
+  const fs::path& file = disk.file;
+  std::string error;
+  std::string readError;
+  auto changed = D64Image::fromBytes(standardFixture().bytes, readError);
+  ASSERT_TRUE(changed);
+  ASSERT_TRUE(changed->writeFile(petscii("HOST"), programBytes(0x0801, 20), false).ok());
+  test::writeFile(file, changed->bytes());  // in place, as another program might
+
+  const DriveStatus refused = drive.save(petscii("MINE"), programBytes(0xC000, 30));
+  EXPECT_EQ(refused.line(), "29,DISK ID MISMATCH,18,00");
+  EXPECT_NE(refused.hostError.find("changed on the host"), std::string::npos);
+  EXPECT_EQ(test::readFile(file), changed->bytes());
+  EXPECT_EQ(drive.load(petscii("HOST")).bytes, programBytes(0x0801, 20));
+  ASSERT_TRUE(drive.save(petscii("MINE"), programBytes(0xC000, 30)).ok());
+  Drive reread;
+  ASSERT_TRUE(reread.attach(file, error)) << error;
+  EXPECT_EQ(reread.load(petscii("HOST")).bytes, programBytes(0x0801, 20));
+  EXPECT_EQ(reread.load(petscii("MINE")).bytes, programBytes(0xC000, 30));
+}
+
+// Temporary files of writes that died go when their image or folder is attached; one a live
+// writer holds, and any other file, stays.
+TEST(Drive, AttachingRemovesStrayTemporaryCopies) {
+  TempFolder folder;
+  fs::create_directory(folder.path() / "programs");
+  folder.write("disk.d64", standardFixture().bytes);
+  const char* strays[] = {".disk.d64.tmp-0123456789abcdef",
+                          "programs/.game.prg.tmp-00000000000000ff"};
+  const char* kept[] = {".disk.d64.tmp-00000000000000aa",  // held by a live writer
+                        ".other.d64.tmp-0123456789abcdef", ".disk.d64.tmp-0123",
+                        "programs/.notes.txt.tmp-0123456789abcdef", "programs/game.prg"};
+  for (const char* name : strays) folder.write(name, {1, 2, 3});
+  for (const char* name : kept) folder.write(name, {4});
+  const int held = ::open((folder.path() / kept[0]).c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  Drive drive;
+  std::string error;
+  ASSERT_TRUE(drive.attach(folder.path() / "disk.d64", error)) << error;
+  ASSERT_TRUE(drive.attach(folder.path() / "programs", error)) << error;
+  ::close(held);
+  for (const char* name : strays) EXPECT_FALSE(fs::exists(folder.path() / name)) << name;
+  for (const char* name : kept) EXPECT_TRUE(fs::exists(folder.path() / name)) << name;
+}
+
 TEST(Drive, ReadOnlyImageIsWriteProtectedAndUnchanged) {
   TempFolder folder;
   const fs::path file = folder.path() / "disk.d64";
@@ -152,6 +244,17 @@ TEST(Drive, EmptyDriveAndSingleProgram) {
 }
 
 // What a user types to start a program: at BASIC's prompt, or at the monitor's.
+// Starting the image already in the drive (the window's "Load D64" twice, or --drive8 and
+// --autostart of one image) keeps it writable: the drive's own hold on it is no other's.
+TEST(Autostart, TheImageInTheDriveAlreadyStaysWritable) {
+  AttachedStandardDisk disk;
+  AutostartPlan plan;
+  std::string error;
+  ASSERT_TRUE(planAutostart(disk.drive, disk.file, plan, error)) << error;
+  EXPECT_EQ(disk.drive.notice(), "");
+  EXPECT_TRUE(disk.drive.save(petscii("AGAIN"), programBytes(0x0801, 10)).ok());
+}
+
 TEST(Autostart, PlansTheLinesAUserTypes) {
   TempFolder folder;
   // "10 SYS2061", a BASIC program without SYS, machine code at $C000.

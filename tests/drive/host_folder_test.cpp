@@ -1,9 +1,12 @@
 #include "drive/host_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
 
+#include "drive/directory_listing.h"
 #include "drive/drive.h"
 #include "tests/support/d64_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -144,6 +147,119 @@ TEST(HostFolder, FilesTooLargeOrNotPrgAreLeftAlone) {
   EXPECT_EQ(drive.load(petscii("HUGE")).status.code, 20);
   EXPECT_EQ(drive.load(petscii("README*")).status.code, 62);
   EXPECT_EQ(drive.load(petscii("OK")).bytes, (std::vector<uint8_t>{0x01, 0x08, 0x60}));
+}
+
+// The lines of a loaded listing: each line's number and text.
+std::vector<std::pair<unsigned, std::string>> listingLines(const std::vector<uint8_t>& listing) {
+  std::vector<std::pair<unsigned, std::string>> lines;
+  size_t at = 2;
+  while (at + 4 <= listing.size() && (listing[at] != 0 || listing[at + 1] != 0)) {
+    const unsigned number = listing[at + 2] | listing[at + 3] << 8;
+    at += 4;
+    std::string text;
+    while (at < listing.size() && listing[at] != 0) text += static_cast<char>(listing[at++]);
+    lines.emplace_back(number, text);
+    ++at;
+  }
+  return lines;
+}
+
+// More programs than a listing holds: every one loads and is known to a plain SAVE, and the
+// listing fits in memory and says how many it left out.
+TEST(HostFolder, EveryProgramOfAFullFolderCountsAndTheListingSaysWhatItCut) {
+  TempFolder folder;
+  constexpr int kPrograms = 4200;
+  for (int i = 0; i < kPrograms; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p%04d.prg", i);
+    folder.write(name, {0x01, 0x08, static_cast<uint8_t>(i)});
+  }
+  Drive drive;
+  std::string error;
+  ASSERT_TRUE(drive.attach(folder.path(), error)) << error;
+  EXPECT_EQ(drive.load(petscii("P4199")).bytes, (std::vector<uint8_t>{0x01, 0x08, 4199 & 0xFF}));
+  EXPECT_EQ(drive.save(petscii("P4150"), programBytes(0x0801, 9)).line(), "63,FILE EXISTS,00,00");
+  EXPECT_EQ(test::readFile(folder.path() / "p4150.prg"),
+            (std::vector<uint8_t>{0x01, 0x08, 4150 & 0xFF}));
+
+  const LoadReply listing = drive.load(petscii("$"));
+  ASSERT_TRUE(listing.status.ok());
+  EXPECT_LE(kListingAddress + listing.bytes.size() - 2, 0xA000u);
+  const auto lines = listingLines(listing.bytes);
+  ASSERT_GE(lines.size(), 3u);
+  const std::string more = lines[lines.size() - 2].second;
+  const size_t shown = lines.size() - 3;
+  EXPECT_EQ(more, std::to_string(kPrograms - shown) + " MORE FILES NOT LISTED");
+  EXPECT_GT(shown, 1000u);
+}
+
+// Whatever holds a program's name on the host, a plain SAVE never replaces it, and "@0:"
+// replaces only a regular file, through a link to one too.
+TEST(HostFolder, OnlyARegularFileIsEverReplaced) {
+  TempFolder folder;
+  const fs::path target = folder.path() / "target";
+  folder.write("target", {'k', 'e', 'p', 't'});
+  ASSERT_EQ(::mkfifo((folder.path() / "fifo.prg").c_str(), 0600), 0);
+  fs::create_symlink(folder.path() / "nowhere", folder.path() / "dangling.prg");
+  fs::create_symlink(target, folder.path() / "link.prg");
+  HostFolder medium(folder.path());
+  const auto program = programBytes(0x0801, 7);
+  for (const char* name : {"FIFO", "DANGLING", "LINK"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(medium.writeFile(petscii(name), program, false).line(), "63,FILE EXISTS,00,00");
+  }
+  for (const char* name : {"FIFO", "DANGLING"}) {
+    SCOPED_TRACE(name);
+    const DriveStatus refused = medium.writeFile(petscii(name), program, true);
+    EXPECT_EQ(refused.line(), "63,FILE EXISTS,00,00");
+    EXPECT_NE(refused.hostError.find("is not a regular file"), std::string::npos);
+  }
+  EXPECT_EQ(test::readFile(target), (std::vector<uint8_t>{'k', 'e', 'p', 't'}));
+  ASSERT_TRUE(medium.writeFile(petscii("LINK"), program, true).ok());
+  EXPECT_EQ(test::readFile(target), program);
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "link.prg"));
+  EXPECT_TRUE(fs::is_fifo(folder.path() / "fifo.prg"));
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "dangling.prg"));
+  EXPECT_FALSE(fs::exists(folder.path() / "nowhere"));
+}
+
+// Two spellings of one name: one listed, and the one LOAD reads is the one "@0:" replaces.
+TEST(HostFolder, OneFileStandsForANameWhateverTheCaseOfPrg) {
+  for (const char* other : {"hello.PRG", "hello.Prg"}) {
+    SCOPED_TRACE(other);
+    TempFolder folder;
+    folder.write(other, {0x01, 0x08, 1});
+    folder.write("hello.prg", {0x01, 0x08, 2});
+    Drive drive;
+    std::string error;
+    ASSERT_TRUE(drive.attach(folder.path(), error)) << error;
+    Catalog catalog;
+    HostFolder(folder.path()).catalog(catalog);
+    EXPECT_EQ(catalog.files.size(), 1u);
+    EXPECT_EQ(drive.load(petscii("HELLO")).bytes, (std::vector<uint8_t>{0x01, 0x08, 2}));
+    ASSERT_TRUE(drive.save(petscii("@0:HELLO"), std::vector<uint8_t>{0x01, 0x08, 3}).ok());
+    EXPECT_EQ(drive.load(petscii("HELLO")).bytes, (std::vector<uint8_t>{0x01, 0x08, 3}));
+    EXPECT_EQ(test::readFile(folder.path() / other), (std::vector<uint8_t>{0x01, 0x08, 1}));
+  }
+}
+
+// A shifted blank ends a name, as it ends a name on a disk: the program saved so loads again.
+TEST(HostFolder, AShiftedBlankEndsTheName) {
+  TempFolder folder;
+  Drive drive;
+  std::string error;
+  ASSERT_TRUE(drive.attach(folder.path(), error)) << error;
+  const std::vector<uint8_t> name = {'A', 'B', kNamePadding, 'C'};
+  ASSERT_TRUE(drive.save(name, std::vector<uint8_t>{0x01, 0x08, 7}).ok());
+  EXPECT_TRUE(fs::exists(folder.path() / "ab.prg"));
+  EXPECT_EQ(drive.load(name).bytes, (std::vector<uint8_t>{0x01, 0x08, 7}));
+  EXPECT_EQ(drive.load(petscii("AB")).bytes, (std::vector<uint8_t>{0x01, 0x08, 7}));
+}
+
+TEST(DriveStatusLine, ShowsTrackAndSectorWhole) {
+  EXPECT_EQ(status::illegalTrackOrSector(255, 7).line(), "66,ILLEGAL TRACK OR SECTOR,255,07");
+  EXPECT_EQ(status::directoryError(18, 120).line(), "71,DIR ERROR,18,120");
+  EXPECT_EQ(status::ok().line(), "00,OK,00,00");
 }
 
 }  // namespace

@@ -137,7 +137,21 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"AudioNeedsHeadless",
                      {"--machine", "c64", "--audio", "out.wav"},
                      "--audio needs --headless"},
-        ArgumentCase{"UnknownOption", {"--headless", "--turbo"}, "unknown option '--turbo'"}),
+        ArgumentCase{"UnknownOption", {"--headless", "--turbo"}, "unknown option '--turbo'"},
+        ArgumentCase{"TableProcessorInTheHardwareModel",
+                     {"--headless", "--machine", "c64", "--cpu", "table"},
+                     "--machine c64 runs the exact processor; --cpu table cannot go with it"},
+        ArgumentCase{"FrameCountThatWraps",
+                     {"--headless", "--frames", "18446744073709551615", "--registers", "FRAMES=1"},
+                     "--frames 18446744073709551615 from FRAMES=1 would count past "
+                     "18446744073709551615 frames"},
+        ArgumentCase{"LineCyclesThatWrap",
+                     {"--headless", "--registers", "CYCLES=2147483647"},
+                     "--registers CYCLES=2147483647 is more than a raster line counts "
+                     "(2147418112)"},
+        ArgumentCase{"BareCyclesThatWrap",
+                     {"--headless", "--bare", "--registers", "CYCLES=18446744073709551615"},
+                     "is more than a bare run counts (9223372036854775807)"}),
     [](const testing::TestParamInfo<ArgumentCase>& info) { return info.param.name; });
 
 class OutputIntoMissingFolder : public testing::TestWithParam<const char*> {};

@@ -55,7 +55,7 @@ TEST(BasicFiles, SavedProgramIsTheC64FileAndComesBackInALaterRun) {
       typeWithDrive(folder.path().string(), "LOAD\"TWO*\",8\nLIST\nPRINT PEEK(45)+256*PEEK(46)\n");
   ASSERT_EQ(load.status, 0) << load.err;
   EXPECT_NE(screenOf(load).find("LOAD\"TWO*\",8\n\nSEARCHING FOR TWO*\nLOADING\nREADY.\n"
-                                "LIST\n10 PRINT \"HI\";42\n20 GOTO 10\nREADY.\n"
+                                "LIST\n\n10 PRINT \"HI\";42\n20 GOTO 10\nREADY.\n"
                                 "PRINT PEEK(45)+256*PEEK(46)\n 2074\n"),
             std::string::npos)
       << load.out;
@@ -64,10 +64,11 @@ TEST(BasicFiles, SavedProgramIsTheC64FileAndComesBackInALaterRun) {
       typeWithDrive(folder.path().string(),
                     "LOAD\"TWO LINES\",8\n{CLR}VERIFY\"TWO LINES\"\n20 END\nVERIFY\"TWO LINES\"\n");
   ASSERT_EQ(verify.status, 0) << verify.err;
-  EXPECT_NE(screenOf(verify).find("VERIFY\"TWO LINES\"\n\nSEARCHING FOR TWO LINES\nVERIFYING\nOK\n"
-                                  "READY.\n20 END\nVERIFY\"TWO LINES\"\n\nSEARCHING FOR TWO LINES\n"
-                                  "VERIFYING\n?VERIFY  ERROR\nREADY.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      screenOf(verify).find("VERIFY\"TWO LINES\"\n\nSEARCHING FOR TWO LINES\nVERIFYING\nOK\n"
+                            "\nREADY.\n20 END\nVERIFY\"TWO LINES\"\n\nSEARCHING FOR TWO LINES\n"
+                            "VERIFYING\n?VERIFY  ERROR\nREADY.\n"),
+      std::string::npos)
       << verify.out;
 }
 
@@ -77,8 +78,8 @@ TEST(BasicFiles, ErrorsOfTheKernalAreBasicErrors) {
       typeWithDrive(folder.path().string(), "LOAD\"NONE\",8\nSAVE\"\",8\n10 LOAD\"NONE\"\nRUN\n");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(screenOf(run).find("SEARCHING FOR NONE\n?FILE NOT FOUND  ERROR\nREADY.\n"
-                               "SAVE\"\",8\n?MISSING FILE NAME  ERROR\nREADY.\n"
-                               "10 LOAD\"NONE\"\nRUN\n?FILE NOT FOUND  ERROR IN 10\nREADY."),
+                               "SAVE\"\",8\n\n?MISSING FILE NAME  ERROR\nREADY.\n"
+                               "10 LOAD\"NONE\"\nRUN\n\n?FILE NOT FOUND  ERROR IN 10\nREADY."),
             std::string::npos)
       << run.out;
 }
@@ -98,7 +99,7 @@ TEST(BasicFiles, LoadInAProgramChainsAndMachineCodeLoadsToItsAddress) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(screenOf(run).find("LOADING\nREADY.\nSYS 49152\nM\nREADY."), std::string::npos)
       << run.out;
-  EXPECT_NE(screenOf(run).find("RUN\nFIRST\n 42\nREADY."), std::string::npos) << run.out;
+  EXPECT_NE(screenOf(run).find("RUN\nFIRST\n 42\n\nREADY."), std::string::npos) << run.out;
 }
 
 TEST(BasicFiles, DiskImageServesLoadStarTheDirectoryAndSave) {
@@ -114,7 +115,7 @@ TEST(BasicFiles, DiskImageServesLoadStarTheDirectoryAndSave) {
       image.string(), "LOAD\"*\",8\nRUN\n20 PRINT 8\nSAVE\"EIGHT\",8\nLOAD\"$\",8\nLIST\n", "600");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string screen = screenOf(run);
-  EXPECT_NE(screen.find("RUN\n 7\nREADY."), std::string::npos) << run.out;
+  EXPECT_NE(screen.find("RUN\n 7\n\nREADY."), std::string::npos) << run.out;
   EXPECT_NE(screen.find("\n1    \"SEVEN\"            PRG\n1    \"EIGHT\"            PRG\n"
                         "662 BLOCKS FREE.\nREADY."),
             std::string::npos)

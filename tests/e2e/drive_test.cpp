@@ -2,7 +2,10 @@
 // S and L across runs, BASIC's SAVE, LOAD and VERIFY, --drive8 with a folder and a disk image,
 // and --autostart.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "drive/d64_image.h"
 #include "tests/e2e/run_program.h"
@@ -142,6 +145,26 @@ TEST(DriveEndToEnd, SaveIntoADiskImageTakesOneBlock) {
   EXPECT_EQ(catalog.blocksFree, 662u);
 }
 
+// An image another emulator holds: this run is told, and its save leaves the image alone.
+TEST(DriveEndToEnd, AnImageHeldElsewhereIsReadOnlyAndSaysSo) {
+  TempFolder folder;
+  const auto disk = drive::D64Image::formatted(petscii("E2E"), petscii("01"));
+  const std::string image = (folder.path() / "work.d64").string();
+  writeFile(image, disk.bytes());
+  const int held = ::open(image.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const ProgramRun run = runTamo({"--headless", "--drive8", image, "--frames", "200", "--type",
+                                  kToMonitor + "S \"CODE\" C000 C0FF\n"});
+  ::close(held);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("tamo: " + image +
+                         " is attached to another emulator that may save to it; drive 8 has it "
+                         "read-only\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(readFile(image), disk.bytes());
+}
+
 TEST(DriveEndToEnd, AutostartLoadsAndStartsThroughBasic) {
   TempFolder folder;
   writeFile(folder.path() / "hi.prg", basicSysHi());
@@ -175,7 +198,7 @@ TEST(DriveEndToEnd, BasicProgramRunsOnTheBuiltInBasic) {
       runTamo({"--headless", "--autostart", (folder.path() / "listing.prg").string(), "--frames",
                "200", "--print-screen"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(shows(run, "RUN\n 1\nREADY.")) << run.out;
+  EXPECT_TRUE(shows(run, "RUN\n 1\n\nREADY.")) << run.out;
 }
 
 TEST(DriveEndToEnd, BadDriveOptionsAreRefused) {

@@ -39,10 +39,10 @@ TEST(HardwareModel, RunStopBreaksALoopAndAPokeChangesTheBorder) {
                                   "--print-screen", "--screenshot", shot});
   ASSERT_EQ(run.status, 0) << run.err;
   const auto rows = screenRows(run.out);
-  ASSERT_GE(rows.size(), 12u);
-  EXPECT_EQ(rows[8].substr(0, 11), "BREAK IN 10") << run.out;
-  EXPECT_EQ(rows[10].substr(0, 12), "POKE 53280,0") << run.out;
-  EXPECT_EQ(rows[11].substr(0, 6), "READY.") << run.out;
+  ASSERT_GE(rows.size(), 14u);
+  EXPECT_EQ(rows[9].substr(0, 11), "BREAK IN 10") << run.out;
+  EXPECT_EQ(rows[11].substr(0, 12), "POKE 53280,0") << run.out;
+  EXPECT_EQ(rows[13].substr(0, 6), "READY.") << run.out;
   const QImage image(QString::fromStdString(shot));
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.pixel(2, 2), qRgb(0, 0, 0));

@@ -129,6 +129,10 @@ TEST(Headless, WarnsWhenTheRunEndsBeforeEverythingIsTyped) {
        "tamo: the run ended before --type had typed all its keys (2 of 5 left); more --frames "
        "give it time\n"},
       {{"--frames", "5", "--type", "ABCDE"}, ""},
+      // The hardware model takes the keys at once and types them as the KERNAL scans.
+      {{"--machine", "c64", "--frames", "3", "--type", "ABCDE"},
+       "tamo: the run ended before --type had typed all its keys (5 of 5 left); more --frames "
+       "give it time\n"},
       {{"--frames", "5", "--autostart", program},
        "tamo: the run ended before the machine showed its prompt, so --autostart typed nothing; "
        "more --frames give it time\n"},
@@ -231,6 +235,24 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 "BRK instruction intercepted at 2000\n"}),
     [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+
+// A program raising one box after another: the first ten are shown, then how many more.
+TEST(Headless, AFloodOfMessagesIsCutToTenAndACount) {
+  RomFolder roms({0x00, 0xEA, 0x4C, 0xE2, 0xFC});  // BRK NOP JMP $FCE2
+  const ProgramRun run = runTamo({"--headless", "--roms", roms.path(), "--frames", "100"});
+  EXPECT_EQ(run.status, 0) << run.err.substr(0, 500);
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = run.err.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(run.err.substr(at, end - at));
+  }
+  ASSERT_EQ(lines.size(), 11u) << run.err.substr(0, 2000);
+  EXPECT_EQ(lines[0], "BRK instruction intercepted at FCE2");
+  const std::string prefix = "tamo: ", suffix = " more message(s) like these were not shown";
+  ASSERT_TRUE(lines[10].starts_with(prefix) && lines[10].ends_with(suffix)) << lines[10];
+  const std::string count =
+      lines[10].substr(prefix.size(), lines[10].size() - prefix.size() - suffix.size());
+  EXPECT_GT(std::stoull(count), 100000u);
+}
 
 TEST(Headless, HelpListsEveryOption) {
   const ProgramRun run = runTamo({"--help"});

@@ -3,6 +3,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "tests/e2e/run_program.h"
@@ -171,6 +175,37 @@ TEST(ExportRoms, AMissingParentIsNamed) {
   EXPECT_NE(run.err.find((parent.path() / "a").string() + " does not exist"), std::string::npos)
       << run.err;
   EXPECT_TRUE(fs::is_empty(parent.path()));
+}
+
+// Output to a device goes through it and leaves the device in place; a picture can go to
+// standard output; a target that is neither a file nor a stream is refused with status 4.
+TEST(OutputTarget, DevicesAndStreamsAreWrittenThroughOthersRefused) {
+  TempFolder out;
+  const fs::path device = out.path() / "null";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    const ProgramRun run = runTamo({"--headless", "--frames", "2", "--dump-memory", device.string(),
+                                    "--frame", device.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_character_file(device));
+  }
+  const ProgramRun shot = runTamo({"--headless", "--frames", "2", "--screenshot", "/dev/stdout"});
+  EXPECT_EQ(shot.status, 0) << shot.err;
+  EXPECT_TRUE(shot.out.starts_with("\x89PNG")) << shot.out.substr(0, 8);
+
+  const fs::path socketPath = out.path() / "sock.png";
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string name = socketPath.string();
+  ASSERT_LT(name.size(), sizeof address.sun_path);
+  std::copy(name.begin(), name.end(), address.sun_path);
+  ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const ProgramRun refused = runTamo({"--headless", "--frames", "2", "--frame", name});
+  ::close(socket);
+  EXPECT_EQ(refused.status, 4);
+  EXPECT_EQ(refused.err, "cannot write " + name +
+                             ": it is a socket, not a regular file, and is left as it is\n");
+  EXPECT_TRUE(fs::is_socket(socketPath));
 }
 
 TEST(RomFolderRead, AnOversizedSparseImageIsRefusedBySize) {

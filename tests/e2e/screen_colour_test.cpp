@@ -43,10 +43,10 @@ TEST(ScreenColour, Poke646ColoursThePrintedTextRed) {
   const QImage frame = frameAfter("{CLR}POKE 646,2\\nPRINT \"HI\"\\n", 300);
   ASSERT_EQ(frame.size(), QSize(320, 200));
   EXPECT_EQ(inkOf(frame, 0, 0), kLightBlue);  // POKE, typed before it ran
-  EXPECT_EQ(inkOf(frame, 1, 0), kRed);        // READY.
-  EXPECT_EQ(inkOf(frame, 3, 0), kRed);        // H
-  EXPECT_EQ(inkOf(frame, 3, 1), kRed);        // I
-  EXPECT_EQ(inkOf(frame, 3, 2), kBlueBackground);
+  EXPECT_EQ(inkOf(frame, 2, 0), kRed);        // READY., below a blank row
+  EXPECT_EQ(inkOf(frame, 4, 0), kRed);        // H
+  EXPECT_EQ(inkOf(frame, 4, 1), kRed);        // I
+  EXPECT_EQ(inkOf(frame, 4, 2), kBlueBackground);
 }
 
 // CTRL+3 typed inside quotes goes into the string: the typed line stays light blue, and
@@ -58,7 +58,7 @@ TEST(ScreenColour, AColourKeyTypedInQuotesColoursWhatPrintShows) {
   EXPECT_EQ(inkOf(frame, 0, 8), kLightBlue);  // the red code, a reversed character
   EXPECT_EQ(inkOf(frame, 0, 9), kLightBlue);  // H as typed
   EXPECT_EQ(inkOf(frame, 1, 0), kRed);        // H as printed
-  EXPECT_EQ(inkOf(frame, 2, 0), kRed);        // READY.
+  EXPECT_EQ(inkOf(frame, 3, 0), kRed);        // READY., below a blank row
 }
 
 // A clear screen colours every cell: a ball poked into row 0, past the typed line, shows
@@ -70,19 +70,20 @@ TEST(ScreenColour, ClearColoursEveryCell) {
   EXPECT_EQ(inkOf(frame, 0, 30), kYellow);
 }
 
-// Scrolling moves the colour rows with the screen rows: the ball poked into red row 1
+// Scrolling moves the colour rows with the screen rows: the ball poked red into row 1
 // stays red when it moves up onto row 0, whose cells were yellow; the rows opened below
 // take the colour current then.
 TEST(ScreenColour, ScrollingMovesTheColoursWithTheCharacters) {
-  const QImage frame =
-      frameAfter("{YEL}{CLR}{RED}POKE 1094,81\\n{WHT}FOR I=1 TO 21:PRINT:NEXT\\n", 400);
+  const QImage frame = frameAfter(
+      "{YEL}{CLR}{RED}POKE 1094,81:POKE 55366,2\\n{WHT}FOR I=1 TO 19:PRINT:NEXT\\n", 400);
   ASSERT_EQ(frame.size(), QSize(320, 200));
-  // The FOR line on row 2, 21 empty rows, READY. on row 25: the screen scrolled by 1.
+  // A blank row, READY. and the FOR line below the POKE, 19 empty rows, a blank row and
+  // READY. on row 25: the screen scrolled by 1.
   EXPECT_EQ(inkOf(frame, 0, 30), kRed);
-  EXPECT_EQ(inkOf(frame, 0, 0), kRed);     // READY. after the POKE
-  EXPECT_EQ(inkOf(frame, 1, 0), kWhite);   // the FOR line
+  EXPECT_EQ(inkOf(frame, 1, 0), kRed);     // READY. after the POKE
+  EXPECT_EQ(inkOf(frame, 2, 0), kWhite);   // the FOR line
   EXPECT_EQ(inkOf(frame, 23, 0), kWhite);  // READY.
-  EXPECT_EQ(inkOf(frame, 1, 30), kBlueBackground);
+  EXPECT_EQ(inkOf(frame, 2, 30), kBlueBackground);
 }
 
 }  // namespace

@@ -57,7 +57,11 @@ TEST(TestBench, TheHardwareModelsStateLineCountsFromPowerOn) {
   const ProgramRun run =
       runTamo({"--headless", "--machine", "c64", "--frames", "100", "--dump-state"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(fieldOf(run.out, "CYCLES"), 100u * 312 * 63) << run.out;  // 100 PAL frames
+  // 100 PAL frames, and the rest of the instruction under way at the last frame end (at
+  // most 7 cycles, however the ROM's waiting loop falls).
+  const auto cycles = fieldOf(run.out, "CYCLES");
+  EXPECT_GE(cycles, 100u * 312 * 63) << run.out;
+  EXPECT_LT(cycles, 100u * 312 * 63 + 8) << run.out;
   EXPECT_GT(fieldOf(run.out, "INSTRUCTIONS"), 100'000u) << run.out;
   const ProgramRun designed = runTamo({"--headless", "--frames", "100", "--dump-state"});
   EXPECT_EQ(designed.out.find("INSTRUCTIONS"), std::string::npos) << designed.out;

@@ -3,11 +3,17 @@
 
 #include "core/file_output.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -254,6 +260,90 @@ TEST_F(FileSet, AFolderInTheWayOfOneMemberLeavesNoFileOfTheSet) {
                        ": a folder of that name is in the way");
   EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"basic"}));
   EXPECT_TRUE(fs::is_empty(folder.path() / "basic"));
+}
+
+// Special files stand in a folder of their own: a FIFO, a copy of /dev/null (made as root) and
+// a socket bound there.
+class SpecialTarget : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::mkfifo(fifo().c_str(), 0600), 0);
+    hasDevice = ::mknod(device().c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = socketPath().string();
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::copy(path.begin(), path.end(), address.sun_path);
+    ASSERT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  }
+  void TearDown() override { ::close(socket_); }
+
+  fs::path fifo() const { return folder.path() / "fifo"; }
+  fs::path device() const { return folder.path() / "null"; }
+  fs::path socketPath() const { return folder.path() / "sock"; }
+
+  TempFolder folder;
+  bool hasDevice = false;
+  int socket_ = -1;
+};
+
+TEST_F(SpecialTarget, AFifoIsWrittenThroughAndStays) {
+  std::vector<uint8_t> received;
+  std::thread reader([&] {
+    const int fd = ::open(fifo().c_str(), O_RDONLY);
+    uint8_t buffer[64];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+      received.insert(received.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+  });
+  std::string error;
+  bool written = false;
+  // The reader opens its end in its own time; a FIFO no one reads is refused.
+  for (int attempt = 0; attempt < 500 && !written; ++attempt) {
+    written = writeBytesAtomically(fifo(), kBytes, error);
+    if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (!written) {  // free the reader
+    const int fd = ::open(fifo().c_str(), O_WRONLY);
+    ::close(fd);
+  }
+  reader.join();
+  ASSERT_TRUE(written) << error;
+  EXPECT_EQ(received, kBytes);
+  EXPECT_TRUE(fs::is_fifo(fifo()));
+  EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"fifo", "null", "sock"}));
+}
+
+TEST_F(SpecialTarget, AFifoNoOneReadsIsRefusedWithoutWaiting) {
+  std::string error;
+  EXPECT_FALSE(writeBytesAtomically(fifo(), kBytes, error));
+  EXPECT_EQ(error, "cannot write " + fifo().string() + ": no process reads from it");
+  EXPECT_TRUE(fs::is_fifo(fifo()));
+}
+
+TEST_F(SpecialTarget, ADeviceAndALinkToItAreWrittenThrough) {
+  if (!hasDevice) GTEST_SKIP() << "making a device needs root";
+  fs::create_symlink(device(), folder.path() / "link");
+  for (const fs::path& target : {device(), folder.path() / "link"}) {
+    std::string error;
+    EXPECT_TRUE(writeBytesAtomically(target, kBytes, error)) << error;
+  }
+  EXPECT_TRUE(fs::is_character_file(device()));
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "link"));
+  EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"fifo", "link", "null", "sock"}));
+}
+
+TEST_F(SpecialTarget, ASocketIsRefusedAndAFileSetWithItWritesNothing) {
+  const std::vector<FileContent> set = {{folder.path() / "new.bin", kBytes},
+                                        {socketPath(), kBytes}};
+  std::string error;
+  EXPECT_FALSE(writeFileSetAtomically(set, error));
+  EXPECT_EQ(error, "cannot write " + socketPath().string() +
+                       ": it is a socket, not a regular file, and is left as it is");
+  EXPECT_TRUE(fs::is_socket(socketPath()));
+  EXPECT_FALSE(fs::exists(folder.path() / "new.bin"));
 }
 
 }  // namespace

@@ -36,8 +36,7 @@ void checkRegistersRoundTrip(const RegisterValues& given, bool bare) {
     std::abort();
   }
   if (given.p && (*given.p | 0x20) != *shown->p) std::abort();  // bit 5 always shows set
-  const uint64_t cyclesKept = bare ? UINT64_MAX : INT32_MAX;    // a line holds fewer
-  if (given.cycles && std::min(*given.cycles, cyclesKept) != *shown->cycles) std::abort();
+  if (given.cycles && *given.cycles != *shown->cycles) std::abort();
 }
 
 }  // namespace
@@ -64,7 +63,7 @@ int fuzzCommandLine(const uint8_t* data, size_t size) {
   if (!parsed.options) return 0;
   const Options& options = *parsed.options;
   for (const std::string* picture : {&options.screenshotTo, &options.frameTo}) {
-    if (!picture->empty() && imageFormatOf(*picture) == nullptr) std::abort();
+    if (!picture->empty() && pictureFormatOf(*picture) == nullptr) std::abort();
   }
   if (!options.headless && !options.help &&
       (options.printScreen || options.dumpState || !options.typeText.empty() ||
@@ -75,7 +74,14 @@ int fuzzCommandLine(const uint8_t* data, size_t size) {
       (options.bare || !options.loads.empty() || options.registers)) {
     std::abort();  // so do the set-up options
   }
-  if (options.bare && options.processor == Processor::kTable) std::abort();
+  if ((options.bare || options.machine == MachineModel::kC64) &&
+      options.processor == Processor::kTable) {
+    std::abort();
+  }
+  if (!options.bare && options.registers && options.registers->frames &&
+      *options.registers->frames + options.frames < options.frames) {
+    std::abort();  // the frame target would wrap
+  }
   // Sound is the hardware model's, --audio a headless run's, and its file a .wav.
   const bool sound = !options.audioTo.empty() || options.sid.has_value();
   if (sound && (options.machine != MachineModel::kC64 || options.bare)) std::abort();

@@ -1,7 +1,9 @@
 // Fuzzing the disk-image reader and writer through the drive service (see fuzz_target.h).
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "drive/d64_image.h"
@@ -14,14 +16,14 @@
 namespace tamo::fuzz {
 namespace {
 
-constexpr size_t kSizes[] = {drive::kD64Size35, drive::kD64Size35WithErrors, drive::kD64Size40,
-                             drive::kD64Size40WithErrors};
+static_assert(std::size(drive::kD64Sizes) == 6);
 constexpr size_t kBamOffset = 357 * drive::kSectorSize;
 
-// The image as a medium, without a host file behind it.
+// The image as a medium, without a host file behind it (and without a copy of it: copies of
+// big blocks cost the fuzzer most of its time).
 class MemoryDisk final : public drive::Medium {
  public:
-  explicit MemoryDisk(drive::D64Image image) : image_(std::move(image)) {}
+  explicit MemoryDisk(drive::D64Image& image) : image_(image) {}
   drive::DriveStatus catalog(drive::Catalog& out) const override { return image_.catalog(out); }
   drive::DriveStatus readFile(const drive::FileEntry& file,
                               std::vector<uint8_t>& out) const override {
@@ -34,7 +36,7 @@ class MemoryDisk final : public drive::Medium {
   std::string description() const override { return "fuzz"; }
 
  private:
-  drive::D64Image image_;
+  drive::D64Image& image_;
 };
 
 void check(bool condition) {
@@ -75,6 +77,36 @@ void fuzzProgramAndNames(const uint8_t* data, size_t size) {
   }
 }
 
+// A replace that succeeds changes that file only: every other file of `catalog` (as the image
+// was, files saved since then may follow them) reads as before, and the image still takes a
+// further save (its BAM still agrees with its chains).
+void replaceKeepsTheOthers(drive::D64Image& image, const drive::Catalog& catalog,
+                           const std::vector<std::optional<std::vector<uint8_t>>>& contents) {
+  const drive::PetsciiName& name = catalog.files[0].name;
+  if (name.empty() || name.size() > drive::kNameLength || drive::hasWildcards(name) ||
+      std::ranges::find(name, ',') != name.end()) {
+    return;
+  }
+  const std::vector<uint8_t> program = {0x01, 0x08, 9, 8, 7};
+  if (!image.writeFile(name, program, true).ok()) return;
+  drive::Catalog after;
+  check(image.catalog(after).ok());
+  // Entries stay where they are in the directory (a file saved since may have taken a slot
+  // in front of them).
+  auto now = [&](const drive::FileEntry& file) {
+    const auto found = std::ranges::find(after.files, file.handle, &drive::FileEntry::handle);
+    check(found != after.files.end());
+    std::vector<uint8_t> content;
+    check(image.readFile(*found, content).ok());
+    return content;
+  };
+  check(now(catalog.files[0]) == program);
+  for (size_t i = 1; i < catalog.files.size(); ++i) {
+    if (contents[i]) check(now(catalog.files[i]) == *contents[i]);
+  }
+  check(image.writeFile(std::vector<uint8_t>{'N', 'E', 'X', 'T'}, program, false).code != 71);
+}
+
 }  // namespace
 
 int fuzzDiskImage(const uint8_t* data, size_t size) {
@@ -83,23 +115,34 @@ int fuzzDiskImage(const uint8_t* data, size_t size) {
     fuzzProgramAndNames(data + 1, size - 1);
     return 0;
   }
-  std::vector<uint8_t> bytes(kSizes[data[0] & 3], 0);
+  const size_t sizeIndex =
+      ((data[0] & 3) + ((data[0] & 8) != 0 ? 4 : 0)) % std::size(drive::kD64Sizes);
+  // One buffer per size, used again and again: a fresh block of this size costs the fuzzer
+  // more than all the parsing.
+  static std::vector<uint8_t> buffers[std::size(drive::kD64Sizes)];
+  std::vector<uint8_t> bytes = std::move(buffers[sizeIndex]);
+  bytes.assign(drive::kD64Sizes[sizeIndex], 0);
   for (size_t i = 1; i < size; ++i) bytes[(kBamOffset + i - 1) % bytes.size()] = data[i];
   std::string error;
   auto image = drive::D64Image::fromBytes(std::move(bytes), error);
   check(image.has_value());
 
   drive::Catalog catalog;
+  std::vector<std::optional<std::vector<uint8_t>>> contents;  // by directory entry
   if (image->catalog(catalog).ok()) {
     check(!drive::directoryListing(catalog, {}).empty());
     for (const drive::FileEntry& file : catalog.files) {
       std::vector<uint8_t> content;
-      if (image->readFile(file, content).ok()) drive::inspectProgram(content);
+      contents.emplace_back();
+      if (image->readFile(file, content).ok()) {
+        drive::inspectProgram(content);
+        contents.back() = std::move(content);
+      }
     }
   }
 
   drive::Drive drive;
-  drive.attachMedium(std::make_unique<MemoryDisk>(*image));
+  drive.attachMedium(std::make_unique<MemoryDisk>(*image));  // last to use the image
   for (const drive::FileEntry& file : catalog.files) drive.load(file.name);
   const std::vector<uint8_t> name = {'F', 'U', 'Z', 'Z'};
   const std::vector<uint8_t> program = {0x01, 0x08, 1, 2, 3, 4, 5};
@@ -108,6 +151,10 @@ int fuzzDiskImage(const uint8_t* data, size_t size) {
   // A save that reports success is found again, byte for byte.
   if (saved.ok()) check(loaded.status.ok() && loaded.bytes == program);
   drive.load(std::vector<uint8_t>{'$'});
+  drive.detach();
+  // Last, on the image as the saves above left it (a plain save keeps every file too).
+  if (!catalog.files.empty()) replaceKeepsTheOthers(*image, catalog, contents);
+  buffers[sizeIndex] = std::move(*image).takeBytes();
   return 0;
 }
 

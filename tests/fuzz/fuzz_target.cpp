@@ -1,20 +1,16 @@
-// libFuzzer target for everything that parses outside input: the first byte picks the
-// parser (see fuzz_target.h), the rest is its input.
+// The libFuzzer entry of one fuzzer: the target is named when the fuzzer is built.
 
 #include "tests/fuzz/fuzz_target.h"
 
+#ifndef TAMO_FUZZ_TARGET
+#error "TAMO_FUZZ_TARGET names the target this fuzzer runs"
+#endif
+
+namespace {
+constexpr const tamo::fuzz::Target* kTarget = tamo::fuzz::targetNamed(TAMO_FUZZ_TARGET);
+static_assert(kTarget != nullptr, "TAMO_FUZZ_TARGET is not in kTargets");
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace tamo::fuzz;
-  if (size < 1) return 0;
-  switch (static_cast<Target>(data[0])) {
-    case Target::kMachine:
-      return fuzzMachine(data + 1, size - 1);
-    case Target::kRomFolder:
-      return fuzzRomFolder(data + 1, size - 1);
-    case Target::kCommandLine:
-      return fuzzCommandLine(data + 1, size - 1);
-    case Target::kDiskImage:
-      return fuzzDiskImage(data + 1, size - 1);
-  }
-  return 0;
+  return kTarget->run(data, size);
 }

@@ -2,27 +2,47 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace tamo::fuzz {
 
-// The first byte of a fuzz input picks what the rest of it is fed to.
-enum class Target : uint8_t {
-  kMachine = 0,      // machine_fuzzer.cpp
-  kRomFolder = 1,    // rom_folder_fuzzer.cpp
-  kCommandLine = 2,  // command_line_fuzzer.cpp
-  kDiskImage = 3,    // disk_image_fuzzer.cpp
+// One fuzz target per parser of outside input. Each returns 0 and aborts on a broken
+// invariant; each has a fuzzer of its own (tamo_fuzz_<name>), a corpus of its own and a
+// folder of kept findings (regressions/<name>).
+using TargetFunction = int (*)(const uint8_t* data, size_t size);
+struct Target {
+  std::string_view name;
+  TargetFunction run;
 };
 
-// Each returns 0 and aborts on a broken invariant; `data` excludes the target byte.
+// The machine on arbitrary memory for a few frames against the reference pass
+// (machine_fuzzer.cpp).
 int fuzzMachine(const uint8_t* data, size_t size);
+// A ROM folder made of the input, read as --roms reads it (rom_folder_fuzzer.cpp).
 int fuzzRomFolder(const uint8_t* data, size_t size);
+// A command line, its words split at zero bytes (command_line_fuzzer.cpp).
 int fuzzCommandLine(const uint8_t* data, size_t size);
-// Byte 0: the image size (low 2 bits pick one of the four D64 sizes). The rest is placed in
-// the image from the BAM (18/0) on, wrapping at the end, so the fuzzer controls the BAM, the
-// directory and the sectors after them. The image is listed, every file read, every name
-// loaded, a program saved and read back, and the first program inspected. With bit 2 of
+// Byte 0: the image size (low 2 bits, with bit 3, pick one of the six D64 sizes). The rest is
+// placed in the image from the BAM (18/0) on, wrapping at the end, so the fuzzer controls the
+// BAM, the directory and the sectors after them. The image is listed, every file read, every
+// name loaded, a program saved and read back, and the first program inspected. With bit 2 of
 // byte 0 set the rest is instead a program file to inspect and a name for the host folder's
-// name mapping, both ways.
+// name mapping, both ways (disk_image_fuzzer.cpp).
 int fuzzDiskImage(const uint8_t* data, size_t size);
+// Text to type, as a paste and as --type give it (typed_text_fuzzer.cpp).
+int fuzzTypedText(const uint8_t* data, size_t size);
+
+inline constexpr Target kTargets[] = {
+    {"machine", fuzzMachine},      {"rom_folder", fuzzRomFolder}, {"command_line", fuzzCommandLine},
+    {"disk_image", fuzzDiskImage}, {"typed_text", fuzzTypedText},
+};
+
+// The target of that name, or nullptr.
+constexpr const Target* targetNamed(std::string_view name) {
+  for (const Target& target : kTargets) {
+    if (target.name == name) return &target;
+  }
+  return nullptr;
+}
 
 }  // namespace tamo::fuzz

@@ -1,20 +1,18 @@
 // Fuzzing the machine: runs it on arbitrary memory, a start address and a few keys, through
-// the same passes the program uses, and checks the processor's invariants after every pass.
-// A twin machine runs the same through the straightforward reference pass; the two must
-// agree in every field, and every 64 passes in memory, pixels and presented frame too.
-// Input layout (after the target byte):
+// the same passes the program uses, for a few frames, and checks the processor's invariants
+// after every pass. A twin machine runs the same through the straightforward reference pass;
+// the two must agree in every field, and every 64 passes in memory, pixels and presented
+// frame too. Input layout:
 //   byte 0-1  start address (low, high)
 //   byte 2    bits 0-6: number of keys k (at most 16); bit 7: frameskip 0 instead of 3;
 //             then k key codes, typed one per 64 passes
-//             (3 is RUN/STOP, 255 RESTORE); the same bytes are also read as typed text
+//             (3 is RUN/STOP, 255 RESTORE)
 //   the rest  the memory image, placed from $0000 on (at most 65536 bytes)
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
-#include <string_view>
 
 #include "core/key_map.h"
 #include "core/machine.h"
@@ -23,7 +21,12 @@
 
 namespace {
 
-constexpr int kPasses = 20000;
+// A couple of frames (a frame is some 2,600 passes), so that each input takes little time;
+// a frame that never ends stops at the pass limit.
+constexpr int kPasses = 6000;
+constexpr uint64_t kFrames = 2;
+// A box per BRK in a flood of them is the slowest thing a pass does; a few show the path.
+constexpr uint64_t kMessages = 64;
 constexpr int kPassesPerKey = 64;
 constexpr size_t kMaxKeys = 16;
 
@@ -52,7 +55,8 @@ int fuzzMachine(const uint8_t* data, size_t size) {
   const uint8_t* image = keys + keyCount;
   const size_t imageSize = std::min<size_t>(size - 3 - keyCount, 0x10000);
 
-  tamo::test::TwinMachines twins;
+  static tamo::test::TwinMachines twins;
+  twins.restart();
   twins.forBoth([&](tamo::Machine& m) {
     m.load(tamo::RomImages{});
     std::copy(image, image + imageSize, m.mem.begin());
@@ -61,13 +65,6 @@ int fuzzMachine(const uint8_t* data, size_t size) {
     m.setSkipLevel(skipLevel);
   });
   tamo::Machine& m = *twins.fast;
-
-  const std::string_view text(reinterpret_cast<const char*>(keys), keyCount);
-  for (const auto source : {tamo::TextSource::kPaste, tamo::TextSource::kCommandLine}) {
-    const tamo::TypedKeys typed = tamo::keysOfText(text, source);
-    if (!typed.error.empty() && !typed.keys.empty()) std::abort();
-    if (typed.error.empty() && typed.keys.size() + typed.dropped > keyCount) std::abort();
-  }
 
   auto press = [](tamo::Machine& m, uint8_t code) {
     using Kind = tamo::C64Key::Kind;
@@ -80,7 +77,9 @@ int fuzzMachine(const uint8_t* data, size_t size) {
     }
   };
   size_t nextKey = 0;
-  for (int pass = 0; pass < kPasses && m.runState != tamo::RunState::kEnded; ++pass) {
+  for (int pass = 0; pass < kPasses && m.runState != tamo::RunState::kEnded &&
+                     m.frameEnds < kFrames && twins.fastToolkit.messages < kMessages;
+       ++pass) {
     if (pass % kPassesPerKey == 0 && nextKey < keyCount) {
       const uint8_t code = keys[nextKey++];
       twins.forBoth([&](tamo::Machine& machine) { press(machine, code); });

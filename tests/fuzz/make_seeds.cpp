@@ -1,4 +1,5 @@
-// Writes the fuzz target's starting corpus into the folder given as the only argument.
+// Writes the fuzz targets' starting corpora into the folder given as the only argument: one
+// folder per target, named as the target.
 
 #include <filesystem>
 #include <fstream>
@@ -8,12 +9,13 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::cerr << "usage: tamo_fuzz_seeds FOLDER\n";
+    std::cerr << "usage: tamo_make_seeds FOLDER\n";
     return 2;
   }
-  std::filesystem::create_directories(argv[1]);
   for (const auto& seed : tamo::fuzz::makeSeeds()) {
-    std::ofstream out(std::filesystem::path(argv[1]) / seed.name, std::ios::binary);
+    const std::filesystem::path folder = std::filesystem::path(argv[1]) / seed.target;
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder / seed.name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(seed.bytes.data()),
               static_cast<std::streamsize>(seed.bytes.size()));
     if (!out) {

@@ -26,7 +26,12 @@ namespace fs = std::filesystem;
 // One folder for the whole fuzzing process, emptied for every input.
 const fs::path& scratchFolder() {
   static const fs::path folder = [] {
-    std::string pattern = (fs::temp_directory_path() / "tamo-fuzz-roms-XXXXXX").string();
+    // In memory where there is a file system for it: the fuzzer makes and reads files by the
+    // thousand a second.
+    std::error_code ec;
+    const fs::path base =
+        fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "tamo-fuzz-roms-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     std::atexit([] {
       std::error_code ignored;

@@ -137,7 +137,7 @@ TEST(BasicClock, TiStringIsSetAndWrapsAfterADay) {
   EXPECT_EQ(basic.row(1).substr(0, 7), "123456 ");
   const double ti = std::strtod(basic.row(1).c_str() + 6, nullptr);
   EXPECT_NEAR(ti, (12 * 3600 + 34 * 60 + 56) * 60.0, 5.0);
-  EXPECT_EQ(basic.row(4), "?ILLEGAL QUANTITY  ERROR");
+  EXPECT_EQ(basic.row(6), "?ILLEGAL QUANTITY  ERROR");
   basic.machine.runFrames(300);  // 142 jiffies: 2.4 seconds
   ASSERT_TRUE(basic.press({kKeyClear}));
   ASSERT_TRUE(basic.type("PRINT TI$\n"));

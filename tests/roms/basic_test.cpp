@@ -14,14 +14,24 @@ namespace {
 
 constexpr int kProgramStart = 0x0801;
 
-// The rows a program printed: everything below the RUN row up to READY.
+// Whether a row is a message that BASIC starts on a new row of its own, as the C64's does:
+// below a row the program ended, a blank row comes first.
+bool startsOnANewRow(const std::string& row) {
+  return row == "READY." || row.find("  ERROR") != std::string::npos || row.starts_with("BREAK");
+}
+
+// The rows a program printed: everything below the RUN row up to READY., without the blank
+// rows that READY., an error or BREAK leave below a row the program ended (the screen tests
+// show those).
 std::vector<std::string> printedRows(BootedMachine& basic) {
   std::vector<std::string> rows;
   int first = 0;
   while (first < kTextRows && basic.row(first) != "RUN") ++first;
   for (int r = first + 1; r < kTextRows; ++r) {
-    if (basic.row(r) == "READY.") return rows;
-    rows.push_back(basic.row(r));
+    const std::string row = basic.row(r);
+    if (startsOnANewRow(row) && !rows.empty() && rows.back().empty()) rows.pop_back();
+    if (row == "READY.") return rows;
+    rows.push_back(row);
   }
   rows.push_back("(no READY.)");
   return rows;
@@ -78,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "10 POKE 49152,96:POKE 785,0:POKE 786,192:PRINT USR(5);\n"
                     "20 POKE 251,1:WAIT 251,1:WAIT 251,2,2:PRINT \"AB\";POS(0);ST\n",
                     {" 5 AB 5  0"}},
-        ProgramCase{"ListInAProgramEndsIt", "10 LIST 10\n20 PRINT \"NOT HERE\"\n", {"10 LIST 10"}},
+        ProgramCase{
+            "ListInAProgramEndsIt", "10 LIST 10\n20 PRINT \"NOT HERE\"\n", {"", "10 LIST 10"}},
         ProgramCase{"FilesOnTheScreen",
                     "10 OPEN 1,3:PRINT#1,\"A\";1:CMD 1,\"B\":PRINT \"C\":PRINT#1:CLOSE 1\n"
                     "20 OPEN 2,3:CLR:PRINT#2\n",
@@ -211,10 +222,9 @@ TEST(BasicDirect, ErrorsInDirectModeNameNoLine) {
   ASSERT_TRUE(basic.runUntilWaiting());
   ASSERT_TRUE(basic.press({kKeyClear}));
   ASSERT_TRUE(basic.type("PRINT 1/0\nFOO\n"));
-  EXPECT_EQ(basic.row(1), "?DIVISION BY ZERO  ERROR");
-  EXPECT_EQ(basic.row(2), "READY.");
-  EXPECT_EQ(basic.row(4), "?SYNTAX  ERROR");
-  EXPECT_EQ(basic.row(5), "READY.");
+  const std::vector<std::string> expected = {"PRINT 1/0", "", "?DIVISION BY ZERO  ERROR", "READY.",
+                                             "FOO",       "", "?SYNTAX  ERROR",           "READY."};
+  for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(basic.row(int(r)), expected[r]) << r;
 }
 
 TEST(BasicDirect, ContGoesOnAfterStopAndNewForgetsTheProgram) {
@@ -223,20 +233,11 @@ TEST(BasicDirect, ContGoesOnAfterStopAndNewForgetsTheProgram) {
   ASSERT_TRUE(basic.type("10 PRINT \"A\":STOP:PRINT \"B\"\n"));
   ASSERT_TRUE(basic.press({kKeyClear}));
   ASSERT_TRUE(basic.type("RUN\nCONT\nNEW\nLIST\nCONT\n"));
-  const std::vector<std::string> expected = {"RUN",
-                                             "A",
-                                             "BREAK IN 10",
-                                             "READY.",
-                                             "CONT",
-                                             "B",
-                                             "READY.",
-                                             "NEW",
-                                             "READY.",
-                                             "LIST",
-                                             "READY.",
-                                             "CONT",
-                                             "?CAN'T CONTINUE  ERROR",
-                                             "READY."};
+  const std::vector<std::string> expected = {
+      "RUN",   "A", "",       "BREAK IN 10", "READY.", "CONT",
+      "B",     "",  "READY.", "NEW",         "",       "READY.",
+      "LIST",  "",  "READY.", "CONT",        "",       "?CAN'T CONTINUE  ERROR",
+      "READY."};
   for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(basic.row(int(r)), expected[r]) << r;
 }
 
@@ -264,9 +265,9 @@ TEST_P(BasicBreak, RunStopBreaksALoopAndContGoesOn) {
   basic.machine.runFrames(60);
   ASSERT_FALSE(basic.waitingForKey()) << "the loop runs again";
   ASSERT_TRUE(basic.type("{STOP}"));
-  const std::vector<std::string> expected = {"RUN",         "BREAK IN 10",     "READY.",
-                                             "PRINT I>100", GetParam().answer, "READY.",
-                                             "CONT",        "BREAK IN 10",     "READY."};
+  const std::vector<std::string> expected = {
+      "RUN", "",       "BREAK IN 10", "READY.", "PRINT I>100", GetParam().answer,
+      "",    "READY.", "CONT",        "",       "BREAK IN 10", "READY."};
   for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(basic.row(int(r)), expected[r]) << r;
 }
 
@@ -282,7 +283,7 @@ TEST(BasicDirect, RunWithALineStartsThere) {
   ASSERT_TRUE(basic.press({kKeyClear}));
   ASSERT_TRUE(basic.type("RUN 20\nRUN 15\n"));
   const std::vector<std::string> expected = {
-      "RUN 20", "B", "READY.", "RUN 15", "?UNDEF'D STATEMENT  ERROR", "READY."};
+      "RUN 20", "B", "", "READY.", "RUN 15", "", "?UNDEF'D STATEMENT  ERROR", "READY."};
   for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(basic.row(int(r)), expected[r]) << r;
 }
 
@@ -292,7 +293,7 @@ TEST(BasicDirect, ShiftReturnMovesOnWithoutReadingTheLine) {
   ASSERT_TRUE(basic.runUntilWaiting());
   ASSERT_TRUE(basic.press({kKeyClear}));
   ASSERT_TRUE(basic.press(keysOf("PRINT 1") + std::vector<uint16_t>{141} + keysOf("PRINT 2\n")));
-  const std::vector<std::string> expected = {"PRINT 1", "PRINT 2", " 2", "READY.", ""};
+  const std::vector<std::string> expected = {"PRINT 1", "PRINT 2", " 2", "", "READY.", ""};
   for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(basic.row(int(r)), expected[r]) << r;
 }
 
@@ -302,10 +303,10 @@ TEST(BasicDirect, ListShowsRangesAndReplacedLines) {
   ASSERT_TRUE(basic.type("30 PRINT 3\n10 PRINT 1\n20 PRINT 9\n20 PRINT 2\n40 END\n30\n"));
   ASSERT_TRUE(basic.press({kKeyClear}));
   ASSERT_TRUE(basic.type("LIST\nLIST 20\nLIST -20\nLIST 20-\n"));
-  const std::vector<std::string> expected = {"LIST",     "10 PRINT 1", "20 PRINT 2", "40 END",
-                                             "READY.",   "LIST 20",    "20 PRINT 2", "READY.",
-                                             "LIST -20", "10 PRINT 1", "20 PRINT 2", "READY.",
-                                             "LIST 20-", "20 PRINT 2", "40 END",     "READY."};
+  const std::vector<std::string> expected = {
+      "LIST",   "",           "10 PRINT 1", "20 PRINT 2", "40 END", "READY.",     "LIST 20",
+      "",       "20 PRINT 2", "READY.",     "LIST -20",   "",       "10 PRINT 1", "20 PRINT 2",
+      "READY.", "LIST 20-",   "",           "20 PRINT 2", "40 END", "READY."};
   for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(basic.row(int(r)), expected[r]) << r;
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/screenshot.h"
 #include "core/machine.h"
+#include "core/screen_text.h"
 #include "roms/builtin_roms.h"
 #include "tests/support/golden_image.h"
 #include "video/memory_toolkit.h"
@@ -41,6 +42,33 @@ TEST(BootScreenTest, ScreenshotOfTheBootScreenMatchesTheGoldenImage) {
   const int32_t borderPixel = toolkit.borderPixel();
 
   expectMatchesGolden(kGoldenBootScreen, [&](const fs::path& path, std::string& error) {
+    return writeScreenshotImage(path, toolkit.display(), borderPixel, error);
+  });
+}
+
+// Every screen code of the first set, 0-255, from row 2 on: the letters, the graphics at the
+// C64's codes with the shapes its keycaps show (65 spade, 83 heart, 81 ball, 87 circle), and
+// their reverses (160 a solid cell).
+const fs::path kGoldenCharacters = fs::path(TAMO_ROMS_GOLDEN_DIR) / "graphics_characters.png";
+
+TEST(BootScreenTest, EveryScreenCodeMatchesTheGoldenImage) {
+  ScreenshotToolkit toolkit;
+  auto machine = std::make_unique<Machine>(toolkit);
+  machine->load(builtinRoms());
+  machine->start();
+  machine->runFrames(kScreenshotFrames);
+  // The cursor stops blinking and its cell is blanked, so the picture does not depend on
+  // how long the boot took.
+  constexpr int32_t kBlinkOff = 0x00CC, kRowPointer = 0x00D1, kCursorColumn = 0x00D3;
+  machine->mem[kBlinkOff] = 1;
+  machine->mem[(machine->mem[kRowPointer] | machine->mem[kRowPointer + 1] << 8) +
+               machine->mem[kCursorColumn]] = ' ';
+  for (int code = 0; code < 256; ++code) {
+    machine->mem[0x0400 + 2 * kTextColumns + code] = static_cast<uint8_t>(code);
+  }
+  machine->runFrames(8);
+  const int32_t borderPixel = toolkit.borderPixel();
+  expectMatchesGolden(kGoldenCharacters, [&](const fs::path& path, std::string& error) {
     return writeScreenshotImage(path, toolkit.display(), borderPixel, error);
   });
 }

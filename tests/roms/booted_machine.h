@@ -32,8 +32,6 @@ namespace rom_cell {
 constexpr int32_t kBlinkOff = 0x00CC;
 constexpr int32_t kCursorColumn = 0x00D3;
 constexpr int32_t kCursorRow = 0x00D6;
-constexpr int32_t kKeyQueueHead = 0x0345;
-constexpr int32_t kKeyQueueTail = 0x0346;
 }  // namespace rom_cell
 
 constexpr uint16_t kKeyDown = 17;
@@ -74,7 +72,6 @@ class BootedMachine {
   // True when every typed key has been handled and the editor waits for the next one.
   bool waitingForKey() const {
     return machine.pendingKeys.empty() && machine.mem[cell::kKeyCount] == 0 &&
-           machine.mem[rom_cell::kKeyQueueHead] == machine.mem[rom_cell::kKeyQueueTail] &&
            machine.mem[rom_cell::kBlinkOff] == 0;
   }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/machine.h"
@@ -80,10 +81,16 @@ TEST(BuiltinRoms, ChargenSecondHalfOfEachSetIsTheReverseOfTheFirst) {
   }
 }
 
+// As on the C64, the blank, the middle line across and the middle line down come twice
+// (the blank at 96 is what Shift+Space prints); every other glyph is its own.
 TEST(BuiltinRoms, ChargenGlyphsOfTheFirstSetAreDistinctAndSpaceIsEmpty) {
   EXPECT_EQ(glyph(0, 32), std::vector<uint8_t>(kGlyphBytes, 0));
+  const std::vector<std::pair<size_t, size_t>> twice = {{32, 96}, {64, 67}, {66, 93}};
   for (size_t a = 0; a < 128; ++a) {
-    for (size_t b = a + 1; b < 128; ++b) EXPECT_NE(glyph(0, a), glyph(0, b)) << a << " " << b;
+    for (size_t b = a + 1; b < 128; ++b) {
+      const bool same = std::find(twice.begin(), twice.end(), std::pair{a, b}) != twice.end();
+      EXPECT_EQ(glyph(0, a) == glyph(0, b), same) << a << " " << b;
+    }
   }
 }
 

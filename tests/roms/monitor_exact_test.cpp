@@ -81,17 +81,18 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"BadCommand", {"Q"}, {{kPromptRow + 1, "?"}, {kPromptRow + 2, ">"}}}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
 
-// BRK reaches the KERNAL's handler through $FFFE, which goes back to BASIC's READY. instead of
-// the table processor's message boxes.
+// BRK reaches the KERNAL's handler through $FFFE and $0316, whose warm start clears the
+// screen and goes back to BASIC's READY. with the program kept, instead of the table
+// processor's message boxes.
 TEST(ExactBasic, SysOverZeroedMemoryEndsInTheBrkHandler) {
   auto booted = std::make_unique<BootedMachine>(BootTo::kBasic, Processor::kExact);
   std::fill(booted->machine.mem.begin() + 0xC000, booted->machine.mem.begin() + 0xC100, 0);
   ASSERT_TRUE(booted->runUntilWaiting());
-  ASSERT_TRUE(booted->type("SYS 49152\n"));
-  int typed = 0;
-  while (typed < kTextRows && booted->row(typed) != "SYS 49152") ++typed;
-  ASSERT_LT(typed, kTextRows);
-  EXPECT_EQ(booted->row(typed + 1), "READY.");
+  ASSERT_TRUE(booted->type("10 PRINT 7\nSYS 49152\n"));
+  EXPECT_EQ(booted->row(0), "");
+  EXPECT_EQ(booted->row(1), "READY.");
+  ASSERT_TRUE(booted->type("RUN\n"));
+  EXPECT_EQ(booted->row(3), " 7");
   EXPECT_EQ(booted->machine.runState, RunState::kRunning);
   EXPECT_TRUE(booted->toolkit.messages.empty()) << booted->toolkit.messages.front();
 }

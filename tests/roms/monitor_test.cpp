@@ -123,10 +123,11 @@ TEST_F(MonitorTest, ExitReturnsToBasicWithItsProgram) {
   ASSERT_TRUE(basic.type("10 PRINT 42\nSYS 57344\n"));
   EXPECT_EQ(basic.row(0), "TAMO EMU MONITOR");
   ASSERT_TRUE(basic.type("X\n"));
-  EXPECT_EQ(basic.row(kPromptRow + 1), "READY.") << "the typed SYS line ends with the monitor";
+  EXPECT_EQ(basic.row(kPromptRow + 1), "");
+  EXPECT_EQ(basic.row(kPromptRow + 2), "READY.") << "the typed SYS line ends with the monitor";
   ASSERT_TRUE(basic.type("RUN\n"));
-  EXPECT_EQ(basic.row(kPromptRow + 3), " 42");
-  EXPECT_EQ(basic.row(kPromptRow + 4), "READY.");
+  EXPECT_EQ(basic.row(kPromptRow + 4), " 42");
+  EXPECT_EQ(basic.row(kPromptRow + 6), "READY.");
 }
 
 TEST_F(MonitorTest, ExitGoesOnWithTheProgramThatEnteredIt) {
@@ -135,7 +136,7 @@ TEST_F(MonitorTest, ExitGoesOnWithTheProgramThatEnteredIt) {
   EXPECT_EQ(basic.row(0), "TAMO EMU MONITOR");
   ASSERT_TRUE(basic.type("X\n"));
   EXPECT_EQ(basic.row(kPromptRow + 1), "BACK");
-  EXPECT_EQ(basic.row(kPromptRow + 2), "READY.");
+  EXPECT_EQ(basic.row(kPromptRow + 3), "READY.");
 }
 
 TEST_F(MonitorTest, HelpListsTheCommands) {

@@ -44,13 +44,14 @@ TEST_F(ScreenEditorTest, ColourCodesColourTheCharactersAfterThem) {
 }
 
 // Clearing fills every colour cell with the current colour; scrolling moves the colour
-// rows with the screen rows, and the rows it opens take the current colour.
+// rows with the screen rows, and the rows it opens take the current colour. A new line
+// clears nothing: the rows it passes keep their colour.
 TEST_F(ScreenEditorTest, ClearAndScrollKeepTheColourCellsWithTheirCharacters) {
   ASSERT_TRUE(press({kColourCodes[kRed], kKeyClear}));
   for (int32_t address = kColourRam; address < kColourRam + 0x400; ++address) {
     ASSERT_EQ(machine.mem[address] & 0x0F, kRed) << std::hex << address;
   }
-  // X lands at row 3 (its row cleared red), then 24 new lines scroll the screen by 3.
+  // X lands at row 3, then 24 new lines scroll the screen by 3.
   std::vector<uint16_t> keys(3, kShiftReturn);
   keys = keys + std::vector<uint16_t>{kColourCodes[kGreen], 'X'} +
          std::vector<uint16_t>(24, kShiftReturn);
@@ -58,7 +59,9 @@ TEST_F(ScreenEditorTest, ClearAndScrollKeepTheColourCellsWithTheirCharacters) {
   EXPECT_EQ(row(0), "X");
   EXPECT_EQ(colour(0, 0), kGreen);
   EXPECT_EQ(colour(0, 1), kRed);
-  for (int r = 1; r < kTextRows; ++r) EXPECT_EQ(colour(r, 5), kGreen) << r;
+  for (int r = 1; r < kTextRows; ++r) {
+    EXPECT_EQ(colour(r, 5), r < kTextRows - 3 ? kRed : kGreen) << r;
+  }
 }
 
 // Delete pulls the rest of the row left with its colours; the freed last cell takes the
@@ -98,9 +101,9 @@ TEST_F(ScreenEditorTest, ReverseLastsUntilReverseOffOrTheLineEnds) {
   for (size_t column = 0; column < printed.size(); ++column) {
     EXPECT_EQ(screenCode(1, int(column)), printed[column]) << column;
   }
-  EXPECT_EQ(screenCode(2, 0), 0x12);  // READY. on a line of its own, not reversed
+  EXPECT_EQ(screenCode(3, 0), 0x12);  // READY. on a line of its own, not reversed
   ASSERT_TRUE(press({18, 'X'}));
-  EXPECT_EQ(screenCode(3, 0), 0x98);
+  EXPECT_EQ(screenCode(4, 0), 0x98);
 }
 
 // Inside quotes a colour or cursor code typed shows as a reversed character and goes into
@@ -111,16 +114,16 @@ TEST_F(ScreenEditorTest, QuotesTypeControlCodesIntoStrings) {
   ASSERT_TRUE(press(keysOf("10 PRINT \"") + std::vector<uint16_t>{kRedCode, 'A', kKeyLeft} +
                     keysOf("\"\nLIST\nRUN\n")));
   const std::vector<uint8_t> listed = {0x9C, 0x01, 0xDD, 0x22};  // reversed pound, A, ], quote
-  for (int typedOrListed : {0, 2}) {
+  for (int typedOrListed : {0, 3}) {
     for (size_t i = 0; i < listed.size(); ++i) {
       EXPECT_EQ(screenCode(typedOrListed, 10 + int(i)), listed[i]) << typedOrListed << " " << i;
     }
   }
-  EXPECT_EQ(row(4), "RUN");
-  EXPECT_EQ(screenCode(5, 0), 0x01);
-  EXPECT_EQ(colour(5, 0), kRed);
-  EXPECT_EQ(row(6), "READY.");
+  EXPECT_EQ(row(5), "RUN");
+  EXPECT_EQ(screenCode(6, 0), 0x01);
   EXPECT_EQ(colour(6, 0), kRed);
+  EXPECT_EQ(row(8), "READY.");
+  EXPECT_EQ(colour(8, 0), kRed);
 }
 
 // The cursor shows in the current colour, and the cell it leaves gets its colour back.
@@ -134,6 +137,50 @@ TEST_F(ScreenEditorTest, TheCursorShowsInTheCurrentColour) {
   ASSERT_EQ(machine.mem[kCursorShown], 1);
   EXPECT_EQ(colour(0, 0), kLightBlue);  // as the clear left it
   EXPECT_EQ(colour(0, 1), kRed);
+}
+
+// INST on a full one-row line: the line grows by a row opened below it, into which its last
+// character runs on; the rows under it move down, and on the last row the screen scrolls up
+// instead.
+TEST_F(ScreenEditorTest, InstOnAFullLineOpensARowBelowIt) {
+  constexpr uint16_t kInsert = 148;
+  for (int line : {5, kTextRows - 1}) {
+    ASSERT_TRUE(press({kShiftReturn, kKeyClear}));  // out of the place INST opened first
+    for (int c = 0; c < kTextColumns; ++c) machine.mem[0x0400 + line * kTextColumns + c] = 24;
+    if (line < kTextRows - 1) {
+      for (int c = 0; c < 4; ++c) {
+        machine.mem[0x0400 + (line + 1) * kTextColumns + c] = static_cast<uint8_t>("KEEP"[c] - 64);
+      }
+    }
+    std::vector<uint16_t> keys(static_cast<size_t>(line), kKeyDown);
+    keys.push_back(kInsert);
+    ASSERT_TRUE(press(keys));
+    const int first = line == kTextRows - 1 ? line - 1 : line;
+    std::string grown(kTextColumns, 'X');
+    grown[0] = ' ';
+    EXPECT_EQ(row(first), grown) << line;
+    EXPECT_EQ(row(first + 1), "X") << line;
+    if (line < kTextRows - 1) {
+      EXPECT_EQ(row(first + 2), "KEEP");
+    }
+    EXPECT_EQ(cursorRow(), first);
+    EXPECT_EQ(cursorColumn(), 0);
+  }
+}
+
+// Scrolling takes the logical line at the top whole, as on the C64: a line typed past the
+// end of row 0 goes with its second row, and the cursor's row moves up with its text.
+TEST_F(ScreenEditorTest, ScrollingTakesATwoRowLineAtTheTopWhole) {
+  std::vector<uint16_t> keys = {kKeyClear};
+  keys = keys + std::vector<uint16_t>(45, 'A') + std::vector<uint16_t>{kShiftReturn, 'B'} +
+         std::vector<uint16_t>(kTextRows - 3, kKeyDown);
+  ASSERT_TRUE(press(keys));
+  ASSERT_EQ(row(1), "AAAAA");
+  ASSERT_EQ(cursorRow(), kTextRows - 1);
+  ASSERT_TRUE(press({kKeyDown}));
+  EXPECT_EQ(row(0), "B");
+  EXPECT_EQ(cursorRow(), kTextRows - 2);
+  EXPECT_EQ(row(kTextRows - 1), "");
 }
 
 }  // namespace

@@ -40,7 +40,10 @@ class LoggingToolkit : public MemoryToolkit {
     if (onEvents) onEvents();
   }
   void waitForEvents() override { log("wait"); }
-  void messageBox(const std::string& text) override { log("message " + text); }
+  void messageBox(const std::string& text) override {
+    ++messages;
+    log("message " + text);
+  }
   void endProgram() override { log("end"); }
   void setCaption(const std::string& caption) override { log("caption " + caption); }
   void setDisplayForeColour(ToolkitColour colour) override {
@@ -72,6 +75,7 @@ class LoggingToolkit : public MemoryToolkit {
   // Run inside pumpEvents, as the window's key and menu handlers would be.
   std::function<void()> onEvents;
   std::vector<std::string> calls;
+  uint64_t messages = 0;  // boxes shown so far
 
  private:
   int64_t hostNanoseconds_ = 0;
@@ -102,6 +106,19 @@ struct TwinMachines {
         reference(std::make_unique<Machine>(referenceToolkit)) {
     fastToolkit.machine = fast.get();
     referenceToolkit.machine = reference.get();
+  }
+
+  // Both machines and toolkits as just made, in the storage they have: a fuzzer making a
+  // pair per input would spend most of its time on fresh pages.
+  void restart() {
+    for (auto [toolkit, machine] :
+         {std::pair{&fastToolkit, fast.get()}, std::pair{&referenceToolkit, reference.get()}}) {
+      std::destroy_at(machine);
+      std::destroy_at(toolkit);
+      std::construct_at(toolkit);
+      std::construct_at(machine, *toolkit);
+      toolkit->machine = machine;
+    }
   }
 
   // Does the same to both machines.

@@ -514,19 +514,20 @@ TEST_F(XvfbTest, TheHardwareModelTakesFastTypingWholeAndInColour) {
   x.run("xdotool key shift+Return");
   x.run("xdotool type --delay 15 'print 2'");
   x.run("xdotool key Return");
-  // Rows: POKE 6, READY. 7, PRINT 1 8, PRINT 2 9, the answer 10, READY. 11.
+  // Rows: POKE 6, a blank row, READY. 8, PRINT 1 9, PRINT 2 10, the answer 11, a blank
+  // row, READY. 13.
   for (int attempt = 0; attempt < 50; ++attempt) {
     std::this_thread::sleep_for(200ms);
     shot = screenshot("typed");
-    if (pixelsInCell(shot, picture.topLeft(), 0, 11, kRed) > 0) break;
+    if (pixelsInCell(shot, picture.topLeft(), 0, 13, kRed) > 0) break;
   }
   const QPoint at = picture.topLeft();
-  EXPECT_GT(pixelsInCell(shot, at, 0, 7, kRed), 0) << "READY. after the POKE is not red";
-  EXPECT_GT(pixelsInCell(shot, at, 0, 9, kRed), 0) << "no P of PRINT 2";
-  EXPECT_EQ(pixelsInCell(shot, at, 0, 10, kRed), 0) << "an error instead of the answer";
-  EXPECT_GT(pixelsInCell(shot, at, 1, 10, kRed), 0) << "no 2 answered";
-  EXPECT_EQ(pixelsInCell(shot, at, 4, 10, kRed), 0) << "an error instead of the answer";
-  EXPECT_GT(pixelsInCell(shot, at, 0, 11, kRed), 0) << "no READY. after the answer";
+  EXPECT_GT(pixelsInCell(shot, at, 0, 8, kRed), 0) << "READY. after the POKE is not red";
+  EXPECT_GT(pixelsInCell(shot, at, 0, 10, kRed), 0) << "no P of PRINT 2";
+  EXPECT_EQ(pixelsInCell(shot, at, 0, 11, kRed), 0) << "an error instead of the answer";
+  EXPECT_GT(pixelsInCell(shot, at, 1, 11, kRed), 0) << "no 2 answered";
+  EXPECT_EQ(pixelsInCell(shot, at, 4, 11, kRed), 0) << "an error instead of the answer";
+  EXPECT_GT(pixelsInCell(shot, at, 0, 13, kRed), 0) << "no READY. after the answer";
   closeAndExpectExit(mainWindow);
 }
 
