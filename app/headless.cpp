@@ -7,14 +7,16 @@
 
 #include "app/run_setup.h"
 #include "app/screenshot.h"
-#include "c64/hardware_model.h"
-#include "core/autostart.h"
-#include "core/cycle_limit.h"
-#include "core/file_output.h"
+#include "c64/c64.h"
+#include "common/autostart.h"
+#include "common/cycle_limit.h"
+#include "common/file_input.h"
+#include "common/file_output.h"
+#include "common/screen_text.h"
+#include "common/toolkit.h"
+#include "common/wav_file.h"
+#include "core/designed_model.h"
 #include "core/machine.h"
-#include "core/screen_text.h"
-#include "core/toolkit.h"
-#include "core/wav_file.h"
 #include "cpu/disassembler.h"
 #include "video/memory_toolkit.h"
 
@@ -22,17 +24,15 @@ namespace tamo {
 namespace {
 
 // The toolkit without a window: messages go to standard error, frames to memory, and the
-// typed text goes in one key per frame end (the hardware model takes it all at once and
-// types it into the keyboard matrix at the pace of the KERNAL's scan).
+// typed text goes in at frame ends: the designed machine takes one key per frame end, the
+// hardware model takes it all at once and types it into the keyboard matrix at the pace of
+// the KERNAL's scan.
 class HeadlessToolkit : public MemoryToolkit {
  public:
   HeadlessToolkit(const std::vector<C64Key>& typed, uint64_t typeAt)
       : typed_(typed), typeAt_(typeAt) {}
 
-  void attach(Machine& machine, c64::HardwareModel* model) {
-    machine_ = &machine;
-    model_ = model;
-  }
+  void attach(MachineModel& machine) { machine_ = &machine; }
   // The run's sound, taken at every frame end.
   void recordSound(std::vector<int16_t>* into) { sound_ = into; }
   void startAtPrompt(const drive::AutostartPlan& plan, double framesPerSecond) {
@@ -42,23 +42,15 @@ class HeadlessToolkit : public MemoryToolkit {
 
   // Frame ends are counted from 1; the machine counts a frame end after its event pump.
   void pumpEvents() override {
-    if (sound_ != nullptr && model_ != nullptr) model_->takeSound(*sound_);
-    if (autostart_ && model_ != nullptr) {
-      autostart_->onFrameEnd(*machine_,
-                             [this](const std::string& text) { model_->typeText(text); });
-    } else if (autostart_) {
-      autostart_->onFrameEnd(*machine_);
-    }
+    if (sound_ != nullptr) machine_->takeAudio(*sound_);
+    if (autostart_) autostart_->onFrameEnd(*machine_, *this);
     if (autostartFailed()) machine_->end();  // nothing more would happen
-    if (model_ != nullptr) {
-      if (next_ == 0 && !typed_.empty() && machine_->frameEnds + 1 >= typeAt_) {
-        for (const C64Key& key : typed_) model_->typeKey(key);
-        next_ = typed_.size();
+    if (next_ < typed_.size() && machine_->frameEnds() + 1 >= typeAt_) {
+      if (machine_->queuesTypedKeys()) {
+        for (; next_ < typed_.size(); ++next_) machine_->typeKey(typed_[next_]);
+      } else {
+        machine_->typeKey(typed_[next_++]);
       }
-      return;
-    }
-    if (next_ < typed_.size() && machine_->frameEnds + 1 >= typeAt_) {
-      machine_->pressKey(typed_[next_++]);
     }
   }
   void messageBox(const std::string& text) override { std::cerr << text << '\n'; }
@@ -84,8 +76,8 @@ class HeadlessToolkit : public MemoryToolkit {
   std::string untypedWarning(bool ranOutOfFrames) const {
     const std::string hint = ranOutOfFrames ? "; more --frames give it time" : "";
     // The hardware model takes the keys all at once and types them at its own pace.
-    const size_t left =
-        model_ != nullptr && next_ != 0 ? model_->keysWaiting() : typed_.size() - next_;
+    const size_t left = machine_->queuesTypedKeys() && next_ != 0 ? machine_->typedKeysWaiting()
+                                                                  : typed_.size() - next_;
     if (left != 0) {
       return "tamo: the run ended before --type had typed all its keys (" + std::to_string(left) +
              " of " + std::to_string(typed_.size()) + " left)" + hint;
@@ -106,29 +98,10 @@ class HeadlessToolkit : public MemoryToolkit {
   size_t next_ = 0;
   uint64_t shownReports_ = 0;
   uint64_t untoldMessages_ = 0;
-  Machine* machine_ = nullptr;
+  MachineModel* machine_ = nullptr;
   std::optional<Autostart> autostart_;
-  c64::HardwareModel* model_ = nullptr;
   std::vector<int16_t>* sound_ = nullptr;
 };
-
-// The processor's cycles since the start: the bare processor's and the hardware model's
-// own counts, the designed machine's lines spent and the line under way.
-uint64_t processorCycles(const Machine& machine, const c64::HardwareModel* model) {
-  if (model != nullptr) return model->cycle();
-  if (machine.bare) return machine.totalCycles;
-  return machine.spentCycles + static_cast<uint64_t>(std::max(machine.cycles, 0));
-}
-
-// The hardware model counts cycles since power-on and adds the instructions run.
-void printState(Machine& machine, c64::HardwareModel* model) {
-  if (model == nullptr) {
-    std::printf("%s\n", stateText(machine, machine.mem[cell::kRasterLine]).c_str());
-    return;
-  }
-  std::printf("%s\n",
-              hardwareStateText(machine, model->vic().rasterLine(), model->cycle()).c_str());
-}
 
 // Bare processor mode: plain RAM, no ROM images; the processor starts as after a reset.
 void setUpBare(Machine& machine) {
@@ -139,7 +112,7 @@ void setUpBare(Machine& machine) {
 }
 
 // The loads and register values of the command line; false with a message on failure.
-bool setUpRun(const Options& options, Machine& machine) {
+bool setUpRun(const Options& options, MachineModel& machine, bool bare) {
   for (const LoadRequest& request : options.loads) {
     std::string error;
     if (!loadIntoMemory(machine, request, error)) {
@@ -147,15 +120,31 @@ bool setUpRun(const Options& options, Machine& machine) {
       return false;
     }
   }
-  if (machine.bare) machine.PC = machine.mem[0xFFFC] | machine.mem[0xFFFD] << 8;
-  if (options.registers) applyRegisterValues(machine, *options.registers);
+  if (bare) {
+    const auto memory = machine.memoryDump();
+    RegisterValues start;
+    start.pc = static_cast<uint16_t>(memory[0xFFFC] | memory[0xFFFD] << 8);
+    machine.applyRegisterValues(start);
+  }
+  if (!options.loadStateFrom.empty()) {
+    constexpr uint64_t kLargestSnapshot = 1 << 20;
+    const FileRead read = readFileLimited(options.loadStateFrom, kLargestSnapshot);
+    if (!read.bytes) {
+      std::cerr << "tamo: --load-state: " << read.error << '\n';
+      return false;
+    }
+    std::string error;
+    if (!machine.loadState(*read.bytes, error)) {
+      std::cerr << "tamo: --load-state: " << options.loadStateFrom << ": " << error << '\n';
+      return false;
+    }
+  }
+  if (options.registers) machine.applyRegisterValues(*options.registers);
   return true;
 }
 
-// The hardware model's screenshot shows its frame at 1:1; the designed machine's as its
-// window does.
-bool writeOutputs(const Options& options, Machine& machine, const HeadlessToolkit& toolkit,
-                  bool oneToOne, const std::vector<int16_t>& sound) {
+bool writeOutputs(const Options& options, MachineModel& machine, const HeadlessToolkit& toolkit,
+                  const std::vector<int16_t>& sound) {
   bool ok = true;
   auto report = [&](bool written, const std::string& error) {
     if (!written) {
@@ -164,17 +153,30 @@ bool writeOutputs(const Options& options, Machine& machine, const HeadlessToolki
     }
   };
   std::string error;
-  if (!options.dumpMemoryTo.empty()) {
-    report(writeBytesAtomically(options.dumpMemoryTo, machine.mem.data(), 0x10000, error), error);
+  if (!options.saveStateTo.empty()) {
+    std::vector<uint8_t> snapshot;
+    report(machine.saveState(snapshot, error) &&
+               writeBytesAtomically(options.saveStateTo, snapshot.data(), snapshot.size(), error),
+           "tamo: --save-state: " + options.saveStateTo + ": " + error);
   }
+  if (!options.dumpMemoryTo.empty()) {
+    const auto memory = machine.memoryDump();
+    report(writeBytesAtomically(options.dumpMemoryTo, memory.data(), memory.size(), error), error);
+  }
+  // A machine that draws its border itself presents a whole display; the designed machine's
+  // picture is shown in the window's border box.
+  const std::optional<WholeDisplay>& whole = toolkit.wholeDisplay();
   if (!options.screenshotTo.empty()) {
-    report(
-        writeScreenshotImage(options.screenshotTo, toolkit.display(), toolkit.borderPixel(), error,
-                             toolkit.borderLines(), oneToOne ? kScreenHeight : kPictureHeight),
-        error);
+    report(whole ? writeWholeScreenshotImage(options.screenshotTo, toolkit.display(), error)
+                 : writeScreenshotImage(options.screenshotTo, toolkit.display(),
+                                        toolkit.borderPixel(), error, toolkit.borderLines()),
+           error);
   }
   if (!options.frameTo.empty()) {
-    report(writeFrameImage(options.frameTo, toolkit.display(), error), error);
+    report(whole ? writeWindowImage(options.frameTo, toolkit.display(), whole->windowX,
+                                    whole->windowY, whole->windowWidth, whole->windowHeight, error)
+                 : writeFrameImage(options.frameTo, toolkit.display(), error),
+           error);
   }
   if (!options.audioTo.empty()) {
     report(writeWavFile(options.audioTo, sound, c64::SoundResampler::kHostRate, error), error);
@@ -193,51 +195,42 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
   HeadlessToolkit toolkit(options.typeKeys, options.typeAt);
   std::vector<int16_t> sound;
   // The record holds the whole address space and frame: too big for the stack.
-  auto machine = std::make_unique<Machine>(toolkit);
-  machine->drive8 = &drive8;
-  std::unique_ptr<c64::HardwareModel> model;
-  if (options.bare) {
-    toolkit.attach(*machine, nullptr);
-    setUpBare(*machine);
-  } else if (options.machine == MachineModel::kC64) {
-    model = std::make_unique<c64::HardwareModel>(*machine);
-    toolkit.attach(*machine, model.get());
-    if (options.sid) model->setSidModel(*options.sid);
-    if (!options.audioTo.empty()) {
-      model->setSoundOn(true);
-      toolkit.recordSound(&sound);
-    }
-    if (autostart) toolkit.startAtPrompt(*autostart, c64::kFramesPerSecond);
-    model->load(roms);
-    machine->skiplevel = 3;
+  auto record = std::make_unique<Machine>(toolkit);
+  std::unique_ptr<MachineModel> machine;
+  if (options.machine == MachineKind::kC64 && !options.bare) {
+    machine = std::make_unique<c64::C64>(toolkit);
   } else {
-    toolkit.attach(*machine, nullptr);
-    if (autostart) toolkit.startAtPrompt(*autostart, Autostart::kDesignedFramesPerSecond);
+    machine = std::make_unique<DesignedModel>(*record);
+  }
+  toolkit.attach(*machine);
+  machine->setDrive8(&drive8);
+  if (options.sid) machine->setSidModel(*options.sid);
+  if (!options.audioTo.empty()) {
+    machine->setSoundOn(true);
+    toolkit.recordSound(&sound);
+  }
+  if (options.bare) {
+    setUpBare(*record);
+  } else {
+    if (autostart) toolkit.startAtPrompt(*autostart, machine->framesPerSecond());
     machine->load(roms);
     machine->start();
-    machine->processor = options.processor.value_or(Processor::kTable);
+    record->processor = options.processor.value_or(Processor::kTable);
   }
   if (options.skiplevel) machine->setSkipLevel(*options.skiplevel);
   // A picture written at the end, at a test exit too, shows the last frame completed: every
   // frame is drawn and presented, whatever the skip level.
   if (!options.screenshotTo.empty() || !options.frameTo.empty()) machine->setSkipLevel(0);
   machine->setRealTime(options.realTime);
-  machine->testExitEnabled = true;
-  if (!setUpRun(options, *machine)) return kExitBadInput;
+  machine->enableTestExit();
+  if (!setUpRun(options, *machine, options.bare)) return kExitBadInput;
 
-  const uint64_t frameTarget = machine->frameEnds + options.frames;  // options keep it whole
-  bool timePassed = true;
+  const uint64_t frameTarget = machine->frameEnds() + options.frames;
+  machine->setUnwatched(true);  // a run nobody watches ends when no time passes
   auto run = [&](uint64_t instructionLimit) {
-    const uint64_t frames = frameTarget - std::min(frameTarget, machine->frameEnds);
-    if (options.bare) {
-      machine->runBare(instructionLimit);
-    } else if (model) {
-      model->runFrames(frames, instructionLimit);
-    } else {
-      timePassed = machine->runFramesWhileTimePasses(frames, instructionLimit);
-    }
-    return timePassed && machine->runState == RunState::kRunning &&
-           machine->frameEnds < frameTarget;
+    machine->runFrames(frameTarget - std::min(frameTarget, machine->frameEnds()), instructionLimit);
+    return !machine->timeStoodStill() && machine->outcome() == RunOutcome::kRunning &&
+           machine->frameEnds() < frameTarget;
   };
   bool cycleLimitReached = false;
   if (options.limitCycles == 0) {
@@ -245,56 +238,53 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
   } else {
     cycleLimitReached = runWithinCycles(
         options.limitCycles, options.maxInstructions, run,
-        [&] { return processorCycles(*machine, model.get()); },
-        [&] { return machine->instructions; });
+        [&] { return machine->processorCycles(); }, [&] { return machine->instructions(); });
   }
   if (const std::string untold = toolkit.untoldMessages(); !untold.empty()) {
     std::cerr << untold << '\n';
   }
 
+  const bool timePassed = !machine->timeStoodStill();
   int status = kExitDone;
   if (!timePassed) {
     std::cerr << "tamo: no emulated time passes\n";
     status = kExitInstructionLimit;
   } else if (toolkit.autostartFailed()) {
     status = kExitBadInput;
-  } else if (machine->testExitStatus) {
-    status = *machine->testExitStatus;
-  } else if (machine->runState == RunState::kHalted) {
+  } else if (machine->testExitStatus()) {
+    status = *machine->testExitStatus();
+  } else if (machine->outcome() == RunOutcome::kHalted) {
     status = kExitUnimplementedOpcode;
   } else if (cycleLimitReached) {
     std::cerr << "cycle limit of " << options.limitCycles << " reached\n";
     status = kExitInstructionLimit;
-  } else if (machine->runState == RunState::kRunning && options.maxInstructions != 0 &&
-             machine->instructions >= options.maxInstructions) {
+  } else if (machine->outcome() == RunOutcome::kRunning && options.maxInstructions != 0 &&
+             machine->instructions() >= options.maxInstructions) {
     std::cerr << "instruction limit of " << options.maxInstructions << " reached\n";
     status = kExitInstructionLimit;
   }
 
-  const bool ranOutOfFrames = status == kExitDone && machine->runState == RunState::kRunning;
+  const bool ranOutOfFrames = status == kExitDone && machine->outcome() == RunOutcome::kRunning;
   if (const std::string warning = toolkit.untypedWarning(ranOutOfFrames); !warning.empty()) {
     std::cerr << warning << '\n';
   }
 
   if (options.printScreen) {
-    for (int row = 0; row < kTextRows; ++row) std::printf("%s\n", screenRow(*machine, row).c_str());
+    const auto memory = machine->processorView();
+    for (int row = 0; row < kTextRows; ++row) {
+      std::printf("%s\n", screenRow(memory, machine->screenAddress(), row).c_str());
+    }
   }
-  if (options.dumpState) {
-    printState(*machine, model.get());
-  }
+  if (options.dumpState) std::printf("%s\n", machine->stateLine().c_str());
   if (options.disassembleCount != 0) {
     const auto count = static_cast<int>(std::min<uint64_t>(options.disassembleCount, 0x10000));
-    std::array<uint8_t, kMemorySize> memory = machine->mem;
-    if (model) {
-      const auto view = model->processorView();
-      std::copy(view.begin(), view.end(), memory.begin());
-    }
-    for (const std::string& line : disassemble(memory, machine->PC, count)) {
+    const auto memory = machine->processorView();
+    for (const std::string& line : disassemble(memory, machine->programCounter(), count)) {
       std::printf("%s\n", line.c_str());
     }
   }
-  if (model && model->soundOn()) model->takeSound(sound, true);  // the last frame's rest
-  if (!writeOutputs(options, *machine, toolkit, model != nullptr, sound) && status == kExitDone) {
+  if (machine->soundOn()) machine->finishAudio(sound);  // the last frame's rest
+  if (!writeOutputs(options, *machine, toolkit, sound) && status == kExitDone) {
     status = kExitOutputFailed;
   }
   std::fflush(stdout);

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "app/options.h"
-#include "core/rom_images.h"
+#include "common/rom_images.h"
 #include "drive/autostart.h"
 #include "drive/drive.h"
 

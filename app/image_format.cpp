@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "core/file_output.h"
+#include "common/file_output.h"
 
 namespace tamo {
 

@@ -2,7 +2,7 @@
 
 #include "app/headless.h"
 #include "app/options.h"
-#include "core/rom_images.h"
+#include "common/rom_images.h"
 #include "drive/autostart.h"
 #include "drive/drive.h"
 #include "roms/builtin_roms.h"
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
                     .zoom = options.zoom,
                     .processor = options.processor.value_or(Processor::kTable),
                     .machine = options.machine,
-                    .sid = options.sid.value_or(c64::SidModel::k6581)},
+                    .sid = options.sid.value_or(SidModel::k6581)},
       GivenOptions{options.machineGiven, options.processor.has_value(), !options.romFolder.empty(),
                    options.zoomGiven, options.warp, options.sid.has_value()},
       kExitBadInput, drive8, autostart);

@@ -49,6 +49,7 @@ constexpr std::string_view kHeadlessOnly[] = {
     "--screenshot",   "--frame",
     "--real-time",    "--bare",
     "--load",         "--registers",
+    "--save-state",   "--load-state",
     "--audio",
 };
 
@@ -63,11 +64,11 @@ bool isListed(const std::string_view (&options)[N], std::string_view arg) {
 // Options that cannot go together; empty when none.
 std::string conflictsOf(const Options& options) {
   const bool soundAsked = !options.audioTo.empty() || options.sid.has_value();
-  if (soundAsked && (options.bare || options.machine != MachineModel::kC64)) {
+  if (soundAsked && (options.bare || options.machine != MachineKind::kC64)) {
     return std::string(options.audioTo.empty() ? "--sid" : "--audio") +
            " needs --machine c64: only the hardware model has a sound chip";
   }
-  if (options.machine == MachineModel::kC64 && options.processor == Processor::kTable) {
+  if (options.machine == MachineKind::kC64 && options.processor == Processor::kTable) {
     return "--machine c64 runs the exact processor; --cpu table cannot go with it";
   }
   if (const auto& registers = options.registers) {
@@ -149,11 +150,16 @@ Headless run (--headless; the options below need it):
   --print-screen        on exit print the 25 rows of the text screen
   --dump-state          on exit print the registers, flags and counters in one line
   --disassemble N       on exit print the next N instructions from PC
+  --save-state FILE     on exit write a snapshot of the whole machine to FILE (--machine c64)
+  --load-state FILE     before the run, take the machine's state from the snapshot FILE
+                        (--machine c64); --frames then counts this run's frame ends
   --dump-memory FILE    on exit write the 65536 cells $0000-$FFFF to FILE (--machine c64:
                         the RAM, beneath any ROM or I/O)
   --screenshot FILE     on exit write the display area (border and picture) as a picture
                         in the format FILE's suffix names: .png, .jpg, .jpeg or .bmp
+                        (--machine c64: the whole 384 x 272 display at 1:1)
   --frame FILE          on exit write the last presented 320 x 200 frame, as above
+                        (--machine c64: the display window of the whole display)
   --audio FILE.wav      --machine c64: write the whole run's sound to FILE.wav (48 kHz,
                         16-bit mono PCM)
   --load ADDR:FILE      before the run, copy FILE to hex address ADDR upward (repeatable;
@@ -254,9 +260,9 @@ ParseResult parseOptions(int argc, char** argv) {
       const auto text = needValue("c64 or designed");
       ok = text.has_value();
       if (ok && *text == "c64") {
-        options.machine = MachineModel::kC64;
+        options.machine = MachineKind::kC64;
       } else if (ok && *text == "designed") {
-        options.machine = MachineModel::kDesigned;
+        options.machine = MachineKind::kDesigned;
       } else if (ok) {
         result.error = "--machine needs c64 or designed, got '" + std::string(*text) + "'";
         ok = false;
@@ -265,7 +271,7 @@ ParseResult parseOptions(int argc, char** argv) {
       const auto text = needValue("6581 or 8580");
       ok = text.has_value();
       if (ok && (*text == "6581" || *text == "8580")) {
-        options.sid = *text == "6581" ? c64::SidModel::k6581 : c64::SidModel::k8580;
+        options.sid = *text == "6581" ? SidModel::k6581 : SidModel::k8580;
       } else if (ok) {
         result.error = "--sid needs 6581 or 8580, got '" + std::string(*text) + "'";
         ok = false;
@@ -358,6 +364,10 @@ ParseResult parseOptions(int argc, char** argv) {
       ok = needPictureName(options.screenshotTo);
     } else if (arg == "--frame") {
       ok = needPictureName(options.frameTo);
+    } else if (arg == "--save-state") {
+      ok = needName(options.saveStateTo, "a file name");
+    } else if (arg == "--load-state") {
+      ok = needName(options.loadStateFrom, "a file name");
     } else {
       result.error = "unknown option '" + std::string(arg) + "' (see tamo --help)";
       ok = false;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/run_setup.h"
-#include "c64/sid_dac.h"
-#include "core/key_map.h"
+#include "common/key_map.h"
+#include "common/machine_model.h"
+#include "common/sid_model.h"
 #include "core/machine.h"
-#include "core/machine_model.h"
 
 namespace tamo {
 
@@ -37,6 +37,8 @@ struct Options {
   bool dumpState = false;
   uint64_t disassembleCount = 0;
   std::string dumpMemoryTo;
+  std::string saveStateTo;    // --save-state: a snapshot at exit
+  std::string loadStateFrom;  // --load-state: a snapshot before the run
   std::string screenshotTo;
   std::string frameTo;
   std::optional<Processor> processor;  // not given: the table processor (bare: exact)
@@ -44,10 +46,10 @@ struct Options {
   bool framesGiven = false;
   std::vector<LoadRequest> loads;
   std::optional<RegisterValues> registers;
-  MachineModel machine = MachineModel::kDesigned;
+  MachineKind machine = MachineKind::kDesigned;
   bool machineGiven = false;
-  std::string audioTo;               // headless, hardware model: the run's sound as WAV
-  std::optional<c64::SidModel> sid;  // not given: the 6581
+  std::string audioTo;          // headless, hardware model: the run's sound as WAV
+  std::optional<SidModel> sid;  // not given: the 6581
 };
 
 struct ParseResult {

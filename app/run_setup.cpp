@@ -4,9 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
-#include "core/file_input.h"
-#include "core/hex.h"
-#include "core/machine.h"
+#include "common/file_input.h"
+#include "common/hex.h"
 
 namespace tamo {
 namespace {
@@ -99,7 +98,7 @@ std::optional<RegisterValues> parseRegisterValues(std::string_view text, std::st
   return values;
 }
 
-bool loadIntoMemory(Machine& machine, const LoadRequest& request, std::string& error) {
+bool loadIntoMemory(MachineModel& machine, const LoadRequest& request, std::string& error) {
   const uint32_t room = kAddressSpace - request.address;
   const FileRead read = readFileLimited(request.file, room);
   if (read.failure == ReadFailure::kTooLarge) {
@@ -112,52 +111,8 @@ bool loadIntoMemory(Machine& machine, const LoadRequest& request, std::string& e
     error = "--load: " + read.error;
     return false;
   }
-  std::copy(read.bytes->begin(), read.bytes->end(), machine.mem.begin() + request.address);
+  machine.loadBytes(request.address, *read.bytes);
   return true;
-}
-
-void applyRegisterValues(Machine& machine, const RegisterValues& values) {
-  if (values.pc) machine.PC = *values.pc;
-  if (values.a) machine.Accumulator = *values.a;
-  if (values.x) machine.Xreg = *values.x;
-  if (values.y) machine.Yreg = *values.y;
-  if (values.sp) machine.sp = *values.sp;
-  if (values.p) machine.unpackstatus(*values.p);
-  if (values.line) machine.mem[cell::kRasterLine] = *values.line;
-  if (values.frames) machine.frameEnds = *values.frames;
-  if (values.cycles) {
-    if (machine.bare) {
-      machine.totalCycles = *values.cycles;
-    } else {
-      machine.cycles = static_cast<int32_t>(std::min(*values.cycles, kMostLineCycles));
-    }
-  }
-}
-
-std::string stateText(Machine& machine) {
-  return stateText(machine, machine.mem[cell::kRasterLine]);
-}
-
-std::string stateText(Machine& machine, int rasterLine) {
-  return stateText(machine, rasterLine,
-                   machine.bare ? machine.totalCycles : static_cast<uint64_t>(machine.cycles));
-}
-
-std::string hardwareStateText(Machine& machine, int rasterLine, uint64_t cyclesSincePowerOn) {
-  return stateText(machine, rasterLine, cyclesSincePowerOn) +
-         " INSTRUCTIONS=" + std::to_string(machine.instructions);
-}
-
-std::string stateText(Machine& machine, int rasterLine, uint64_t cycleCount) {
-  machine.packstatus();
-  const auto cycles = static_cast<unsigned long long>(cycleCount);
-  char text[128];
-  std::snprintf(text, sizeof text,
-                "PC=%04X A=%02X X=%02X Y=%02X SP=%02X P=%02X CYCLES=%llu LINE=%d FRAMES=%llu",
-                static_cast<unsigned>(machine.PC), machine.Accumulator, machine.Xreg, machine.Yreg,
-                machine.sp, machine.cpustat, cycles, rasterLine,
-                static_cast<unsigned long long>(machine.frameEnds));
-  return text;
 }
 
 }  // namespace tamo

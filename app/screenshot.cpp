@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "app/image_format.h"
-#include "core/file_output.h"
+#include "common/file_output.h"
 
 namespace tamo {
 
@@ -85,6 +85,24 @@ bool writeScreenshotImage(const std::filesystem::path& path, const MemoryDisplay
     std::copy(from, from + kPictureWidth, to);
   }
   return saveImage(path, window, error);
+}
+
+bool writeWholeScreenshotImage(const std::filesystem::path& path, const MemoryDisplay& display,
+                               std::string& error) {
+  return writeFrameImage(path, display, error);
+}
+
+bool writeWindowImage(const std::filesystem::path& path, const MemoryDisplay& display, int32_t x,
+                      int32_t y, int32_t width, int32_t height, std::string& error) {
+  if (!requireFrame(path, display, error)) return false;
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int32_t row = 0; row < height; ++row) {
+    auto* to = reinterpret_cast<uint32_t*>(image.scanLine(row));
+    for (int32_t column = 0; column < width; ++column) {
+      to[column] = kOpaque | static_cast<uint32_t>(display.pixel(x + column, y + row));
+    }
+  }
+  return saveImage(path, image, error);
 }
 
 }  // namespace tamo

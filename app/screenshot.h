@@ -34,4 +34,11 @@ bool writeScreenshotImage(const std::filesystem::path& path, const MemoryDisplay
                           const BorderLines& borderLines = {},
                           int32_t pictureHeight = kPictureHeight);
 
+// A whole display (border included, the display window at `window`): the screenshot is the
+// display at 1:1, the frame its window at 1:1.
+bool writeWholeScreenshotImage(const std::filesystem::path& path, const MemoryDisplay& display,
+                               std::string& error);
+bool writeWindowImage(const std::filesystem::path& path, const MemoryDisplay& display, int32_t x,
+                      int32_t y, int32_t width, int32_t height, std::string& error);
+
 }  // namespace tamo

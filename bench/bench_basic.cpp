@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "common/null_toolkit.h"
 #include "core/machine.h"
-#include "core/null_toolkit.h"
 #include "roms/builtin_roms.h"
 
 namespace {

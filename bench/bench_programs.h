@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/rom_images.h"
 #include "core/machine.h"
-#include "core/rom_images.h"
 
 // Programs and ROM sets the benchmarks share, so processors and machine models are measured on
 // the same work.

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "bench/bench_programs.h"
+#include "common/null_toolkit.h"
 #include "core/machine.h"
-#include "core/null_toolkit.h"
 #include "roms/builtin_roms.h"
 #include "video/memory_toolkit.h"
 

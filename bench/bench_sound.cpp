@@ -8,11 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "c64/hardware_model.h"
+#include "c64/c64.h"
 #include "c64/sid.h"
 #include "c64/sound_resampler.h"
-#include "core/machine.h"
-#include "core/null_toolkit.h"
+#include "common/null_toolkit.h"
 #include "roms/builtin_roms.h"
 
 namespace {
@@ -37,22 +36,21 @@ void playChord(Sid& sid, uint64_t cycle) {
 void BM_HardwareModelSound(benchmark::State& state) {
   const bool soundOn = state.range(0) != 0;
   tamo::NullToolkit toolkit;
-  auto machine = std::make_unique<tamo::Machine>(toolkit);
-  auto model = std::make_unique<tamo::c64::HardwareModel>(*machine);
+  auto model = std::make_unique<tamo::c64::C64>(toolkit);
   model->load(tamo::builtinRoms());
-  machine->setSkipLevel(3);
+  model->setSkipLevel(3);
   model->runFrames(100);  // past the boot
   model->setSoundOn(soundOn);
-  playChord(model->sid(), model->cycle());
+  playChord(model->sid(), model->processorCycles());
   std::vector<int16_t> sound;
   sound.reserve(48000);
-  const uint64_t frames = machine->frameEnds;
+  const uint64_t frames = model->frameEnds();
   for (auto _ : state) {
     model->runFrames(20);
-    model->takeSound(sound);
+    model->takeAudio(sound);
     sound.clear();
   }
-  const double done = static_cast<double>(machine->frameEnds - frames);
+  const double done = static_cast<double>(model->frameEnds() - frames);
   state.counters["frames/s"] = benchmark::Counter(done, benchmark::Counter::kIsRate);
   state.counters["x real time"] =
       benchmark::Counter(done / kPalFramesPerSecond, benchmark::Counter::kIsRate);

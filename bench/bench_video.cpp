@@ -5,8 +5,8 @@
 #include <array>
 #include <memory>
 
+#include "common/null_toolkit.h"
 #include "core/machine.h"
-#include "core/null_toolkit.h"
 #include "video/fastblit.h"
 #include "video/memory_display.h"
 

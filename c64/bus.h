@@ -127,6 +127,17 @@ class Bus {
 
   uint8_t* ram() { return ram_; }
 
+  // The snapshot's fields (c64/snapshot.h); after a load the pages follow the port.
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a(colourRam_, portDirection_, portData_);
+  }
+  void remap() {
+    mappedLines_ = 0xFF;
+    updatePortCells();
+    rebuildPages();
+  }
+
   // The cycle of the access under way: set at the start of each instruction, one more for
   // each access the processor makes.
   uint64_t clock = 0;

@@ -273,7 +273,7 @@ uint8_t Cia::readPort(int port) const {
   return driven & inputs_.read(inputs_.context, port, portAOutput(), portBOutput());
 }
 
-uint8_t Cia::read(uint8_t reg, uint64_t now) {
+uint8_t Cia::read(uint16_t reg, uint64_t now) {
   advance(now);
   switch (reg & 0x0F) {
     case kPra:
@@ -324,7 +324,7 @@ void Cia::writeControl(Timer& timer, uint8_t value, uint64_t now) {
   }
 }
 
-void Cia::write(uint8_t reg, uint8_t value, uint64_t now) {
+void Cia::write(uint16_t reg, uint8_t value, uint64_t now) {
   advance(now);
   switch (reg & 0x0F) {
     case kPra:

@@ -13,11 +13,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "c64/chip.h"
 #include "c64/interrupt_lines.h"
 
 namespace tamo::c64 {
-
-constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 
 class Cia {
  public:
@@ -79,8 +78,8 @@ class Cia {
 
   // `reg` is taken modulo 16: the chip repeats over its slot. Reading the interrupt
   // control register clears it and releases the interrupt line.
-  uint8_t read(uint8_t reg, uint64_t now);
-  void write(uint8_t reg, uint8_t value, uint64_t now);
+  uint8_t read(uint16_t reg, uint64_t now);
+  void write(uint16_t reg, uint8_t value, uint64_t now);
 
   // Counts the timers and the clock up to `now`, setting interrupt flags on the way.
   void advance(uint64_t now);
@@ -89,6 +88,19 @@ class Cia {
   // from the serial port) or, while the alarm can interrupt, after the clock's next tenth;
   // or a timer's start or stop taking hold.
   uint64_t nextInterrupt() const;
+
+  // --- the chip contract (c64/chip.h): `reg` is the offset in the chip's page ---
+  void reset() { reset(0); }
+  void catchUp(uint64_t cycle) { advance(cycle); }
+  // Only an underflow whose interrupt is enabled wakes the machine.
+  uint64_t nextEvent() const { return nextInterrupt(); }
+
+  // The snapshot's fields (c64/snapshot.h), for saving and loading alike.
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a(pra_, prb_, ddra_, ddrb_, timerA_, timerB_, tod_, sdr_, serialUnderflowsLeft_,
+      serialByteWaiting_, icr_, freshFlags_, mask_, syncedAt_);
+  }
 
   // The port pins as the chip drives them: an input pin floats high. A timer told to
   // drives PB6 (A) or PB7 (B) whatever the direction register says.
@@ -111,6 +123,10 @@ class Cia {
     bool toggleHigh = false;
     bool underflowedNow = false;
     bool started() const { return (control & kStart) != 0; }
+    template <typename Archive>
+    void serialize(Archive& a) {
+      a(counter, latch, control, counting, countingFollowsAt, toggleHigh, underflowedNow);
+    }
     // Runs `steps` counting steps: the count goes latch, ..., 1, 0 and underflows on the
     // step after 0, reloading the latch, so a period is latch + 1 steps. Returns the number
     // of underflows; a one-shot timer stops at its first.
@@ -131,6 +147,10 @@ class Cia {
     uint64_t pulsesSeen = 0;
     // One tenth of a second on; returns whether the time then matches the alarm.
     bool tick();
+    template <typename Archive>
+    void serialize(Archive& a) {
+      a(time, alarm, latch, latched, running, pulses, pulsesSeen);
+    }
   };
 
   bool timerACountsCycles() const;

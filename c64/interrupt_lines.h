@@ -36,6 +36,11 @@ class InterruptLines {
 
   void reset() { *this = InterruptLines(); }
 
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a(irqSources_, nmiSources_, nmiPending_);
+  }
+
  private:
   uint8_t irqSources_ = 0;
   uint8_t nmiSources_ = 0;

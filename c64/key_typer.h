@@ -10,7 +10,7 @@
 #include <deque>
 
 #include "c64/keyboard_matrix.h"
-#include "core/key_map.h"
+#include "common/key_map.h"
 
 namespace tamo::c64 {
 

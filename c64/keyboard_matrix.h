@@ -55,6 +55,11 @@ class KeyboardMatrix {
   // The same seen from port B: the column lines pulled low by rows driven low.
   uint8_t columnsPulled(uint8_t rows) const;
 
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a(holds_, rowsOfColumn_);
+  }
+
  private:
   std::array<uint8_t, 64> holds_{};
   std::array<uint8_t, 8> rowsOfColumn_{};  // bit r set: the key at (column, r) is held

@@ -11,12 +11,13 @@
 // side (DACs, filter, mixer) is sampled once every kCyclesPerSample cycles, and only while
 // sound output is on.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "c64/cia.h"
+#include "c64/chip.h"
 #include "c64/sid_dac.h"
 #include "c64/sid_filter.h"
 
@@ -96,6 +97,27 @@ class Sid {
 
   uint64_t clock() const { return now_; }
 
+  // The snapshot's fields: the registers and the digital state. The analogue state (the
+  // filter's integrators, the output's coupling) starts again from rest after a load.
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a(model_, voices_, cutoff_, resonanceRouting_, modeVolume_, potX_, potY_, busValue_,
+      busWrittenAt_, now_, nextSample_, syncUsed_);
+    if constexpr (requires { a.fail(); }) {
+      bool ok = static_cast<uint8_t>(model_) <= 1 && cutoff_ <= 0x7FF && nextSample_ > now_ &&
+                nextSample_ - now_ <= kCyclesPerSample;
+      for (const Voice& v : voices_) ok = ok && v.valid();
+      if (!ok) {
+        a.fail();
+        return;
+      }
+      setModel(model_);
+      updateMixer();
+      filter_.reset();
+      blockerIn_ = blockerOut_ = 0;
+    }
+  }
+
  private:
   enum class EnvelopeState : uint8_t { kAttack, kDecaySustain, kRelease };
   struct Voice {
@@ -115,6 +137,22 @@ class Sid {
     uint16_t ratePeriod = kRatePeriods[0];
     uint8_t exponentCounter = 0;
     uint8_t exponentPeriod = 1;
+
+    template <typename Archive>
+    void serialize(Archive& a) {
+      a(accumulator, frequency, pulseWidth, control, noise, attackDecay, sustainRelease, state,
+        level, heldAtZero, rateCounter, ratePeriod, exponentCounter, exponentPeriod);
+    }
+    // Every value one the chip can hold (a snapshot's are checked).
+    bool valid() const {
+      const bool knownPeriod =
+          std::find(kRatePeriods.begin(), kRatePeriods.end(), ratePeriod) != kRatePeriods.end();
+      const bool knownDivider = exponentPeriod == 1 || exponentPeriod == 2 || exponentPeriod == 4 ||
+                                exponentPeriod == 8 || exponentPeriod == 16 || exponentPeriod == 30;
+      return accumulator <= 0xFFFFFF && frequency <= 0xFFFF && pulseWidth <= 0xFFF &&
+             noise <= 0x7FFFFF && static_cast<uint8_t>(state) <= 2 && rateCounter <= 0x7FFF &&
+             knownPeriod && knownDivider && exponentCounter < 30;
+    }
   };
 
   void advance(uint32_t cycles);

@@ -7,9 +7,11 @@
 #include <array>
 #include <cstdint>
 
+#include "common/sid_model.h"
+
 namespace tamo::c64 {
 
-enum class SidModel : uint8_t { k6581, k8580 };
+using tamo::SidModel;
 
 // The weight of each input bit of an R-2R ladder of `bits` bits, as the output voltage with
 // only that bit high, scaled so that all bits high give 1. `ratio` is the 2R resistors'

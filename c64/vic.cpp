@@ -19,7 +19,7 @@ constexpr uint8_t kMulticolour = 0x10;
 constexpr uint8_t kScrollMask = 0x07;
 constexpr uint8_t kInterruptSources = 0x0F;
 
-void drawCell(uint8_t bits, int32_t pen, int32_t background, int32_t* out) {
+void drawCell(uint8_t bits, uint8_t pen, uint8_t background, uint8_t* out) {
   for (int k = 0; k < kCellWidth; ++k) out[k] = (bits & (0x80 >> k)) != 0 ? pen : background;
 }
 
@@ -31,7 +31,7 @@ struct Vic::LineSource {
   const uint8_t* colours;  // its 40 colour RAM cells
   const uint8_t* glyphs;   // the character image, 8 bytes a character
   int cellLine;            // 0-7 within the character row
-  std::array<int32_t, 4> background;
+  std::array<uint8_t, 4> background;
 };
 
 // Indexed by extended colour (4), bitmap (2) and multicolour (1). The combinations with
@@ -49,9 +49,82 @@ void Vic::reset() {
   interruptFlags_ = 0;
   interruptEnable_ = 0;
   bankBase_ = 0;
-  picture_.fill(0);
+  frame_.clear();
+  forgetDrawnLines();
   borderOfLine_.fill(0);
+  lineStart_ = 0;
+  frames_ = 0;
+  lineZeroCompared_ = true;  // power-on starts in line 0's second half
+  busRequestTaken_ = false;
+  badFrom_ = 0;
   updateLine();
+}
+
+void Vic::catchUp(uint64_t cycle) {
+  while (cycle >= lineStart_ + kCyclesPerLine) {
+    lineStart_ += kCyclesPerLine;
+    busRequestTaken_ = false;
+    badFrom_ = 0;
+    if (endLine(drawing_)) {
+      ++frames_;
+      lineZeroCompared_ = false;
+    }
+  }
+  // Line 0 is compared in its second cycle.
+  if (!lineZeroCompared_ && cycle > lineStart_) {
+    lineZeroCompared_ = true;
+    compareRaster();
+  }
+}
+
+void Vic::write(uint16_t reg, uint8_t value, uint64_t cycle) {
+  catchUp(cycle);
+  const bool wasBad = badLine();
+  write(static_cast<uint8_t>(reg), value);
+  // A store to $D011 can make the line bad from its cycle on.
+  if (!wasBad && badLine()) badFrom_ = static_cast<int64_t>(cycle - lineStart_);
+}
+
+uint64_t Vic::nextEvent() const {
+  uint64_t next = frameEndCycle();
+  if (!lineZeroCompared_) next = std::min(next, lineStart_ + 1);
+  if (!busRequestTaken_) {
+    const int request = busRequestCycle(badFrom_);
+    if (request >= 0) next = std::min(next, lineStart_ + static_cast<uint64_t>(request));
+  }
+  // The next bad line's request: the condition is known from line $30 on.
+  if (raster_ < kFirstBadLine) {
+    next = std::min(next,
+                    lineStart_ + static_cast<uint64_t>(kFirstBadLine - raster_) * kCyclesPerLine);
+  } else if (displayOnInLine30_ && raster_ < kLastBadLine) {
+    const int scroll = registers_[kControl1] & kScrollMask;
+    const int line = raster_ + 1 + ((scroll - (raster_ + 1)) & kScrollMask);
+    if (line <= kLastBadLine) {
+      next = std::min(next, lineStart_ + static_cast<uint64_t>(line - raster_) * kCyclesPerLine +
+                                kBusRequestCycle);
+    }
+  }
+  if ((interruptEnable_ & kRasterInterrupt) != 0 && compare_ > raster_ &&
+      compare_ < kLinesPerFrame) {
+    next = std::min(next, lineStart_ + static_cast<uint64_t>(compare_ - raster_) * kCyclesPerLine);
+  }
+  return next;
+}
+
+uint64_t Vic::takeBusRequest(uint64_t now) {
+  if (busRequestTaken_) return now;
+  const int request = busRequestCycle(badFrom_);
+  if (request < 0 || lineStart_ + static_cast<uint64_t>(request) > now) return now;
+  busRequestTaken_ = true;
+  return processorResumesAt(lineStart_, lineStart_ + static_cast<uint64_t>(request), now);
+}
+
+uint64_t Vic::busAvailableFrom(uint64_t cycle) const {
+  const int request = busRequestCycle(badFrom_);
+  if (request < 0) return cycle;
+  const uint64_t low = lineStart_ + static_cast<uint64_t>(request) + kBusRequestLead;
+  const uint64_t high = lineStart_ + kProcessorResumesCycle;
+  return cycle >= low && cycle < high ? high : cycle;
 }
 
 const uint8_t* Vic::view(uint16_t offset) const {
@@ -171,13 +244,58 @@ uint64_t Vic::processorResumesAt(uint64_t lineStart, uint64_t busRequest, uint64
   return now <= firstRead ? resume : resume + (now - firstRead);
 }
 
+// The whole line in the frame: the border from the line's border colour, the display window
+// between.
+Vic::LineInputs Vic::inputsOf(int line) const {
+  LineInputs inputs;
+  const uint8_t control1 = registers_[kControl1];
+  inputs.registers = {control1,
+                      registers_[kControl2],
+                      registers_[kMemoryPointers],
+                      registers_[kBorderColour],
+                      registers_[kBackgroundColour0],
+                      registers_[kBackgroundColour1],
+                      registers_[kBackgroundColour2],
+                      registers_[kBackgroundColour3],
+                      static_cast<uint8_t>(bankBase_ >> 14)};
+  const int textLine = line - kFirstBadLine - (control1 & kScrollMask);
+  if (line < kFirstPictureLine || line >= kFirstPictureLine + kPictureHeight || textLine < 0 ||
+      textLine >= kTextRows * 8) {
+    return inputs;
+  }
+  const uint8_t pointers = registers_[kMemoryPointers];
+  const int cells = (textLine >> 3) * kColumns;
+  const uint8_t* codes = view(static_cast<uint16_t>((pointers >> 4) * 0x400 + cells));
+  const uint8_t* glyphs = view(static_cast<uint16_t>(((pointers >> 1) & 7) * 0x800));
+  const uint8_t codeMask = (control1 & kExtendedColour) != 0 ? 0x3F : 0xFF;
+  for (int column = 0; column < kColumns; ++column) {
+    inputs.codes[column] = codes[column];
+    inputs.colours[column] = memory_.colourRam[cells + column];
+    inputs.glyphBits[column] = glyphs[(codes[column] & codeMask) * 8 + (textLine & 7)];
+  }
+  return inputs;
+}
+
 void Vic::drawLine(int line) {
+  const int y = line - Frame::kFirstLine;
+  if (y < 0 || y >= Frame::kHeight) return;
+  const LineInputs inputs = inputsOf(line);
+  if (drawnOnce_[y] && inputs == drawnFrom_[y]) return;
+  drawnFrom_[y] = inputs;
+  drawnOnce_[y] = true;
+  std::array<uint8_t, Frame::kWidth> drawn;
+  drawn.fill(colour(registers_[kBorderColour]));
+  if (line >= kFirstPictureLine && line < kFirstPictureLine + kPictureHeight) {
+    drawWindow(line, drawn.data() + Frame::kWindowX);
+  }
+  frame_.setRow(y, drawn.data());
+}
+
+void Vic::drawWindow(int line, uint8_t* row) const {
   const int y = line - kFirstPictureLine;
-  if (y < 0 || y >= kPictureHeight) return;
-  int32_t* row = &picture_[y * kPictureWidth];
   const uint8_t control1 = registers_[kControl1];
   const uint8_t control2 = registers_[kControl2];
-  const int32_t border = colour(registers_[kBorderColour]);
+  const uint8_t border = colour(registers_[kBorderColour]);
   const bool rowsCovered = (control1 & kRowSelect) == 0 && (y < 4 || y >= kPictureHeight - 4);
   if ((control1 & kDisplayEnable) == 0 || rowsCovered) {
     std::fill(row, row + kPictureWidth, border);
@@ -199,7 +317,7 @@ void Vic::drawLine(int line) {
     source.glyphs = view(static_cast<uint16_t>(((pointers >> 1) & 7) * 0x800));
     source.cellLine = textLine & 7;
     // XSCROLL moves the picture right; the cells pushed past the edge are cut off.
-    std::array<int32_t, kPictureWidth + kCellWidth> shifted;
+    std::array<uint8_t, kPictureWidth + kCellWidth> shifted;
     const int scroll = control2 & kScrollMask;
     std::fill(shifted.begin(), shifted.begin() + scroll, source.background[0]);
     const int mode =
@@ -213,7 +331,7 @@ void Vic::drawLine(int line) {
   }
 }
 
-void Vic::drawStandardText(const Vic& vic, const LineSource& source, int32_t* out) {
+void Vic::drawStandardText(const Vic& vic, const LineSource& source, uint8_t* out) {
   for (int column = 0; column < kColumns; ++column, out += kCellWidth) {
     const uint8_t bits = source.glyphs[source.codes[column] * 8 + source.cellLine];
     drawCell(bits, vic.colour(source.colours[column]), source.background[0], out);
@@ -223,18 +341,18 @@ void Vic::drawStandardText(const Vic& vic, const LineSource& source, int32_t* ou
 // A cell whose colour has bit 3 set is drawn in pixel pairs: %00 background 0, %01
 // background 1, %10 background 2, %11 the cell's colour 0-7. Other cells are as in
 // standard text with colours 0-7.
-void Vic::drawMulticolourText(const Vic& vic, const LineSource& source, int32_t* out) {
+void Vic::drawMulticolourText(const Vic& vic, const LineSource& source, uint8_t* out) {
   for (int column = 0; column < kColumns; ++column, out += kCellWidth) {
     const uint8_t bits = source.glyphs[source.codes[column] * 8 + source.cellLine];
     const uint8_t cellColour = source.colours[column] & 0x0F;
-    const int32_t pen = vic.colour(cellColour & 7);
+    const uint8_t pen = vic.colour(cellColour & 7);
     if ((cellColour & 8) == 0) {
       drawCell(bits, pen, source.background[0], out);
       continue;
     }
     for (int pair = 0; pair < 4; ++pair) {
       const int value = (bits >> (6 - 2 * pair)) & 3;
-      const int32_t pixel = value == 3 ? pen : source.background[value];
+      const uint8_t pixel = value == 3 ? pen : source.background[value];
       out[2 * pair] = out[2 * pair + 1] = pixel;
     }
   }
@@ -242,7 +360,7 @@ void Vic::drawMulticolourText(const Vic& vic, const LineSource& source, int32_t*
 
 // The top two bits of the screen code pick one of four backgrounds; the other six pick
 // one of the first 64 characters.
-void Vic::drawExtendedColourText(const Vic& vic, const LineSource& source, int32_t* out) {
+void Vic::drawExtendedColourText(const Vic& vic, const LineSource& source, uint8_t* out) {
   for (int column = 0; column < kColumns; ++column, out += kCellWidth) {
     const uint8_t code = source.codes[column];
     const uint8_t bits = source.glyphs[(code & 0x3F) * 8 + source.cellLine];
@@ -250,8 +368,8 @@ void Vic::drawExtendedColourText(const Vic& vic, const LineSource& source, int32
   }
 }
 
-void Vic::drawBlack(const Vic& vic, const LineSource&, int32_t* out) {
-  std::fill(out, out + kColumns * kCellWidth, vic.colour(0));
+void Vic::drawBlack(const Vic&, const LineSource&, uint8_t* out) {
+  std::fill(out, out + kColumns * kCellWidth, uint8_t{0});
 }
 
 }  // namespace tamo::c64

@@ -8,9 +8,10 @@
 #include <string_view>
 #include <utility>
 
-#include "core/key_map.h"
-#include "core/pacer.h"
-#include "core/rom_images.h"
+#include "common/kernal_files.h"
+#include "common/key_map.h"
+#include "common/pacer.h"
+#include "common/rom_images.h"
 
 namespace tamo {
 
@@ -138,6 +139,11 @@ class Machine {
     return (address >= cell::kBasic && address < cell::kBasic + 0x2000) || address >= cell::kKernal;
   }
 
+  // The processor's intermediate results, kept in the record's work fields.
+  void noteCompare(uint8_t operand) { compareval = operand; }
+  void noteShift(uint8_t result) { adder = result; }
+  void noteBitTest(int16_t anded) { value = anded; }
+
   // --- video ---
   void setuppalette();
   int32_t colourOf(uint8_t number) const;
@@ -173,6 +179,14 @@ class Machine {
   // `pc`: for device 8 the drive service carries the routine out and the result is the
   // address the routine returns to; for other devices it is `target`, the ROM's own code.
   [[gnu::cold, gnu::noinline]] int32_t serveKernalEntry(int32_t target, int32_t pc);
+  // Where JMP (ind) goes on from `pc` to `target`: drive 8's service, or `target`.
+  int32_t indirectJumpTarget(int32_t target, int32_t pc) {
+    if (kernal::isFileEntry(target)) [[unlikely]]
+      return serveKernalEntry(target, pc);
+    return target;
+  }
+  // BRK: the report of its address. Builds its text out of the run loop's body.
+  [[gnu::cold, gnu::noinline]] void reportBreak(int32_t pc);
   // What device 8 holds; nullptr: no drive, LOAD and SAVE on it report DEVICE NOT PRESENT.
   drive::DriveService* drive8 = nullptr;
 

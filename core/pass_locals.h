@@ -71,6 +71,14 @@ class PassLocals {
     reload();
     return next;
   }
+  [[gnu::always_inline]] int32_t indirectJumpTarget(int32_t target, int32_t pc) {
+    if (kernal::isFileEntry(target)) [[unlikely]]
+      return serveKernalEntry(target, pc);
+    return target;
+  }
+  void noteCompare(uint8_t operand) { machine_.noteCompare(operand); }
+  void noteShift(uint8_t result) { machine_.noteShift(result); }
+  void noteBitTest(int16_t anded) { machine_.noteBitTest(anded); }
   void packstatus() { packStatus(*this); }
   void unpackstatus(uint8_t status) { unpackStatus(*this, status); }
 

@@ -2,8 +2,8 @@
 // against: one table lookup and one handler call on the record per instruction, the timers
 // counted byte by byte, every line drawn afresh and every frame presented whole.
 
+#include "common/toolkit.h"
 #include "core/machine.h"
-#include "core/toolkit.h"
 #include "cpu/opcode_table.h"
 
 namespace tamo {

@@ -1,12 +1,12 @@
 #include <algorithm>
 
-#include "core/hex.h"
+#include "common/hex.h"
+#include "common/toolkit.h"
+#include "core/exact_memory.h"
 #include "core/machine.h"
 #include "core/pass_locals.h"
-#include "core/toolkit.h"
 #include "cpu/all_opcodes.h"
 #include "cpu/exact_6510.h"
-#include "cpu/exact_memory.h"
 #include "cpu/opcode_list.h"
 #include "cpu/opcode_table.h"
 
@@ -332,6 +332,10 @@ void Machine::haltOnUnimplemented() {
 void Machine::haltOnJam(uint8_t opcode, uint16_t pc) {
   runState = RunState::kHalted;
   raiseReport("Processor jammed by $" + hexText(opcode, 2) + " at $" + hexText(pc, 4));
+}
+
+void Machine::reportBreak(int32_t pc) {
+  raiseReport("BRK instruction intercepted at " + hexText(pc), ReportAnswers::kOkOrStop);
 }
 
 void Machine::raiseReport(std::string_view text, ReportAnswers answers) {

@@ -1,7 +1,7 @@
 #include <algorithm>
 
+#include "common/toolkit.h"
 #include "core/machine.h"
-#include "core/toolkit.h"
 
 namespace tamo {
 namespace {
@@ -10,19 +10,6 @@ constexpr uint8_t kTestProgram[] = {0xA9, 0x70, 0x69, 0x90, 0x00, 0x00};  // LDA
 
 void copyImage(const std::vector<uint8_t>& image, size_t size, uint8_t* region) {
   std::copy_n(image.begin(), std::min(image.size(), size), region);
-}
-
-std::string captionFor(uint8_t revision) {
-  switch (revision) {
-    case 0x5C:
-      return "Tamo Emu, Rom Revision 2 ";
-    case 0x81:
-      return "Tamo Emu, Rom Revision 3 ";
-    case 0xB3:
-      return "Tamo Emu, Rom Revision SX64 ";
-    default:
-      return "Tamo Emu, Rom Revision Unkown ";
-  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "cpu/disassembler.h"
 
-#include "core/hex.h"
+#include "common/hex.h"
 #include "cpu/opcode_table.h"
 
 namespace tamo {

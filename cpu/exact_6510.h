@@ -1,38 +1,51 @@
 #pragma once
 
 // The exact NMOS 6510: every one of the 256 opcodes as the chip executes it, with its cycle
-// counts, decimal arithmetic, undocumented opcodes and interrupt entry. It works on the
-// registers and flag bytes of `State` (the machine record, or a run loop's local copy of
-// them, PassLocals) and reaches memory only through `Memory`,
+// counts, decimal arithmetic, undocumented opcodes and interrupt entry. It owns its registers
+// (Registers6510) unless a machine hands it a `State` of its own with the same field names,
+// and reaches memory only through `Memory`,
 // a type with read(uint16_t) and write(uint16_t, uint8_t), held by value (a small handle).
 // A Memory with writeUnchanged(uint16_t, uint8_t) is also shown the write of the unchanged
 // byte that every read-modify-write makes first; one with indirectJump(state, target,
 // opcodeAt) or indirectJump(target, opcodeAt) decides where a JMP (ind) goes on (the designed
-// machine serves drive 8 there).
+// machine serves drive 8 there); one with onJam(opcode, pc) is told of a jam.
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
-#include "core/machine.h"
 #include "cpu/exact_opcodes.h"
 #include "cpu/registers.h"
 
 namespace tamo {
 
-template <typename Memory, typename State = Machine>
+namespace exact {
+// What one instruction did: its cycles, or a jam (the processor stops on the opcode, PC
+// still at it, until a reset).
+struct Step {
+  int32_t cycles;
+  bool jammed;
+};
+}  // namespace exact
+
+template <typename Memory, typename State = Registers6510>
 class Exact6510 {
+  static constexpr bool kOwnsRegisters = std::is_same_v<State, Registers6510>;
+
  public:
   using Handler = exact::Next (*)(Exact6510&, uint16_t pc);
 
+  // With registers of its own.
+  explicit Exact6510(Memory memory) requires kOwnsRegisters : memory_(memory) {}
+  // On a machine's registers.
   Exact6510(State& registers, Memory memory) : state(registers), memory_(memory) {}
 
-  // Runs the instruction at PC; returns its cycles. A jam halts the machine, raises its report
-  // (Machine::pendingReport) and returns 0.
-  int step() {
+  // Runs the instruction at PC.
+  exact::Step step() {
     maskHeld_ = false;
     const exact::Next next = execute(static_cast<uint16_t>(state.PC));
     state.PC = static_cast<int32_t>(next.pc);
-    return next.cycles;
+    return {next.cycles, next.cycles == 0};
   }
 
   // Runs the instruction at `pc` without touching the record's PC; for run loops that keep
@@ -96,12 +109,14 @@ class Exact6510 {
     state.Iflag = 1;
     return static_cast<uint16_t>(read(vector) | read(vector + 1) << 8);
   }
-  void jam(uint16_t pc) { record(state).haltOnJam(read(pc), pc); }
+  void jam(uint16_t pc) {
+    if constexpr (requires { memory_.onJam(uint8_t{}, pc); }) memory_.onJam(read(pc), pc);
+  }
 
   // The memory handle, for a run loop that keeps state of its own in it.
   Memory& memory() { return memory_; }
 
-  State& state;
+  std::conditional_t<kOwnsRegisters, Registers6510, State&> state;
 
  private:
   // The entry sets I: a hold of the I flag from the instruction before ends with it.

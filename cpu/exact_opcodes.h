@@ -12,7 +12,6 @@
 
 namespace tamo::exact {
 
-using M = Machine;
 using op::And;
 using op::BitTest;
 using op::ExclusiveOr;

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/machine.h"
 #include "cpu/ops_exact.h"
 #include "cpu/registers.h"
 

@@ -60,8 +60,9 @@ struct ExclusiveOr {
 struct BitTest {
   template <typename State>
   static void apply(State& m, uint8_t operand) {
-    record(m).value = m.Accumulator & operand;
-    m.Zflag = record(m).value == 0;
+    const auto anded = static_cast<int16_t>(m.Accumulator & operand);
+    noteBitTest(m, anded);
+    m.Zflag = anded == 0;
     m.Vflag = (operand >> 6) & 1;
     m.Nflag = operand >> 7;
   }

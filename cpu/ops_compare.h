@@ -10,7 +10,7 @@ template <reg::Register Register>
 struct Compare {
   template <typename State>
   static void apply(State& m, uint8_t operand) {
-    record(m).compareval = operand;
+    noteCompare(m, operand);
     const uint8_t value = reg::field<Register>(m);
     m.Zflag = value == operand;
     m.Cflag = value >= operand;

@@ -3,9 +3,6 @@
 // Jumps, subroutine calls and returns, and BRK. Each takes the address of its opcode and
 // gives the address execution goes on at.
 
-#include "core/hex.h"
-#include "core/kernal_files.h"
-#include "core/machine.h"
 #include "cpu/patterns.h"
 
 namespace tamo::op {
@@ -21,8 +18,9 @@ struct JumpAbsolute {
 };
 
 // The pointer's second byte is the next cell, also across a page boundary. A jump onto the
-// KERNAL's LOAD or SAVE code (where the stock vectors at $0330/$0332 lead) goes to drive 8,
-// so a program that hooks those vectors still reaches its own routine.
+// KERNAL's LOAD or SAVE code (where the stock vectors at $0330/$0332 lead) is the state's to
+// take over (the machine serves drive 8 there), so a program that hooks those vectors still
+// reaches its own routine.
 struct JumpIndirect {
   static constexpr bool kRaisesReports = true;  // the drive's LOAD and SAVE may
   template <typename State>
@@ -30,10 +28,7 @@ struct JumpIndirect {
     record(m).address = mode::operandWord(m, pc);
     record(m).LOBYTE = record(m).mem[record(m).address];
     record(m).HIBYTE = record(m).mem[(record(m).address + 1) & mode::kAddressMask];
-    const int32_t target = record(m).LOBYTE + 256 * record(m).HIBYTE;
-    if (kernal::isFileEntry(target)) [[unlikely]]
-      return m.serveKernalEntry(target, pc);
-    return target;
+    return m.indirectJumpTarget(record(m).LOBYTE + 256 * record(m).HIBYTE, pc);
   }
 };
 
@@ -75,19 +70,13 @@ struct ReturnFromInterrupt {
   }
 };
 
-// Builds its text out of the run loop's body.
-template <typename Record>
-[[gnu::cold, gnu::noinline]] void reportBreak(Record& record, int32_t pc) {
-  record.raiseReport("BRK instruction intercepted at " + hexText(pc), ReportAnswers::kOkOrStop);
-}
-
 // BRK is no interrupt here: it reports its address and steps over the opcode.
 struct Break {
   static constexpr bool kRaisesReports = true;
   template <typename State>
   static void apply(State& m, int32_t pc) {
     m.Bflag = 1;
-    reportBreak(record(m), pc);
+    record(m).reportBreak(pc);
   }
 };
 

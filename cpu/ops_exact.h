@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "core/machine.h"
 #include "cpu/ops_arithmetic.h"
 #include "cpu/ops_compare.h"
 #include "cpu/ops_shift.h"

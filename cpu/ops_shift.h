@@ -20,7 +20,7 @@ struct Shift {
       result = static_cast<uint8_t>(operand >> 1 | carryIn << 7);
       m.Cflag = operand & 1;
     }
-    record(m).adder = result;
+    noteShift(m, result);
     pattern::setZN(m, result);
     return result;
   }

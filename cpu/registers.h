@@ -63,4 +63,41 @@ constexpr auto& record(State& s) {
   }
 }
 
+// The processor's own registers: what a component that owns them holds. The field names are
+// the ones every handler uses, so a machine can also run the handlers on a record of its own.
+struct Registers6510 {
+  int32_t PC = 0;
+  uint8_t Accumulator = 0;
+  uint8_t Xreg = 0;
+  uint8_t Yreg = 0;
+  uint8_t sp = 0;
+  uint8_t Nflag = 0;
+  uint8_t Vflag = 0;
+  uint8_t Bflag = 0;
+  uint8_t Dflag = 0;
+  uint8_t Iflag = 0;
+  uint8_t Zflag = 0;
+  uint8_t Cflag = 0;
+  bool operator==(const Registers6510&) const = default;
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a(PC, Accumulator, Xreg, Yreg, sp, Nflag, Vflag, Bflag, Dflag, Iflag, Zflag, Cflag);
+  }
+};
+
+// Intermediate results a state may want to keep (a machine that shows them): a state with
+// noteCompare/noteShift/noteBitTest is told them, any other state pays nothing.
+template <typename State>
+constexpr void noteCompare(State& s, uint8_t operand) {
+  if constexpr (requires { s.noteCompare(operand); }) s.noteCompare(operand);
+}
+template <typename State>
+constexpr void noteShift(State& s, uint8_t result) {
+  if constexpr (requires { s.noteShift(result); }) s.noteShift(result);
+}
+template <typename State>
+constexpr void noteBitTest(State& s, int16_t anded) {
+  if constexpr (requires { s.noteBitTest(anded); }) s.noteBitTest(anded);
+}
+
 }  // namespace tamo

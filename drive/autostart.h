@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/autostart.h"
+#include "common/autostart.h"
 #include "drive/drive.h"
 
 namespace tamo::drive {

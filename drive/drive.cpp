@@ -7,7 +7,7 @@
 
 #include <system_error>
 
-#include "core/file_output.h"
+#include "common/file_output.h"
 #include "drive/d64_image.h"
 #include "drive/directory_listing.h"
 #include "drive/host_files.h"

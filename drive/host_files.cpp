@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "core/file_input.h"
-#include "core/file_output.h"
+#include "common/file_input.h"
+#include "common/file_output.h"
 
 namespace tamo::drive {
 

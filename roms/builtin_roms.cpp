@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "core/file_output.h"
+#include "common/file_output.h"
 #include "roms/rom_data.h"
 
 namespace tamo {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/rom_images.h"
+#include "common/rom_images.h"
 
 namespace tamo {
 

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
-#include "core/toolkit.h"
+#include "common/toolkit.h"
 #include "video/border_lines.h"
 
 namespace tamo {

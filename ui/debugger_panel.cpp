@@ -5,8 +5,7 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 
-#include "core/hex.h"
-#include "core/machine.h"
+#include "common/hex.h"
 #include "cpu/disassembler.h"
 
 namespace tamo {
@@ -22,29 +21,16 @@ void showHex(QLineEdit& box, uint32_t value, uint32_t shown, bool force) {
 
 }  // namespace
 
-DebuggerPanel::DebuggerPanel(const DebuggerControls& controls, const Machine& machine,
-                             bool disassembly)
+DebuggerPanel::DebuggerPanel(const DebuggerControls& controls, bool disassembly)
     : controls_(controls),
-      machine_(machine),
       disassembly_(disassembly),
       pacer_(screenRefreshIntervalNs(*controls.Text2), [this] { refresh(); }) {}
 
-void DebuggerPanel::show() {
-  show(machine_.mem[cell::kRasterLine], machine_.mem);
-}
-
-void DebuggerPanel::show(uint8_t rasterLine, std::span<const uint8_t> memory) {
-  const Machine& m = machine_;
-  memory_ = memory;
-  newest_ = PanelValues{m.Accumulator,
-                        m.Xreg,
-                        m.Yreg,
-                        {m.Nflag, m.Zflag, m.Cflag, m.Iflag, m.Dflag, m.Vflag, m.Bflag},
-                        m.sp,
-                        m.PC,
-                        rasterLine,
-                        m.cpustat,
-                        memory[m.PC & 0xFFFF]};
+void DebuggerPanel::show(const DebuggerView& m) {
+  memory_ = m.memory;
+  newest_ =
+      PanelValues{m.a,  m.x,          m.y,      {m.n, m.z, m.c, m.i, m.d, m.v, m.b},         m.sp,
+                  m.pc, m.rasterLine, m.status, m.memory[static_cast<size_t>(m.pc & 0xFFFF)]};
   pacer_.request();
 }
 

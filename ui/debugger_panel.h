@@ -5,12 +5,11 @@
 #include <cstdint>
 #include <span>
 
+#include "common/machine_model.h"
 #include "ui/form_layout.h"
 #include "ui/refresh_pacer.h"
 
 namespace tamo {
-
-class Machine;
 
 // What `Debugger` copies into the panel: registers, flags, program counter, raster line and
 // the next opcode.
@@ -32,21 +31,16 @@ struct PanelValues {
 class DebuggerPanel {
  public:
   // With `disassembly`, `Text1` shows the instructions from the program counter on.
-  DebuggerPanel(const DebuggerControls& controls, const Machine& machine, bool disassembly);
+  DebuggerPanel(const DebuggerControls& controls, bool disassembly);
 
-  // Takes the state of `machine` (with `cpustat` freshly packed) for the next refresh.
-  void show();
-  // The same for a machine whose memory and raster line are not the record's cells (the
-  // hardware model): `memory` is the processor's view of the 64 KB and stays valid until
-  // the next call.
-  void show(uint8_t rasterLine, std::span<const uint8_t> memory);
+  // Takes a machine's state for the next refresh; its memory stays valid until the next call.
+  void show(const DebuggerView& view);
   uint64_t refreshes() const { return refreshes_; }
 
  private:
   void refresh();
 
   const DebuggerControls controls_;
-  const Machine& machine_;
   const bool disassembly_;
   std::span<const uint8_t> memory_;
   PanelValues newest_;

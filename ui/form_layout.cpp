@@ -138,6 +138,14 @@ QRect scaled(const QRect& rect, double scale) {
 
 void placeBorderBox(const DisplayControls& display, const QRect& boder, double scale) {
   display.Boder->setGeometry(boder);
+  if (display.wholeDisplay) {
+    const double fit = std::min(static_cast<double>(boder.width()) / display.wholeWidth,
+                                static_cast<double>(boder.height()) / display.wholeHeight);
+    const QSize size(qRound(display.wholeWidth * fit), qRound(display.wholeHeight * fit));
+    display.vicDisplay->setGeometry(QRect(
+        QPoint((boder.width() - size.width()) / 2, (boder.height() - size.height()) / 2), size));
+    return;
+  }
   display.vicDisplay->setGeometry(scaled(kVicDisplay, scale));
 }
 

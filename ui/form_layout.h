@@ -23,6 +23,11 @@ constexpr int kDebuggerPanelTop = 288;
 struct DisplayControls {
   BorderBox* Boder = nullptr;
   VicDisplay* vicDisplay = nullptr;
+  // The picture is a whole display (border included): it fills the border box, its aspect
+  // kept, instead of the picture box's place in it.
+  bool wholeDisplay = false;
+  int wholeWidth = 384;
+  int wholeHeight = 272;
 };
 
 // The controls `Debugger` writes, in the order of the panel's frames.

@@ -22,6 +22,8 @@
 #include <cmath>
 #include <iostream>
 
+#include "common/file_input.h"
+#include "common/file_output.h"
 #include "roms/builtin_roms.h"
 #include "ui/border_box.h"
 #include "ui/key_codes.h"
@@ -75,8 +77,7 @@ frmTamo::frmTamo(const WindowOptions& options)
 
   inner_ = new QWidget(this);
   display_ = buildDisplayPart(*inner_);
-  panel_ =
-      std::make_unique<DebuggerPanel>(buildDebuggerPanel(*inner_), machine_, options_.debugger);
+  panel_ = std::make_unique<DebuggerPanel>(buildDebuggerPanel(*inner_), options_.debugger);
   debuggerPanel_ = inner_->findChild<QWidget*>("Frame2");
   setCentralWidget(inner_);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -86,15 +87,15 @@ frmTamo::frmTamo(const WindowOptions& options)
   menu_ = buildMainMenu(*menuBar(), options_.debugger);
   machine_.processor = options_.processor;
   menu_.exactProcessor->setChecked(options_.processor == Processor::kExact);
-  menu_.c64Hardware->setChecked(options_.machine == MachineModel::kC64);
+  menu_.c64Hardware->setChecked(options_.machine == MachineKind::kC64);
   showProcessorOf(options_.machine);
   connectMenu();
-  machine_.drive8 = &drive8_;
+  models_.setDrive8(&drive8_);
   setAcceptDrops(true);
   menu_.warpSpeed->setChecked(options_.warp);
-  machine_.setRealTime(!options_.warp);
+  models_.setRealTime(!options_.warp);
   sidModel_ = options_.sid;
-  menu_.sidModels[sidModel_ == c64::SidModel::k6581 ? 0 : 1]->setChecked(true);
+  menu_.sidModels[sidModel_ == SidModel::k6581 ? 0 : 1]->setChecked(true);
   menu_.sound->setChecked(options_.sound);
   soundWanted_ = options_.sound;
   // The step nearest the volume asked for.
@@ -147,9 +148,11 @@ void frmTamo::connectMenu() {
     models_.useRoms(builtinRoms());
   });
   connect(menu_.detachDrive, &QAction::triggered, this, [this] { drive8_.detach(); });
-  connect(menu_.reset, &QAction::triggered, this, [this] { models_.reset(); });
+  connect(menu_.saveState, &QAction::triggered, this, [this] { saveState(); });
+  connect(menu_.loadState, &QAction::triggered, this, [this] { loadState(); });
+  connect(menu_.reset, &QAction::triggered, this, [this] { models_.current().reset(); });
   connect(menu_.warpSpeed, &QAction::toggled, this, [this](bool warp) {
-    machine_.setRealTime(!warp);
+    models_.setRealTime(!warp);
     applySound();  // muted at warp speed
   });
   connect(menu_.sound, &QAction::toggled, this, [this](bool on) {
@@ -158,7 +161,7 @@ void frmTamo::connectMenu() {
   });
   for (size_t i = 0; i < menu_.sidModels.size(); ++i) {
     connect(menu_.sidModels[i], &QAction::triggered, this, [this, i] {
-      sidModel_ = i == 0 ? c64::SidModel::k6581 : c64::SidModel::k8580;
+      sidModel_ = i == 0 ? SidModel::k6581 : SidModel::k8580;
       applySound();
     });
   }
@@ -175,7 +178,7 @@ void frmTamo::connectMenu() {
   connect(menu_.Off, &QAction::triggered, this, [this] { machine_.deb = kFalse; });
   for (size_t level = 0; level < menu_.frameskipLevels.size(); ++level) {
     connect(menu_.frameskipLevels[level], &QAction::triggered, this,
-            [this, level] { machine_.setSkipLevel(static_cast<uint8_t>(level)); });
+            [this, level] { models_.setSkipLevel(static_cast<uint8_t>(level)); });
   }
   // Takes effect from the next pass; registers, memory and settings stay as they are.
   connect(menu_.exactProcessor, &QAction::toggled, this, [this](bool exact) {
@@ -183,7 +186,7 @@ void frmTamo::connectMenu() {
   });
   // The machine starts again in the other model, from power-on.
   connect(menu_.c64Hardware, &QAction::triggered, this, [this](bool c64) {
-    const MachineModel model = c64 ? MachineModel::kC64 : MachineModel::kDesigned;
+    const MachineKind model = c64 ? MachineKind::kC64 : MachineKind::kDesigned;
     showProcessorOf(model);
     models_.switchTo(model);
   });
@@ -212,6 +215,36 @@ QString frmTamo::askPath(const QString& title, const QString& filter, bool folde
   return picked;
 }
 
+// Snapshots: written through the project's file writer; a refused file leaves the machine as
+// it was, with the reason shown.
+void frmTamo::saveState() {
+  QFileDialog dialog(this, "Save State");
+  dialog.setObjectName("stateDialog");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilter("Snapshots (*.tss);;All files (*)");
+  dialog.setDefaultSuffix("tss");
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const std::string path = dialog.selectedFiles().first().toStdString();
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!models_.current().saveState(bytes, error) ||
+      !writeBytesAtomically(path, bytes.data(), bytes.size(), error)) {
+    messageBox("The state was not saved: " + error);
+  }
+}
+
+void frmTamo::loadState() {
+  const QString path = askPath("Load State", "Snapshots (*.tss);;All files (*)", false);
+  if (path.isEmpty()) return;
+  constexpr uint64_t kLargestSnapshot = 1 << 20;
+  const FileRead read = readFileLimited(path.toStdString(), kLargestSnapshot);
+  std::string error = read.error;
+  if (!read.bytes || !models_.current().loadState(*read.bytes, error)) {
+    messageBox("The state was not loaded: " + error);
+  }
+}
+
 void frmTamo::startFile(const QString& path) {
   if (path.isEmpty()) return;
   drive::AutostartPlan plan;
@@ -222,8 +255,8 @@ void frmTamo::startFile(const QString& path) {
   }
   if (const std::string notice = drive8_.notice(); !notice.empty()) messageBox(notice);
   // The machine in use starts again, its settings kept, and the program once it is ready.
-  models_.reset();
-  Autostart::forgetScreen(machine_);
+  models_.current().reset();
+  Autostart::forgetScreen(models_.current());
   startAtPrompt(plan);
   if (options_.settings != nullptr) {
     options_.settings->addRecentFile(QFileInfo(path).absoluteFilePath());
@@ -237,9 +270,7 @@ void frmTamo::showRecentFiles() {
 }
 
 void frmTamo::startAtPrompt(const drive::AutostartPlan& plan) {
-  autostart_.emplace(drive::startAtPrompt(plan, models_.model() == MachineModel::kC64
-                                                    ? c64::kFramesPerSecond
-                                                    : Autostart::kDesignedFramesPerSecond));
+  autostart_.emplace(drive::startAtPrompt(plan, models_.current().framesPerSecond()));
 }
 
 // The machine starts again from power-on on the folder's images, which later runs use too.
@@ -313,10 +344,12 @@ void frmTamo::placeControls() {
 
 // The hardware model always runs on the exact processor: its item shows so and cannot be
 // changed meanwhile; the designed machine's choice comes back with it.
-void frmTamo::showProcessorOf(MachineModel model) {
+void frmTamo::showProcessorOf(MachineKind model) {
   const QSignalBlocker quiet(menu_.exactProcessor);
-  const bool c64 = model == MachineModel::kC64;
+  const bool c64 = model == MachineKind::kC64;
   menu_.exactProcessor->setEnabled(!c64);
+  menu_.saveState->setEnabled(c64);  // snapshots are the hardware model's
+  menu_.loadState->setEnabled(c64);
   menu_.exactProcessor->setChecked(c64 || machine_.processor == Processor::kExact);
 }
 
@@ -340,10 +373,9 @@ void frmTamo::startTimer1() {
 
 void frmTamo::Timer1_Timer() {
   models_.start();
-  if (options_.skiplevel) machine_.setSkipLevel(*options_.skiplevel);
-  if (machine_.skiplevel < menu_.frameskipLevels.size()) {
-    menu_.frameskipLevels[machine_.skiplevel]->setChecked(true);
-  }
+  if (options_.skiplevel) models_.setSkipLevel(*options_.skiplevel);
+  const uint8_t level = models_.skipLevel().value_or(machine_.skiplevel);
+  if (level < menu_.frameskipLevels.size()) menu_.frameskipLevels[level]->setChecked(true);
   // With the panel in view, debug mode is on from the first pass, so the panel is live.
   if (options_.debugger) machine_.deb = kTrue;
   Timer1_->stop();
@@ -353,27 +385,15 @@ void frmTamo::Timer1_Timer() {
 }
 
 void frmTamo::Debugger() {
-  machine_.packstatus();
-  if (c64::HardwareModel* hardware = models_.hardware()) {
-    for (uint32_t address = 0; address < c64::kRamSize; ++address) {
-      processorView_[address] = hardware->bus().peek(static_cast<uint16_t>(address));
-    }
-    panel_->show(static_cast<uint8_t>(hardware->vic().rasterLine()), processorView_);
-    return;
-  }
-  panel_->show();
+  panel_->show(models_.current().debuggerView());
 }
 
 void frmTamo::applySound() {
-  c64::HardwareModel* hardware = models_.hardware();
-  soundModel_ = hardware;
-  if (hardware == nullptr) {
-    sound_.stop();
-    return;
-  }
-  hardware->setSidModel(sidModel_);
-  bool on = soundWanted_ && machine_.realTime();
-  if (on && !sound_.isOpen() && !soundUnavailable_) {
+  MachineModel& machine = models_.current();
+  soundModel_ = &machine;
+  machine.setSidModel(sidModel_);
+  bool on = soundWanted_ && !menu_.warpSpeed->isChecked();
+  if (on && machine.kind() == MachineKind::kC64 && !sound_.isOpen() && !soundUnavailable_) {
     std::string error;
     if (!sound_.open(error)) {
       soundUnavailable_ = true;
@@ -381,20 +401,19 @@ void frmTamo::applySound() {
     }
   }
   on = on && sound_.isOpen();
+  machine.setSoundOn(on);
+  on = machine.soundOn();  // a machine without a sound chip stays silent
   if (on == sound_.playing()) return;
-  hardware->setSoundOn(on);
   if (on) {
     sound_.start();
     soundFrame_.clear();
-    hardware->takeSound(soundFrame_);  // anything from before is dropped
+    machine.takeAudio(soundFrame_);  // anything from before is dropped
     soundFrame_.clear();
   } else {
     sound_.stop();
   }
   playedBefore_ = -1;
-  paceSkewNs_ = 0;
   averageQueuedNs_ = SoundOutput::kLeadNs;
-  machine_.pacer.restart();  // the pace changes clocks
 }
 
 // At each frame end the frame's sound goes to the device, and the pace is nudged by how
@@ -406,9 +425,9 @@ void frmTamo::applySound() {
 // pitch never changes (the sound is made per emulated second); only the machine's pace
 // moves, by too little to notice.
 void frmTamo::feedSound() {
-  if (models_.hardware() != soundModel_) applySound();  // the model was switched
-  if (!sound_.playing() || soundModel_ == nullptr) return;
-  soundModel_->takeSound(soundFrame_);
+  if (&models_.current() != soundModel_) applySound();  // the model was switched
+  if (!sound_.playing()) return;
+  soundModel_->takeAudio(soundFrame_);
   sound_.play(soundFrame_);
   soundFrame_.clear();
   averageQueuedNs_ += (sound_.queuedNanoseconds() - averageQueuedNs_) / 50;
@@ -417,8 +436,9 @@ void frmTamo::feedSound() {
       std::clamp((averageQueuedNs_ - SoundOutput::kLeadNs) / 100, -kMostNudgeNs, kMostNudgeNs);
 }
 
+// The nudge stays when sound stops, so the clock never jumps.
 int64_t frmTamo::hostNanoseconds() {
-  const int64_t steady = Toolkit::hostNanoseconds();
+  const int64_t steady = Toolkit::hostNanoseconds() + paceSkewNs_;
   if (!sound_.playing()) return steady;
   const int64_t played = sound_.playedNanoseconds();
   if (played != playedBefore_) {
@@ -431,13 +451,12 @@ int64_t frmTamo::hostNanoseconds() {
     soundWanted_ = false;
     menu_.sound->setChecked(false);
     applySound();
-    return steady;
   }
-  return steady + paceSkewNs_;
+  return steady;
 }
 
 void frmTamo::showRunState() {
-  if (const auto title = title_.update(machine_.runState == RunState::kHalted)) {
+  if (const auto title = title_.update(models_.current().outcome() == RunOutcome::kHalted)) {
     setWindowTitle(QString::fromStdString(*title));
   }
 }
@@ -446,9 +465,7 @@ void frmTamo::pumpEvents() {
   showRunState();
   feedSound();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  if (autostart_) {
-    autostart_->onFrameEnd(machine_, [this](const std::string& text) { models_.typeText(text); });
-  }
+  if (autostart_) autostart_->onFrameEnd(models_.current(), *this);
 }
 
 void frmTamo::waitForEvents() {
@@ -521,12 +538,28 @@ void frmTamo::setBorderLines(const int32_t* pixels, int32_t lines, int32_t first
 }
 
 void frmTamo::presentFrame(const int32_t* pixels, int32_t width, int32_t height) {
+  showWholeDisplay(false);
   fastBlit_.Blit32(pixels, *display_.vicDisplay, width, height);
 }
 
 void frmTamo::presentChangedFrame(const int32_t* pixels, int32_t width, int32_t height,
                                   std::span<const uint8_t> changedRows) {
+  showWholeDisplay(false);
   fastBlit_.Blit32(pixels, *display_.vicDisplay, width, height, changedRows);
+}
+
+void frmTamo::presentWholeDisplay(const WholeDisplay& display) {
+  showWholeDisplay(true);
+  fastBlit_.Blit32(display.pixels, *display_.vicDisplay, display.width, display.height,
+                   display.changedRows);
+}
+
+// The picture box takes its place for the kind of picture presented, on a change only.
+void frmTamo::showWholeDisplay(bool whole) {
+  if (display_.wholeDisplay == whole) return;
+  display_.wholeDisplay = whole;
+  if (whole) display_.Boder->setBackColour(0);  // the display draws its own border
+  placeControls();
 }
 
 void frmTamo::closeEvent(QCloseEvent* event) {
@@ -543,8 +576,7 @@ bool frmTamo::eventFilter(QObject* watched, QEvent* event) {
     KeyRelease(static_cast<const QKeyEvent&>(*event));
     return !keysGoToDebuggerPanel();
   } else if (event->type() == QEvent::FocusOut) {
-    models_.releaseHeldKeys();  // the releases go to another window
-    stopKeyDown_ = false;
+    models_.current().releaseHeldKeys();  // the releases go to another window
   }
   return false;
 }
@@ -558,30 +590,18 @@ bool frmTamo::keysGoToDebuggerPanel() const {
 
 void frmTamo::KeyPress(const QKeyEvent& event) {
   if (isPasteKey(event)) {
-    models_.typeText(QGuiApplication::clipboard()->text().toStdString());
+    models_.current().typeText(QGuiApplication::clipboard()->text().toStdString());
     return;
   }
-  const std::vector<C64Key> keys = keysOf(event);
-  // The hardware model holds the key in its matrix until the host lets go of it; the
-  // KERNAL repeats a held key itself.
-  if (models_.model() == MachineModel::kC64) {
-    if (!event.isAutoRepeat() && !keys.empty()) models_.holdKey(hostKeyId(event), keys.front());
-    return;
-  }
-  for (const C64Key& key : keys) {
-    // RESTORE while RUN/STOP is still down: the STOP test must find it held.
-    if (key.kind == C64Key::Kind::kRestore && stopKeyDown_) {
-      models_.pressKey({C64Key::Kind::kStop, kStopCode});
-    }
-    if (key.kind == C64Key::Kind::kStop) stopKeyDown_ = true;
-    models_.pressKey(key);
-  }
+  // A key held: the hardware model keeps it in its matrix until the host lets go of it (its
+  // KERNAL repeats a held key itself, so it takes no repeats); the designed machine takes
+  // each press, repeats included, as a typed key.
+  for (const C64Key& key : keysOf(event)) models_.current().holdKey(hostKeyId(event), key);
 }
 
 void frmTamo::KeyRelease(const QKeyEvent& event) {
   if (event.isAutoRepeat()) return;
-  if (event.key() == Qt::Key_Escape) stopKeyDown_ = false;
-  models_.releaseKey(hostKeyId(event));
+  models_.current().releaseKey(hostKeyId(event));
 }
 
 }  // namespace tamo

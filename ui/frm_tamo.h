@@ -6,16 +6,16 @@
 #include <optional>
 #include <string>
 
-#include "c64/model_runner.h"
-#include "core/autostart.h"
+#include "common/autostart.h"
+#include "common/toolkit.h"
+#include "common/window_title.h"
 #include "core/machine.h"
-#include "core/toolkit.h"
-#include "core/window_title.h"
 #include "drive/autostart.h"
 #include "drive/drive.h"
 #include "ui/debugger_panel.h"
 #include "ui/form_layout.h"
 #include "ui/main_menu.h"
+#include "ui/model_switch.h"
 #include "ui/run_window.h"
 #include "ui/sound_output.h"
 #include "video/fastblit.h"
@@ -56,7 +56,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   bool autostartPending() const { return autostart_ && !autostart_->finished(); }
   // Attaches a .d64 or .prg file as drive 8 and starts its first program; errors are shown.
   void startFile(const QString& path);
-  c64::ModelRunner& models() { return models_; }
+  ModelSwitch& models() { return models_; }
   bool programEnded() const { return programEnded_; }
   uint64_t eventWaits() const { return eventWaits_; }
   uint64_t paceWaits() const { return paceWaits_; }
@@ -79,7 +79,12 @@ class frmTamo final : public QMainWindow, public Toolkit {
   void presentFrame(const int32_t* pixels, int32_t width, int32_t height) override;
   void presentChangedFrame(const int32_t* pixels, int32_t width, int32_t height,
                            std::span<const uint8_t> changedRows) override;
-  void refreshDebugger() override { Debugger(); }
+  void presentWholeDisplay(const WholeDisplay& display) override;
+  // The designed machine asks before every pass in debug mode, the hardware model at every
+  // frame end: the panel follows while debug mode is on.
+  void refreshDebugger() override {
+    if (machine_.deb != kFalse) Debugger();
+  }
   // The steady clock; while the hardware model's sound plays, nudged so that the pace
   // follows the audio device (see feedSound).
   int64_t hostNanoseconds() override;
@@ -95,6 +100,9 @@ class frmTamo final : public QMainWindow, public Toolkit {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void showWholeDisplay(bool whole);
+  void saveState();
+  void loadState();
   void Timer1_Timer();
   void KeyPress(const QKeyEvent& event);
   void KeyRelease(const QKeyEvent& event);
@@ -105,7 +113,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   QString askPath(const QString& title, const QString& filter, bool folder);
   void attachFolder();
   void chooseRomFolder();
-  void showProcessorOf(MachineModel model);
+  void showProcessorOf(MachineKind model);
   void showRunState();
   void showRecentFiles();
   bool keysGoToDebuggerPanel() const;
@@ -117,8 +125,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   Machine machine_;
   drive::Drive drive8_;
   std::optional<Autostart> autostart_;
-  c64::ModelRunner models_{machine_};
-  std::array<uint8_t, c64::kRamSize> processorView_{};  // the hardware model's, for the panel
+  ModelSwitch models_{machine_};
   FastBlit fastBlit_;
   static constexpr size_t kWindowSizes = 3;
   QWidget* inner_ = nullptr;
@@ -132,7 +139,6 @@ class frmTamo final : public QMainWindow, public Toolkit {
   WindowTitle title_;
   QTimer* Timer1_ = nullptr;
   bool programEnded_ = false;
-  bool stopKeyDown_ = false;  // Escape, the RUN/STOP key, is held
   uint64_t eventWaits_ = 0;
   QTimer* paceTimer_ = nullptr;  // wakes the pacer's wait for events
   uint64_t paceWaits_ = 0;
@@ -140,8 +146,8 @@ class frmTamo final : public QMainWindow, public Toolkit {
   SoundOutput sound_;
   bool soundWanted_ = true;
   bool soundUnavailable_ = false;  // no device: said once on stderr, the machine runs silent
-  c64::SidModel sidModel_ = c64::SidModel::k6581;
-  c64::HardwareModel* soundModel_ = nullptr;  // the hardware model sound was set up for
+  SidModel sidModel_ = SidModel::k6581;
+  MachineModel* soundModel_ = nullptr;  // the model sound was set up for
   std::vector<int16_t> soundFrame_;
   int64_t playedBefore_ = -1;  // what the device had taken when last looked at
   int64_t stalledSinceNs_ = 0;

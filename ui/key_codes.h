@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/key_map.h"
+#include "common/key_map.h"
 
 class QKeyEvent;
 

@@ -30,6 +30,10 @@ MenuActions buildMainMenu(QMenuBar& bar, bool debugItemsEnabled) {
   actions.loadProgram = addItem(*file, "loadProgram", "Load Program...");
   actions.attachFolder = addItem(*file, "attachFolder", "Attach Folder as Drive 8...");
   actions.detachDrive = addItem(*file, "detachDrive", "Detach Drive 8");
+  actions.saveState = addItem(*file, "saveState", "Save State...");
+  actions.saveState->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  actions.loadState = addItem(*file, "loadState", "Load State...");
+  actions.loadState->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
   file->addSeparator();
   actions.recentFiles = addMenu(*file, "recentFiles", "Recent Files");
   actions.recentFiles->setEnabled(false);

@@ -14,6 +14,8 @@ struct MenuActions {
   QAction* loadProgram = nullptr;
   QAction* attachFolder = nullptr;
   QAction* detachDrive = nullptr;
+  QAction* saveState = nullptr;  // Ctrl+Shift+S: a snapshot of the hardware model
+  QAction* loadState = nullptr;  // Ctrl+Shift+L
   QMenu* recentFiles = nullptr;  // "Recent Files": the files started last
   QAction* On = nullptr;
   QAction* Off = nullptr;

@@ -18,9 +18,9 @@ std::optional<T> storedChoice(const SettingsStore& store, const char* key, const
   return std::nullopt;
 }
 
-std::optional<MachineModel> storedMachine(const SettingsStore& store) {
-  return storedChoice(store, setting::kMachine, "designed", MachineModel::kDesigned, "c64",
-                      MachineModel::kC64);
+std::optional<MachineKind> storedMachine(const SettingsStore& store) {
+  return storedChoice(store, setting::kMachine, "designed", MachineKind::kDesigned, "c64",
+                      MachineKind::kC64);
 }
 
 std::optional<Processor> storedProcessor(const SettingsStore& store) {
@@ -47,9 +47,9 @@ WindowOptions withStoredChoices(WindowOptions options, const GivenOptions& given
     options.skiplevel = static_cast<uint8_t>(*level);
   }
   if (!given.sid) {
-    options.sid = storedChoice(store, setting::kSidModel, "6581", c64::SidModel::k6581, "8580",
-                               c64::SidModel::k8580)
-                      .value_or(options.sid);
+    options.sid =
+        storedChoice(store, setting::kSidModel, "6581", SidModel::k6581, "8580", SidModel::k8580)
+            .value_or(options.sid);
   }
   options.sound = store.flag(setting::kSound).value_or(options.sound);
   options.volume = storedInRange(store, setting::kVolume, 0, 100).value_or(options.volume);

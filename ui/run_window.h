@@ -3,10 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "c64/sid_dac.h"
+#include "common/machine_model.h"
+#include "common/rom_images.h"
 #include "core/machine.h"
-#include "core/machine_model.h"
-#include "core/rom_images.h"
 #include "drive/autostart.h"
 #include "drive/drive.h"
 
@@ -19,12 +18,12 @@ struct WindowOptions {
   bool warp = false;  // start at warp speed instead of real time
   int zoom = 1;       // the window's size factor, 1 to 3
   Processor processor = Processor::kTable;
-  MachineModel machine = MachineModel::kDesigned;
+  MachineKind machine = MachineKind::kDesigned;
   bool fullScreen = false;
   std::optional<uint8_t> skiplevel = std::nullopt;  // none: the start-up's
   // Where the user's choices are kept; none: nothing is remembered (tests).
   SettingsStore* settings = nullptr;
-  c64::SidModel sid = c64::SidModel::k6581;
+  SidModel sid = SidModel::k6581;
   bool sound = true;  // "Machine" > "Sound"
   int volume = 100;   // percent: 25, 50, 75 or 100
 };

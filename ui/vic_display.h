@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "core/toolkit.h"
+#include "common/toolkit.h"
 #include "video/surface.h"
 
 namespace tamo {

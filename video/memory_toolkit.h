@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "core/null_toolkit.h"
+#include "common/null_toolkit.h"
 #include "video/border_lines.h"
 #include "video/fastblit.h"
 #include "video/memory_display.h"
@@ -24,12 +25,22 @@ class MemoryToolkit : public NullToolkit {
     borderLines_.set(pixels, lines, firstPictureLine, pictureLines);
   }
   void presentFrame(const int32_t* pixels, int32_t width, int32_t height) override {
+    whole_.reset();
     blit_.Blit32(pixels, display_, width, height);
   }
   void presentChangedFrame(const int32_t* pixels, int32_t width, int32_t height,
                            std::span<const uint8_t> changedRows) override {
+    whole_.reset();
     blit_.Blit32(pixels, display_, width, height, changedRows);
   }
+  void presentWholeDisplay(const WholeDisplay& display) override {
+    blit_.Blit32(display.pixels, display_, display.width, display.height, display.changedRows);
+    whole_ = display;
+    whole_->pixels = nullptr;  // the display holds the pixels
+    whole_->changedRows = {};
+  }
+  // The geometry of the last presentation when it was a whole display.
+  const std::optional<WholeDisplay>& wholeDisplay() const { return whole_; }
 
   const MemoryDisplay& display() const { return display_; }
   // The border colour as a pixel value (0x00RRGGBB); the conversion is its own inverse.
@@ -39,6 +50,7 @@ class MemoryToolkit : public NullToolkit {
 
  private:
   ToolkitColour border_ = 0;
+  std::optional<WholeDisplay> whole_;
   BorderLines borderLines_;
   MemoryDisplay display_;
   FastBlit blit_{[this](const std::string& text) { messageBox(text); }};

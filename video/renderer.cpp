@@ -1,8 +1,8 @@
 #include <array>
 #include <cstring>
 
+#include "common/toolkit.h"
 #include "core/machine.h"
-#include "core/toolkit.h"
 
 namespace tamo {
 

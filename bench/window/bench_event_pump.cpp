@@ -1,7 +1,7 @@
 // What the window costs the run loop: the event pump at every frame end, and presenting.
 #include <benchmark/benchmark.h>
 
-#include "core/rom_images.h"
+#include "common/rom_images.h"
 #include "ui/frm_tamo.h"
 
 namespace {

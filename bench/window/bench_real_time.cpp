@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "core/pacer.h"
+#include "common/pacer.h"
 #include "roms/builtin_roms.h"
 #include "ui/frm_tamo.h"
 

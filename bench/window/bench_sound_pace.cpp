@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "core/pacer.h"
+#include "common/pacer.h"
 #include "roms/builtin_roms.h"
 #include "ui/frm_tamo.h"
 
@@ -18,24 +18,25 @@ namespace {
 void BM_SoundPacedRun(benchmark::State& state) {
   const char* seconds = std::getenv("TAMO_SOUND_SECONDS");
   const double runSeconds = seconds != nullptr ? std::atof(seconds) : 20.0;
-  tamo::frmTamo window(tamo::WindowOptions{.machine = tamo::MachineModel::kC64});
+  tamo::frmTamo window(tamo::WindowOptions{.machine = tamo::MachineKind::kC64});
   window.Form_Load(tamo::builtinRoms());
   window.showCentred();
-  tamo::Machine& m = window.machine();
   window.models().start();
   window.models().runFrames(100);  // past the boot, which applies the sound settings
   if (!window.soundPlaying()) {
     state.SkipWithError("no audio device");
     return;
   }
-  tamo::c64::HardwareModel& hardware = *window.models().hardware();
+  tamo::c64::C64& hardware = *window.models().hardware();
   const uint8_t tone[][2] = {{0x18, 0x0F}, {0x00, 0x45}, {0x01, 0x1D},
                              {0x05, 0x00}, {0x06, 0xF0}, {0x04, 0x11}};
-  for (const auto& [reg, value] : tone) hardware.sid().write(reg, value, hardware.cycle());
+  for (const auto& [reg, value] : tone) {
+    hardware.sid().write(reg, value, hardware.processorCycles());
+  }
   int64_t leastQueued = INT64_MAX;
   int64_t mostQueued = 0;
   uint64_t dryRuns = 0;
-  const uint64_t framesBefore = m.frameEnds;
+  const uint64_t framesBefore = hardware.frameEnds();
   const auto wallBefore = std::chrono::steady_clock::now();
   const auto frames = static_cast<uint64_t>(runSeconds * 50.124);
   for (auto _ : state) {
@@ -51,8 +52,8 @@ void BM_SoundPacedRun(benchmark::State& state) {
   }
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-  const double emulated =
-      static_cast<double>(m.frameEnds - framesBefore) * 19656 / tamo::Pacer::kPalCyclesPerSecond;
+  const double emulated = static_cast<double>(hardware.frameEnds() - framesBefore) * 19656 /
+                          tamo::Pacer::kPalCyclesPerSecond;
   state.counters["emulated s per s"] = emulated / wall;
   state.counters["wall s"] = wall;
   state.counters["least queued ms"] = static_cast<double>(leastQueued) / 1e6;

@@ -1,12 +1,11 @@
 // The hardware model end to end on tiny KERNAL images: the processor, the bus, the chips
 // and the scheduler together.
-#include "c64/hardware_model.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "c64/c64.h"
 #include "tests/support/recording_toolkit.h"
 #include "tests/support/sid_reference.h"
 
@@ -37,18 +36,15 @@ RomImages romsWith(const std::vector<uint8_t>& reset, const std::vector<uint8_t>
 
 class HardwareModelTest : public ::testing::Test {
  protected:
-  HardwareModelTest()
-      : machine(std::make_unique<Machine>(toolkit)),
-        model(std::make_unique<HardwareModel>(*machine)) {}
+  HardwareModelTest() : model(std::make_unique<C64>(toolkit)) {}
 
   void boot(const RomImages& roms) {
     model->load(roms);
-    machine->skiplevel = 0;
+    model->setSkipLevel(0);
   }
 
   test::RecordingToolkit toolkit;
-  std::unique_ptr<Machine> machine;
-  std::unique_ptr<HardwareModel> model;
+  std::unique_ptr<C64> model;
 };
 
 // The raster interrupt at line 100 turns the border red, the one it then sets at line 200
@@ -77,7 +73,7 @@ TEST_F(HardwareModelTest, ARasterInterruptChangesTheBorderAtLineOneHundred) {
           0x68, 0x40,                    // PLA, RTI
       }));
   model->runFrames(3);
-  ASSERT_EQ(machine->runState, RunState::kRunning);
+  ASSERT_EQ(model->outcome(), RunOutcome::kRunning);
   const Vic& vic = model->vic();
   EXPECT_EQ(vic.borderColourOfLine(50), 6);
   EXPECT_EQ(vic.borderColourOfLine(99), 6);
@@ -86,7 +82,17 @@ TEST_F(HardwareModelTest, ARasterInterruptChangesTheBorderAtLineOneHundred) {
   EXPECT_EQ(vic.borderColourOfLine(200), 6);
   EXPECT_EQ(vic.borderColourOfLine(311), 6);
   EXPECT_EQ(toolkit.presentedFrames, 3);
-  EXPECT_EQ(toolkit.lastWidth, Vic::kPictureWidth);
+  EXPECT_EQ(toolkit.lastWidth, Frame::kWidth);  // the whole display, border included
+  // The frame's rows are raster lines from 16: the border beside and across the window.
+  const Frame& frame = vic.frame();
+  const auto at = [&](int line, int x) { return frame.row(line - Frame::kFirstLine)[x]; };
+  EXPECT_EQ(at(99, 0), 6);
+  EXPECT_EQ(at(100, 0), 2);
+  EXPECT_EQ(at(100, Frame::kWidth - 1), 2);
+  EXPECT_EQ(at(199, 10), 2);
+  EXPECT_EQ(at(200, 10), 6);
+  EXPECT_EQ(at(20, 200), 6);   // above the window the border runs across
+  EXPECT_EQ(at(287, 200), 6);  // the last visible line
 }
 
 // Line 0 is compared in its second cycle, after the frame has ended: the service reads
@@ -108,10 +114,10 @@ TEST_F(HardwareModelTest, ARasterInterruptAtLineZeroComesOnceAFrameAfterTheWrap)
           0x40,                                // RTI
       }));
   model->runFrames(3);
-  EXPECT_EQ(machine->mem[0x0401], 2);
+  EXPECT_EQ(model->ram()[0x0401], 2);
   model->runFrames(1);
-  EXPECT_EQ(machine->mem[0x0401], 3);
-  EXPECT_EQ(machine->mem[0x0400], 0);
+  EXPECT_EQ(model->ram()[0x0401], 3);
+  EXPECT_EQ(model->ram()[0x0400], 0);
 }
 
 // Drives one column after another and stores what the rows read: column 1 (A on row 2),
@@ -131,13 +137,13 @@ TEST_F(HardwareModelTest, AMatrixScanReadsTheHeldKeysThroughCiaOne) {
   model->keyboard().press(MatrixKey{1, 2});
   model->keyboard().press(key::kRunStop);
   model->runFrames(1);
-  EXPECT_EQ(machine->mem[0x0400], 0xFB);
-  EXPECT_EQ(machine->mem[0x0401], 0x7F);
-  EXPECT_EQ(machine->mem[0x0402], 0x7B);
+  EXPECT_EQ(model->ram()[0x0400], 0xFB);
+  EXPECT_EQ(model->ram()[0x0401], 0x7F);
+  EXPECT_EQ(model->ram()[0x0402], 0x7B);
   model->keyboard().releaseAll();
   model->runFrames(1);
-  EXPECT_EQ(machine->mem[0x0400], 0xFF);
-  EXPECT_EQ(machine->mem[0x0402], 0xFF);
+  EXPECT_EQ(model->ram()[0x0400], 0xFF);
+  EXPECT_EQ(model->ram()[0x0402], 0xFF);
 }
 
 // Timer A of CIA 1 with a period of 1000 cycles interrupts about 19.7 times a frame of
@@ -159,8 +165,8 @@ TEST_F(HardwareModelTest, CiaOneTimerAInterruptsAtItsPeriod) {
       }));
   model->runFrames(10);
   // 10 frames of 19,656 cycles from power-on: 196,560 cycles, 196 underflows.
-  EXPECT_EQ(machine->mem[0x0400], 196);
-  EXPECT_EQ(machine->runState, RunState::kRunning);
+  EXPECT_EQ(model->ram()[0x0400], 196);
+  EXPECT_EQ(model->outcome(), RunOutcome::kRunning);
 }
 
 // The timer is read in the very cycle of the access within each instruction: reads by
@@ -186,7 +192,7 @@ TEST_F(HardwareModelTest, TimerReadsLandInTheCycleOfTheirAccess) {
       0x4C, 0x30, 0xE0,              // JMP *
   }));
   model->runFrames(1);
-  const auto& ram = machine->mem;
+  const auto& ram = model->ram();
   EXPECT_EQ(ram[0x0400] - ram[0x0401], 4);
   EXPECT_EQ(ram[0x0401] - ram[0x0402], 6);
   EXPECT_EQ(ram[0x0403] - ram[0x0404], 5);
@@ -215,13 +221,13 @@ TEST_F(HardwareModelTest, TheClockAlarmInterruptsHalfASecondAfterReset) {
           0x40,                                // RTI
       }));
   model->runFrames(25);
-  EXPECT_EQ(machine->mem[0x0402], 0);
+  EXPECT_EQ(model->ram()[0x0402], 0);
   model->runFrames(1);
-  EXPECT_EQ(machine->mem[0x0402], 1);
-  EXPECT_EQ(machine->mem[0x0400], 0x84);
-  EXPECT_EQ(machine->mem[0x0401], 0x05);
+  EXPECT_EQ(model->ram()[0x0402], 1);
+  EXPECT_EQ(model->ram()[0x0400], 0x84);
+  EXPECT_EQ(model->ram()[0x0401], 0x05);
   model->runFrames(25);
-  EXPECT_EQ(machine->mem[0x0402], 1);
+  EXPECT_EQ(model->ram()[0x0402], 1);
 }
 
 // Reads CIA 1's timer A early in line $32 and again 130 cycles of code later, early in
@@ -272,7 +278,7 @@ TEST_F(HardwareModelTest, ABadLineHoldsTheProcessorInsideTheLine) {
     SCOPED_TRACE(c.name);
     boot(romsWith(badLineProbe(c.control, c.nopsBefore, c.written)));
     model->runFrames(1);
-    const int elapsed = (machine->mem[0x0400] - machine->mem[0x0401]) & 0xFF;
+    const int elapsed = (model->ram()[0x0400] - model->ram()[0x0401]) & 0xFF;
     EXPECT_EQ(elapsed - 130, c.stolen);
   }
 }
@@ -295,9 +301,9 @@ TEST_F(HardwareModelTest, TheTimerStartsAndStopsTwoCyclesAfterTheControlStore) {
       0x4C, 0x26, 0xE0,              // JMP *
   }));
   model->runFrames(1);
-  EXPECT_EQ(machine->mem[0x0400], 0x0E);
-  EXPECT_EQ(machine->mem[0x0401], 0x02);
-  EXPECT_EQ(machine->mem[0x0402], 0x02);
+  EXPECT_EQ(model->ram()[0x0400], 0x0E);
+  EXPECT_EQ(model->ram()[0x0401], 0x02);
+  EXPECT_EQ(model->ram()[0x0402], 0x02);
 }
 
 TEST_F(HardwareModelTest, BankingBasicOutShowsTheRamBeneathToTheProcessor) {
@@ -311,9 +317,9 @@ TEST_F(HardwareModelTest, BankingBasicOutShowsTheRamBeneathToTheProcessor) {
       0x4C, 0x1E, 0xE0,                    // JMP *
   }));
   model->runFrames(1);
-  EXPECT_EQ(machine->mem[0x0400], 0xBA);
-  EXPECT_EQ(machine->mem[0x0401], 0x55);
-  EXPECT_EQ(machine->mem[0x0402], 0x36);
+  EXPECT_EQ(model->ram()[0x0400], 0xBA);
+  EXPECT_EQ(model->ram()[0x0401], 0x55);
+  EXPECT_EQ(model->ram()[0x0402], 0x36);
   EXPECT_EQ(model->bus().bankingLines(), 6);
 }
 
@@ -323,13 +329,13 @@ TEST_F(HardwareModelTest, RestoreRaisesOneNmiPerPressWhateverTheIFlag) {
   model->runFrames(1);
   model->setRestore(true);
   model->runFrames(1);
-  EXPECT_EQ(machine->mem[0x0400], 1);
+  EXPECT_EQ(model->ram()[0x0400], 1);
   model->runFrames(1);  // still held: no second edge
-  EXPECT_EQ(machine->mem[0x0400], 1);
+  EXPECT_EQ(model->ram()[0x0400], 1);
   model->setRestore(false);
   model->setRestore(true);
   model->runFrames(1);
-  EXPECT_EQ(machine->mem[0x0400], 2);
+  EXPECT_EQ(model->ram()[0x0400], 2);
 }
 
 TEST_F(HardwareModelTest, CiaTwoPortASelectsTheVideoBank) {
@@ -347,7 +353,7 @@ TEST_F(HardwareModelTest, CiaTwoPortASelectsTheVideoBank) {
 // time, about 0.9975 s: the PAL rate of 50.12 frames a second.
 TEST_F(HardwareModelTest, RealTimeRunsFiftyFramesASecond) {
   boot(romsWith({0x4C, 0x00, 0xE0}));  // JMP *
-  machine->setRealTime(true);
+  model->setRealTime(true);
   model->runFrames(1);  // the pacer counts from here
   const int64_t start = toolkit.clockNs;
   model->runFrames(50);
@@ -356,7 +362,7 @@ TEST_F(HardwareModelTest, RealTimeRunsFiftyFramesASecond) {
   EXPECT_NEAR(kFramesPerSecond, 50.12, 0.005);
   EXPECT_GT(toolkit.paceWaits, 40);
 
-  machine->setRealTime(false);  // warp: no waiting at all
+  model->setRealTime(false);  // warp: no waiting at all
   const int waits = toolkit.paceWaits;
   model->runFrames(50);
   EXPECT_EQ(toolkit.paceWaits, waits);
@@ -365,7 +371,7 @@ TEST_F(HardwareModelTest, RealTimeRunsFiftyFramesASecond) {
 TEST_F(HardwareModelTest, AJammedProcessorHaltsTheRunWithAMessage) {
   boot(romsWith({0xEA, 0x02}));  // NOP, then a jamming opcode
   model->runFrames(5);
-  EXPECT_EQ(machine->runState, RunState::kHalted);
+  EXPECT_EQ(model->outcome(), RunOutcome::kHalted);
   ASSERT_EQ(toolkit.messages.size(), 1u);
   EXPECT_EQ(toolkit.messages[0], "Processor jammed by $02 at $E001");
 }
@@ -395,11 +401,11 @@ TEST_P(HardwareModelOsc3Test, ALoopReadsVoice3sWaveformCycleByCycle) {
       0xA9, 0x00,     0x8D, 0xFF, 0xD7,  // LDA #0, STA $D7FF: the test exit
       0x4C, 0x2F,     0xE0,              // JMP *
   }));
-  machine->testExitEnabled = true;
+  model->enableTestExit();
   model->runFrames(2);
-  ASSERT_EQ(machine->testExitStatus, 0);
+  ASSERT_EQ(model->testExitStatus(), 0);
   for (int k = 0; k < 256; ++k) {
-    ASSERT_EQ(machine->mem[0x0300 + k],
+    ASSERT_EQ(model->ram()[0x0300 + k],
               test::osc3Of(waveform, kFrequency, 4 + 14 * static_cast<uint64_t>(k), kPulseWidth))
         << "read " << k;
   }

@@ -1,4 +1,4 @@
-// The hardware model's threaded run loop against its straightforward reference run: random
+// The hardware model's run loop against recorded traces: random
 // programs that work the chips (timer reads, interrupt acknowledges, raster reads and compares,
 // banking changes, IRQs and NMIs taken and masked, drive 8's jump hook, jams) and the built-in
 // ROM set, compared after every stretch in registers, counts, memory, colour RAM, the port, the
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "c64/hardware_model.h"
-#include "core/kernal_files.h"
+#include "c64/c64.h"
+#include "common/kernal_files.h"
 #include "roms/builtin_roms.h"
 #include "tests/support/twin_machines.h"
 
@@ -29,91 +29,91 @@ constexpr uint16_t kNmiVector = 0x0318;
 constexpr uint16_t kIrqCount = 0x0380;
 constexpr uint16_t kNmiCount = 0x0381;
 
-// One model on its own record and logging toolkit.
-struct Side {
-  Side() : machine(std::make_unique<Machine>(toolkit)) {
-    toolkit.machine = machine.get();
-    model = std::make_unique<HardwareModel>(*machine);
+// One model on a logging toolkit, and the trace of its run: after every stretch a hash over
+// its whole state (registers, counts, memory, colour RAM, the port, the chips, the frame)
+// and the toolkit's calls. The traces below were recorded from the straightforward reference
+// run (one processor call per instruction, the lines and the scheduler looked at before
+// each), which the run loop matched stretch by stretch; a change of the machine's behaviour
+// shows as a new trace. TAMO_RECORD_TRACES=1 prints the traces of this build instead of
+// checking them, for a change meant to alter the behaviour.
+struct TracedModel {
+  explicit TracedModel(const RomImages& roms) : model(std::make_unique<C64>(toolkit)) {
+    model->load(roms);
   }
+
+  void run(uint64_t frames, uint64_t instructionLimit) {
+    model->runFrames(frames, instructionLimit);
+    record();
+  }
+  void record() {
+    C64& x = *model;
+    const Registers6510& r = x.registers();
+    for (const uint64_t value :
+         {uint64_t(r.PC), uint64_t{r.Accumulator}, uint64_t{r.Xreg}, uint64_t{r.Yreg},
+          uint64_t{r.sp}, uint64_t(op::pushedStatus(r, false)), x.instructions(), x.frameEnds(),
+          uint64_t(x.outcome()), x.cycle(), uint64_t{x.bus().portDirection()},
+          uint64_t{x.bus().portData()}, uint64_t{x.vic().rasterLine()},
+          uint64_t{x.vic().bankBase()}, uint64_t{x.interruptLines().irqSources()},
+          uint64_t{x.interruptLines().nmiPending()}, uint64_t{x.keysWaiting()}}) {
+      mix(value);
+    }
+    mixBytes(x.ram().data(), x.ram().size());
+    mixBytes(x.bus().colourRam(), kColourRamSize);
+    const auto view = x.processorView();
+    mixBytes(view.data(), view.size());
+    for (uint8_t reg = 0; reg < 0x40; ++reg) mix(x.vic().read(reg));
+    for (int line = 0; line < Vic::kLinesPerFrame; ++line) mix(x.vic().borderColourOfLine(line));
+    mixBytes(x.vic().frame().pixels(), Frame::kWidth * Frame::kHeight);
+    for (const Cia* cia : {&x.cia1(), &x.cia2()}) {
+      for (const uint64_t value :
+           {uint64_t{cia->interruptHeld()}, uint64_t{cia->interruptMask()}, cia->nextInterrupt(),
+            uint64_t{cia->portAOutput()}, uint64_t{cia->portBOutput()}}) {
+        mix(value);
+      }
+    }
+    for (const std::string& call : toolkit.calls) {
+      mixBytes(reinterpret_cast<const uint8_t*>(call.data()), call.size());
+    }
+    toolkit.calls.clear();
+  }
+  void mix(uint64_t value) { trace = (trace ^ value) * 1099511628211u; }
+  void mixBytes(const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) mix(bytes[i]);
+  }
+
   test::LoggingToolkit toolkit;
-  std::unique_ptr<Machine> machine;
-  std::unique_ptr<HardwareModel> model;
+  std::unique_ptr<C64> model;
+  uint64_t trace = 14695981039346656037u;
 };
 
-struct TwinModels {
-  explicit TwinModels(const RomImages& roms) {
-    forBoth([&](HardwareModel& model, Machine&) { model.load(roms); });
+// Checks a run's trace against the recorded one, or prints it when recording.
+void expectTrace(const TracedModel& traced, uint64_t recorded, const std::string& what) {
+  if (std::getenv("TAMO_RECORD_TRACES") != nullptr) {
+    std::printf("%s: 0x%016llXull\n", what.c_str(), static_cast<unsigned long long>(traced.trace));
+    return;
   }
+  EXPECT_EQ(traced.trace, recorded) << what;
+}
 
-  template <typename Action>
-  void forBoth(Action action) {
-    action(*fast.model, *fast.machine);
-    action(*reference.model, *reference.machine);
-  }
-  void run(uint64_t frames, uint64_t instructionLimit) {
-    fast.model->runFrames(frames, instructionLimit);
-    reference.model->runFramesReference(frames, instructionLimit);
-  }
-
-  // Empty when the two agree; otherwise what differs first.
-  std::string difference() {
-    const Machine& a = *fast.machine;
-    const Machine& b = *reference.machine;
-#define TAMO_COMPARE_FIELD(name) \
-  if (a.name != b.name) return "field " #name;
-    TAMO_RECORD_FIELDS(TAMO_COMPARE_FIELD)
-#undef TAMO_COMPARE_FIELD
-    auto& callsA = fast.toolkit.calls;
-    auto& callsB = reference.toolkit.calls;
-    const auto call = std::mismatch(callsA.begin(), callsA.end(), callsB.begin(), callsB.end());
-    if (call.first != callsA.end() || call.second != callsB.end()) {
-      return "toolkit call " + std::to_string(call.first - callsA.begin()) + ": " +
-             (call.first != callsA.end() ? *call.first : "none") + " / " +
-             (call.second != callsB.end() ? *call.second : "none");
-    }
-    callsA.clear();
-    callsB.clear();
-    if (a.mem != b.mem) {
-      const auto cell = std::mismatch(a.mem.begin(), a.mem.end(), b.mem.begin());
-      return "mem cell " + std::to_string(cell.first - a.mem.begin());
-    }
-    HardwareModel& x = *fast.model;
-    HardwareModel& y = *reference.model;
-    if (x.cycle() != y.cycle()) return "cycle";
-    if (!std::equal(x.bus().colourRam(), x.bus().colourRam() + kColourRamSize,
-                    y.bus().colourRam())) {
-      return "colour RAM";
-    }
-    if (x.bus().portDirection() != y.bus().portDirection()) return "port direction";
-    if (x.bus().portData() != y.bus().portData()) return "port data";
-    if (x.processorView() != y.processorView()) return "processor view";
-    if (x.vic().rasterLine() != y.vic().rasterLine()) return "raster line";
-    if (x.vic().bankBase() != y.vic().bankBase()) return "video bank";
-    for (uint8_t reg = 0; reg < 0x40; ++reg) {
-      if (x.vic().read(reg) != y.vic().read(reg)) return "VIC register " + std::to_string(reg);
-    }
-    for (int line = 0; line < Vic::kLinesPerFrame; ++line) {
-      if (x.vic().borderColourOfLine(line) != y.vic().borderColourOfLine(line)) return "border";
-    }
-    if (!std::equal(x.vic().picture(), x.vic().picture() + Vic::kPictureWidth * Vic::kPictureHeight,
-                    y.vic().picture())) {
-      return "picture";
-    }
-    for (auto [ciaX, ciaY] : {std::pair{&x.cia1(), &y.cia1()}, std::pair{&x.cia2(), &y.cia2()}}) {
-      if (ciaX->interruptHeld() != ciaY->interruptHeld()) return "CIA interrupt";
-      if (ciaX->interruptMask() != ciaY->interruptMask()) return "CIA mask";
-      if (ciaX->nextInterrupt() != ciaY->nextInterrupt()) return "CIA next interrupt";
-      if (ciaX->portAOutput() != ciaY->portAOutput()) return "CIA port A";
-      if (ciaX->portBOutput() != ciaY->portBOutput()) return "CIA port B";
-    }
-    if (x.interruptLines().irqSources() != y.interruptLines().irqSources()) return "IRQ line";
-    if (x.interruptLines().nmiPending() != y.interruptLines().nmiPending()) return "NMI line";
-    if (x.keysWaiting() != y.keysWaiting()) return "keys waiting";
-    return {};
-  }
-
-  Side fast;
-  Side reference;
+// The recorded traces (see TracedModel); since the SID answers at $D400, the programs that
+// touch it (seeds 16 and 17) read what it gives.
+constexpr uint64_t kRandomProgramTraces[24] = {
+    0xDEF814EC10FCB407ull, 0x48C08207F45CBDFFull, 0x3A0D13158464AEA9ull, 0x5280125DE43D2AE5ull,
+    0x1F67774F92924FD2ull, 0xC9F9652B849AEA59ull, 0x397B293A726493CDull, 0xEDAA7205789F8316ull,
+    0x7FB2CD2ADEC54E0Bull, 0x0D2CD264EB22D8C5ull, 0x1F8CFCA3168AD3A3ull, 0x30E47ED07882B421ull,
+    0xB5F0E1BEB3F37D68ull, 0x7CC27A2743FCA964ull, 0x8C49D1C40ABFAA36ull, 0x46BDB8A2AC3FB3D5ull,
+    0x210960B226C63CF5ull, 0xBD3384C1A48DCEC8ull, 0x97C8537857E93E2Cull, 0x45647B814E8D7874ull,
+    0x55DB5DE372C30BA5ull, 0x3B72C30B4B345A06ull, 0x65D6985FD7A9BBE1ull, 0xCEE30360CE82AFE1ull,
+};
+constexpr uint64_t kStoreCaseTraces[6] = {
+    0x9C023CA83F8F6AD4ull, 0x3CA36282AE851420ull, 0xDCD579047808C624ull,
+    0x9DDF2258E6B77479ull, 0xAB59189454551543ull, 0x41C4ABFCDCB70AE8ull,
+};
+// The built-in ROM set's, recorded again whenever the set changes, with the run loop that
+// matched the reference run.
+constexpr uint64_t kBuiltinRomTraces[2] = {
+    0xFFDB41F8A7DCFDA7ull,
+    0x6160C74D4892E7E7ull,
 };
 
 // The instruction's length from the opcode's addressing mode, for every opcode.
@@ -364,10 +364,10 @@ std::vector<uint8_t> randomRam(std::mt19937& random) {
 }
 
 // What a user does between two stretches of running, the same on both sides.
-void randomAction(TwinModels& twins, std::mt19937& random) {
+void randomAction(C64& model, std::mt19937& random) {
   const uint32_t choice = random() % 16;
   const auto level = static_cast<uint8_t>(random() % 4);
-  twins.forBoth([&](HardwareModel& model, Machine& machine) {
+  {
     switch (choice) {
       case 0:
         model.setRestore(true);
@@ -378,14 +378,11 @@ void randomAction(TwinModels& twins, std::mt19937& random) {
       case 2:
         model.typeText("A1");
         break;
-      case 3:
-        machine.deb = machine.deb == kFalse ? kTrue : kFalse;
-        break;
       case 4:
-        machine.setSkipLevel(level);
+        model.setSkipLevel(level);
         break;
       case 5:
-        machine.setRealTime(!machine.realTime());
+        model.setRealTime(!model.realTime());
         break;
       case 6:
         model.reset();
@@ -393,37 +390,28 @@ void randomAction(TwinModels& twins, std::mt19937& random) {
       default:
         break;
     }
-  });
+  }
 }
 
-TEST(HardwareRunLoopAgainstReference, RandomProgramsOnTheChipsAgreeStretchByStretch) {
+TEST(HardwareRunLoopTrace, RandomProgramsOnTheChipsRunAsRecorded) {
   constexpr int kMachines = 24;
   constexpr int kStretches = 30;
   for (int seed = 1; seed <= kMachines; ++seed) {
     std::mt19937 random(static_cast<uint32_t>(seed));
-    TwinModels twins(randomRoms(random));
+    TracedModel traced(randomRoms(random));
+    C64& model = *traced.model;
     const std::vector<uint8_t> ram = randomRam(random);
-    twins.forBoth([&](HardwareModel&, Machine& machine) {
-      std::copy(ram.begin(), ram.end(), machine.mem.begin());
-      machine.setSkipLevel(static_cast<uint8_t>(seed % 2));
-    });
-    ASSERT_EQ(twins.difference(), "") << "seed " << seed << " at the start";
+    std::copy(ram.begin(), ram.end(), model.ram().begin());
+    model.setSkipLevel(static_cast<uint8_t>(seed % 2));
+    traced.record();
     for (int stretch = 0; stretch < kStretches; ++stretch) {
       // Mostly a limit that ends the stretch inside a frame, sometimes whole frames.
-      const uint64_t limit =
-          random() % 4 == 0 ? 0 : twins.fast.machine->instructions + 1 + random() % 6000;
-      twins.run(1 + random() % 2, limit);
-      if (getenv("TAMO_STATS"))
-        printf("seed %d stretch %d instr %lu frames %lu irq %d nmi %d state %d pc %04x\n", seed,
-               stretch, twins.fast.machine->instructions, twins.fast.machine->frameEnds,
-               twins.fast.machine->mem[kIrqCount], twins.fast.machine->mem[kNmiCount],
-               int(twins.fast.machine->runState), twins.fast.machine->PC);
-      ASSERT_EQ(twins.difference(), "") << "seed " << seed << " stretch " << stretch;
-      randomAction(twins, random);
-      if (twins.fast.machine->runState == RunState::kHalted) {  // a jam: start again
-        twins.forBoth([](HardwareModel& model, Machine&) { model.reset(); });
-      }
+      const uint64_t limit = random() % 4 == 0 ? 0 : model.instructions() + 1 + random() % 6000;
+      traced.run(1 + random() % 2, limit);
+      randomAction(model, random);
+      if (model.outcome() == RunOutcome::kHalted) model.reset();  // a jam: start again
     }
+    expectTrace(traced, kRandomProgramTraces[seed - 1], "seed " + std::to_string(seed));
   }
 }
 
@@ -431,7 +419,7 @@ TEST(HardwareRunLoopAgainstReference, RandomProgramsOnTheChipsAgreeStretchByStre
 // store, a timer started to run out within the line, the bank switched under the processor,
 // an NMI from CIA 2, and the test exit. Each runs after SEI and timer A started to run out
 // soon, ends in a loop of its own, and runs for a few frames on both sides.
-TEST(HardwareRunLoopAgainstReference, StoresThatChangeWhatIsDueAgreeAtOnce) {
+TEST(HardwareRunLoopTrace, StoresThatChangeWhatIsDueRunAsRecorded) {
   constexpr uint16_t kCase = 0x1100;
   struct Case {
     const char* what;
@@ -463,7 +451,8 @@ TEST(HardwareRunLoopAgainstReference, StoresThatChangeWhatIsDueAgreeAtOnce) {
   };
   std::mt19937 random(7);
   const RomImages roms = randomRoms(random);
-  for (const Case& c : cases) {
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
     std::vector<uint8_t> memory(kRamSize);
     Assembler setup(memory, kProgram);
     setup.byte(0x78);  // SEI
@@ -491,22 +480,20 @@ TEST(HardwareRunLoopAgainstReference, StoresThatChangeWhatIsDueAgreeAtOnce) {
     memory[kNmiVector] = kNmiHandler & 0xFF;
     memory[kNmiVector + 1] = kNmiHandler >> 8;
 
-    TwinModels twins(roms);
-    twins.forBoth([&](HardwareModel&, Machine& machine) {
-      std::copy(memory.begin(), memory.end(), machine.mem.begin());
-      machine.testExitEnabled = true;
-    });
-    twins.run(3, 0);
-    EXPECT_EQ(twins.difference(), "") << c.what;
+    TracedModel traced(roms);
+    std::copy(memory.begin(), memory.end(), traced.model->ram().begin());
+    traced.model->enableTestExit();
+    traced.run(3, 0);
+    expectTrace(traced, kStoreCaseTraces[i], c.what);
   }
 }
 
 // CLI holds the old I flag for the poll after it, but an interrupt entered there sets I: the
 // poll after the entry must not take the same request again before the handler has run. A
 // program that loops onto its CLI with timer interrupts due has each one served once.
-TEST(HardwareRunLoopAgainstReference, AnInterruptTakenAfterCliEndsTheHeldMask) {
+TEST(HardwareRunLoopTrace, AnInterruptTakenAfterCliEndsTheHeldMask) {
   std::mt19937 random(3);
-  TwinModels twins(randomRoms(random));
+  TracedModel traced(randomRoms(random));
   std::vector<uint8_t> memory(kRamSize);
   Assembler code(memory, kProgram);
   code.byte(0x78);  // SEI
@@ -526,31 +513,24 @@ TEST(HardwareRunLoopAgainstReference, AnInterruptTakenAfterCliEndsTheHeldMask) {
   handler.byte(0x40);
   memory[kIrqVector] = kIrqHandler & 0xFF;
   memory[kIrqVector + 1] = kIrqHandler >> 8;
-  twins.forBoth([&](HardwareModel&, Machine& machine) {
-    std::copy(memory.begin(), memory.end(), machine.mem.begin());
-  });
-  twins.run(1, 0);
-  ASSERT_EQ(twins.difference(), "");
+  std::copy(memory.begin(), memory.end(), traced.model->ram().begin());
+  traced.run(1, 0);
   // 19,656 cycles: 76 periods of 257, less the start.
-  EXPECT_GE(twins.fast.machine->mem[kIrqCount], 75);
-  EXPECT_EQ(twins.fast.machine->sp, twins.reference.machine->sp);
-  EXPECT_GE(twins.fast.machine->sp, 0xF0);  // the stack holds at most one entry
+  EXPECT_GE(traced.model->ram()[kIrqCount], 75);
+  EXPECT_GE(traced.model->registers().sp, 0xF0);  // the stack holds at most one entry
 }
 
 // Our own ROM set from power-on to its prompt and through typed lines, frame by frame.
-TEST(HardwareRunLoopAgainstReference, TheBuiltInRomsAgreeFrameByFrame) {
+TEST(HardwareRunLoopTrace, TheBuiltInRomsRunAsRecordedFrameByFrame) {
+  const uint64_t recorded[] = {kBuiltinRomTraces[0], kBuiltinRomTraces[1]};
   for (const uint8_t skipLevel : {uint8_t{0}, uint8_t{3}}) {
-    TwinModels twins(builtinRoms());
-    twins.forBoth([&](HardwareModel&, Machine& machine) { machine.setSkipLevel(skipLevel); });
+    TracedModel traced(builtinRoms());
+    traced.model->setSkipLevel(skipLevel);
     for (int frame = 0; frame < 240; ++frame) {
-      if (frame == 120) {
-        twins.forBoth([](HardwareModel& model, Machine&) {
-          model.typeText("PRINT 12*3\rFOR I=1 TO 300:NEXT\r");
-        });
-      }
-      twins.run(1, 0);
-      ASSERT_EQ(twins.difference(), "") << "frame " << frame << " frameskip " << int{skipLevel};
+      if (frame == 120) traced.model->typeText("PRINT 12*3\rFOR I=1 TO 300:NEXT\r");
+      traced.run(1, 0);
     }
+    expectTrace(traced, recorded[skipLevel == 0 ? 0 : 1], "frameskip " + std::to_string(skipLevel));
   }
 }
 

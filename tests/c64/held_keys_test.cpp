@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "c64/hardware_model.h"
+#include "c64/c64.h"
 #include "roms/builtin_roms.h"
 #include "tests/support/recording_toolkit.h"
 
@@ -68,7 +68,7 @@ void PrintTo(const TypingCase& c, std::ostream* out) {
 }
 
 // Gives `model` the events, each at its frame end, then lets the KERNAL take the last key.
-void replay(HardwareModel& model, const std::vector<HostEvent>& events) {
+void replay(C64& model, const std::vector<HostEvent>& events) {
   size_t next = 0;
   for (int frame = 0; next < events.size(); ++frame) {
     for (; next < events.size() && events[next].frame == frame; ++next) {
@@ -86,20 +86,17 @@ void replay(HardwareModel& model, const std::vector<HostEvent>& events) {
 
 class HeldKeysTest : public ::testing::TestWithParam<TypingCase> {
  protected:
-  HeldKeysTest()
-      : machine(std::make_unique<Machine>(toolkit)),
-        model(std::make_unique<HardwareModel>(*machine)) {
+  HeldKeysTest() : model(std::make_unique<C64>(toolkit)) {
     model->load(builtinRoms());
     model->runFrames(kBootFrames);
   }
 
   uint8_t screenCode(int row, int column) const {
-    return machine->mem[kScreen + row * kColumns + column];
+    return model->ram()[kScreen + row * kColumns + column];
   }
 
   test::RecordingToolkit toolkit;
-  std::unique_ptr<Machine> machine;
-  std::unique_ptr<HardwareModel> model;
+  std::unique_ptr<C64> model;
 };
 
 TEST_P(HeldKeysTest, EveryPressComesOutOnceInOrder) {
@@ -164,14 +161,13 @@ TEST(HeldKeysPhaseTest, KeysComeOutAsMeantWhereverTheFrameEndFallsInTheScan) {
   const std::string text = " \"HELLO\",";
   for (int phase = 0; phase < 40; ++phase) {
     test::RecordingToolkit toolkit;
-    Machine machine(toolkit);
-    HardwareModel model(machine);
-    model.load(builtinRoms());
-    model.runFrames(kBootFrames + phase);
-    replay(model, tapped(0, text, 3));
+    auto model = std::make_unique<C64>(toolkit);
+    model->load(builtinRoms());
+    model->runFrames(kBootFrames + phase);
+    replay(*model, tapped(0, text, 3));
     std::string typed;
     for (size_t column = 0; column < text.size(); ++column) {
-      const uint8_t code = machine.mem[kScreen + 6 * kColumns + column] & 0x7F;
+      const uint8_t code = model->ram()[kScreen + 6 * kColumns + column] & 0x7F;
       typed += static_cast<char>(code < 32 ? code + 64 : code);
     }
     EXPECT_EQ(typed, text) << "phase " << phase;
@@ -220,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
 
 // Holds `combination` over a few scans, lets it go and lets the KERNAL take its key.
-void tap(HardwareModel& model, const KeyCombination& combination) {
+void tap(C64& model, const KeyCombination& combination) {
   model.keyboard().press(combination);
   model.runFrames(3);
   model.keyboard().release(combination);
@@ -235,9 +231,9 @@ TEST_F(HeldKeysTest, TheCommodoreKeyTypesKeycapGraphicsAndWithShiftSwitchesTheSe
   tap(*model, {MatrixKey{1, 2}, Modifier::kCommodore});
   EXPECT_EQ(screenCode(6, 0), 112) << "C=+A";
   tap(*model, {MatrixKey{1, 0}, Modifier::kCommodore});
-  EXPECT_EQ(machine->mem[0x0286], 10) << "C=+3: light red";
+  EXPECT_EQ(model->ram()[0x0286], 10) << "C=+3: light red";
   tap(*model, {MatrixKey{3, 0}, Modifier::kCommodore});
-  EXPECT_EQ(machine->mem[0x0286], 14) << "C=+7: light blue";
+  EXPECT_EQ(model->ram()[0x0286], 14) << "C=+7: light blue";
   const auto lowerCase = [&] { return (model->vic().read(0x18) & 2) != 0; };
   ASSERT_FALSE(lowerCase());
   tap(*model, {key::kCommodore, Modifier::kShift});

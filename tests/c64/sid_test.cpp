@@ -6,8 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "c64/snapshot.h"
 #include "c64/sound_resampler.h"
-#include "core/wav_file.h"
+#include "common/wav_file.h"
 #include "tests/support/sid_reference.h"
 #include "tests/support/sound_analysis.h"
 
@@ -542,6 +543,36 @@ TEST(SidDacTest, CombinedWaveformsAreWeakerThanTheirParts) {
     EXPECT_LT(bits[0], bits[1]) << static_cast<int>(wave);
     EXPECT_GT(bits[0], 0u);
   }
+}
+
+// --- snapshots ---
+
+// The chip's digital state goes into a snapshot whole: a chip loaded from one reads back
+// what the saved one reads, cycle for cycle; a value no chip can hold is refused.
+TEST(SidSnapshotTest, ALoadedChipGoesOnAsTheSavedOne) {
+  Sid saved(SidModel::k8580);
+  saved.write(kVoice3 + Sid::kFrequencyHi, 0x21, 0);
+  saved.write(kVoice3 + Sid::kAttackDecay, 0x59, 0);
+  saved.write(kVoice3 + Sid::kSustainRelease, 0x84, 0);
+  saved.write(kVoice3 + Sid::kControl, Sid::kNoise | Sid::kGate, 0);
+  saved.catchUp(123'457);
+  StateWriter writer;
+  saved.serialize(writer);
+  Sid loaded;
+  StateReader reader(writer.bytes());
+  loaded.serialize(reader);
+  ASSERT_TRUE(reader.ok());
+  EXPECT_EQ(loaded.model(), SidModel::k8580);
+  for (uint64_t cycle = 123'460; cycle < 400'000; cycle += 997) {
+    ASSERT_EQ(loaded.read(Sid::kOsc3, cycle), saved.read(Sid::kOsc3, cycle)) << cycle;
+    ASSERT_EQ(loaded.read(Sid::kEnv3, cycle), saved.read(Sid::kEnv3, cycle)) << cycle;
+  }
+  std::vector<uint8_t> damaged = writer.bytes();
+  damaged[0] = 7;  // the model
+  Sid refused;
+  StateReader bad(damaged);
+  refused.serialize(bad);
+  EXPECT_FALSE(bad.ok());
 }
 
 }  // namespace

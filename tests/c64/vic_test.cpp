@@ -7,11 +7,9 @@
 namespace tamo::c64 {
 namespace {
 
-// Colour numbers stand for themselves: the picture holds 0x100 + the number.
-constexpr Palette kPalette = {0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107,
-                              0x108, 0x109, 0x10A, 0x10B, 0x10C, 0x10D, 0x10E, 0x10F};
-constexpr int32_t pixel(int colour) {
-  return 0x100 + colour;
+// The frame holds colour numbers.
+constexpr uint8_t pixel(int colour) {
+  return static_cast<uint8_t>(colour);
 }
 
 class VicTest : public ::testing::Test {
@@ -31,12 +29,12 @@ class VicTest : public ::testing::Test {
   void runToLine(int line) {
     while (vic.rasterLine() != line) vic.endLine(true);
   }
-  // The picture row that shows raster line `line`.
-  const int32_t* pictureRow(int line) const {
-    return vic.picture() + (line - Vic::kFirstPictureLine) * Vic::kPictureWidth;
+  // The display window's part of the frame row that shows raster line `line`.
+  const uint8_t* pictureRow(int line) const {
+    return vic.frame().row(line - Frame::kFirstLine) + Frame::kWindowX;
   }
   // Draws the first line of text row 0, with YSCROLL 3 raster line 51.
-  const int32_t* drawFirstTextLine() {
+  const uint8_t* drawFirstTextLine() {
     runToLine(51);
     vic.endLine(true);
     return pictureRow(51);
@@ -46,7 +44,7 @@ class VicTest : public ::testing::Test {
   std::array<uint8_t, 0x10000> ram{};
   std::array<uint8_t, 0x1000> characterRom{};
   std::array<uint8_t, 0x400> colourRam{};
-  Vic vic{lines, VideoMemory{ram.data(), characterRom.data(), colourRam.data()}, kPalette};
+  Vic vic{lines, VideoMemory{ram.data(), characterRom.data(), colourRam.data()}};
 };
 
 TEST_F(VicTest, TheRasterRunsThroughThreeHundredAndTwelveLinesAFrame) {
@@ -134,7 +132,7 @@ TEST_F(VicTest, StandardTextTakesEachCellsColourFromColourRam) {
   ram[0x0401] = 1;
   colourRam[0] = 2;
   colourRam[1] = 7;
-  const int32_t* row = drawFirstTextLine();
+  const uint8_t* row = drawFirstTextLine();
   const int32_t expected[16] = {pixel(2), pixel(6), pixel(6), pixel(6), pixel(6), pixel(6),
                                 pixel(6), pixel(2), pixel(7), pixel(6), pixel(6), pixel(6),
                                 pixel(6), pixel(6), pixel(6), pixel(7)};
@@ -147,7 +145,7 @@ TEST_F(VicTest, ScreenAndCharacterBaseComeFromTheMemoryPointersInTheBank) {
   ram[0x8800] = 3;
   characterRom[0x800 + 3 * 8] = 0xF0;
   colourRam[0] = 1;
-  const int32_t* row = drawFirstTextLine();
+  const uint8_t* row = drawFirstTextLine();
   EXPECT_EQ(row[0], pixel(1));
   EXPECT_EQ(row[3], pixel(1));
   EXPECT_EQ(row[4], pixel(6));
@@ -163,7 +161,7 @@ TEST_F(VicTest, ExtendedColourTextPicksTheBackgroundByTheTopBitsOfTheCode) {
     ram[0x0400 + i] = codes[i];
     colourRam[i] = 1;
   }
-  const int32_t* row = drawFirstTextLine();
+  const uint8_t* row = drawFirstTextLine();
   const int backgrounds[4] = {6, 9, 10, 11};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(row[i * 8], pixel(1));
@@ -179,7 +177,7 @@ TEST_F(VicTest, MulticolourTextDrawsPairsInCellsWithColourBitThree) {
   ram[0x0401] = 2;
   colourRam[0] = 8 + 5;  // multicolour, pen 5
   colourRam[1] = 5;      // below 8: standard pixels in colour 5
-  const int32_t* row = drawFirstTextLine();
+  const uint8_t* row = drawFirstTextLine();
   const int32_t multicolour[8] = {pixel(5), pixel(5), pixel(10), pixel(10),
                                   pixel(9), pixel(9), pixel(6),  pixel(6)};
   const int32_t standard[8] = {pixel(5), pixel(5), pixel(5), pixel(6),
@@ -194,7 +192,7 @@ TEST_F(VicTest, ScrollBlankingAndNarrowWindowsShowBackgroundOrBorder) {
   ram[0x0400] = 1;
   colourRam[0] = 2;
   vic.write(0x16, 0x0A);  // XSCROLL 2
-  const int32_t* row = drawFirstTextLine();
+  const uint8_t* row = drawFirstTextLine();
   EXPECT_EQ(row[0], pixel(6));
   EXPECT_EQ(row[1], pixel(6));
   EXPECT_EQ(row[2], pixel(2));
@@ -202,7 +200,7 @@ TEST_F(VicTest, ScrollBlankingAndNarrowWindowsShowBackgroundOrBorder) {
 
   vic.write(0x16, 0x00);  // 38 columns: seven pixels of border on the left, nine on the right
   vic.endLine(true);      // line 52, the second line of the row
-  const int32_t* narrow = pictureRow(52);
+  const uint8_t* narrow = pictureRow(52);
   EXPECT_EQ(narrow[6], pixel(14));
   EXPECT_EQ(narrow[7], pixel(6));
   EXPECT_EQ(narrow[310], pixel(6));
@@ -210,7 +208,7 @@ TEST_F(VicTest, ScrollBlankingAndNarrowWindowsShowBackgroundOrBorder) {
 
   vic.write(0x11, 0x0B);  // display off: border only
   vic.endLine(true);
-  const int32_t* blank = pictureRow(53);
+  const uint8_t* blank = pictureRow(53);
   for (int x : {0, 100, 319}) EXPECT_EQ(blank[x], pixel(14));
 
   vic.write(0x11, 0x13);  // 24 rows: the first four picture lines are border

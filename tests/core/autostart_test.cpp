@@ -1,7 +1,8 @@
-#include "core/autostart.h"
+#include "common/autostart.h"
 
 #include <gtest/gtest.h>
 
+#include "core/designed_model.h"
 #include "core/screen_text.h"
 #include "tests/support/machine_fixture.h"
 
@@ -25,18 +26,21 @@ class AutostartTest : public MachineTest {
   }
   // Keys typed so far: those in the keyboard buffer and those waiting for room in it.
   size_t typedKeys() const { return m.mem[0xC6] + m.pendingKeys.size(); }
+  void frameEnd(Autostart& start) { start.onFrameEnd(designed, toolkit); }
+
+  DesignedModel designed{m};
 };
 
 TEST_F(AutostartTest, TypesTheBasicLinesAtReadyOnce) {
   Autostart start("LOAD\"*\",8\nRUN\n", "", "");
   showRow(3, "READY.");
   m.frameEnds = 1;
-  start.onFrameEnd(m);
+  frameEnd(start);
   EXPECT_TRUE(start.finished());
   EXPECT_EQ(typedKeys(), 14u);
-  start.onFrameEnd(m);
+  frameEnd(start);
   ++m.frameEnds;
-  start.onFrameEnd(m);
+  frameEnd(start);
   EXPECT_EQ(typedKeys(), 14u);
   EXPECT_TRUE(toolkit.messages.empty());
 }
@@ -58,7 +62,7 @@ TEST_F(AutostartTest, WaitsForTheCursorOnAnEmptyRowOfTheWaitingEditor) {
     showRow(4, step.cursorRow);
     m.mem[0xCC] = step.blinkOff;
     ++m.frameEnds;
-    start.onFrameEnd(m);
+    frameEnd(start);
     EXPECT_EQ(start.finished(), step.typed);
     EXPECT_EQ(typedKeys(), step.typed ? 4u : 0u);
   }
@@ -75,15 +79,15 @@ TEST_F(AutostartTest, WaitsTenSecondsOfFramesForThePromptAndThenGivesUp) {
     SCOPED_TRACE(c.frames);
     toolkit.messages.clear();
     Autostart start("RUN\n", "", "", c.framesPerSecond);
-    for (int call = 0; call < 10000; ++call) start.onFrameEnd(m);
+    for (int call = 0; call < 10000; ++call) frameEnd(start);
     for (int frame = 2; frame < c.frames; ++frame) {  // the calls above counted one
       ++m.frameEnds;
-      start.onFrameEnd(m);
+      frameEnd(start);
     }
     EXPECT_FALSE(start.finished());
     EXPECT_TRUE(toolkit.messages.empty());
     ++m.frameEnds;
-    start.onFrameEnd(m);
+    frameEnd(start);
     EXPECT_TRUE(start.finished());
     EXPECT_TRUE(start.failed());
     EXPECT_EQ(typedKeys(), 0u);
@@ -97,10 +101,10 @@ TEST_F(AutostartTest, WaitsTenSecondsOfFramesForThePromptAndThenGivesUp) {
 // prints its own.
 TEST_F(AutostartTest, AfterAResetTheOldPromptIsForgotten) {
   showRow(3, "READY.");
-  Autostart::forgetScreen(m);
+  Autostart::forgetScreen(designed);
   Autostart start("RUN\n", "", "");
   ++m.frameEnds;
-  start.onFrameEnd(m);
+  frameEnd(start);
   EXPECT_FALSE(start.finished());
   EXPECT_EQ(screenRow(m, 3), std::string(40, ' '));
 }
@@ -116,7 +120,7 @@ TEST_F(AutostartTest, AHostProgramGoesIntoMemoryAndOnlyItsStartIsTyped) {
   const std::vector<uint8_t> basic = {0x01, 0x1C, 0x09, 0x1C, 0x0A, 0x00, 0x99, 0x00, 0x00, 0x00};
   Autostart runBasic("RUN\n", "", "", Autostart::kDesignedFramesPerSecond, {basic, true});
   ++m.frameEnds;
-  runBasic.onFrameEnd(m);
+  frameEnd(runBasic);
   ASSERT_TRUE(runBasic.finished());
   EXPECT_EQ(typedKeys(), 4u);
   const std::vector<uint8_t> program(m.mem.begin() + 0x0801, m.mem.begin() + 0x0809);
@@ -127,7 +131,7 @@ TEST_F(AutostartTest, AHostProgramGoesIntoMemoryAndOnlyItsStartIsTyped) {
   const std::vector<uint8_t> code = {0x00, 0xC0, 0xEE, 0x20, 0xD0, 0x60};
   Autostart runCode("SYS49152\n", "", "", Autostart::kDesignedFramesPerSecond, {code, false});
   ++m.frameEnds;
-  runCode.onFrameEnd(m);
+  frameEnd(runCode);
   EXPECT_EQ(std::vector<uint8_t>(m.mem.begin() + 0xC000, m.mem.begin() + 0xC004),
             (std::vector<uint8_t>{0xEE, 0x20, 0xD0, 0x60}));
   EXPECT_EQ(m.mem[0x2D] | m.mem[0x2E] << 8, 0x0809) << "machine code leaves BASIC's pointers";
@@ -138,13 +142,13 @@ TEST_F(AutostartTest, AtTheMonitorsPromptTypesItsLinesOrRefuses) {
   m.mem[0xD6] = 5;  // the cursor's row
   Autostart machineCode("LOAD\"*\",8,1\n", "L \"*\"\n", "");
   ++m.frameEnds;
-  machineCode.onFrameEnd(m);
+  frameEnd(machineCode);
   EXPECT_EQ(typedKeys(), 6u);
 
   m.pendingKeys.clear();
   m.mem[0xC6] = 0;
   Autostart basic("RUN\n", "", "NEEDS BASIC");
-  basic.onFrameEnd(m);
+  frameEnd(basic);
   EXPECT_TRUE(basic.finished());
   EXPECT_EQ(typedKeys(), 0u);
   EXPECT_EQ(toolkit.messages, std::vector<std::string>{"NEEDS BASIC"});

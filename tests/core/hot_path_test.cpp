@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "c64/hardware_model.h"
+#include "c64/c64.h"
 #include "core/machine.h"
 #include "roms/builtin_roms.h"
 #include "video/memory_toolkit.h"
@@ -54,16 +54,15 @@ TEST(HotPath, FramesOfTheBuiltInRomsAllocateNothingOnEitherLoopOrProcessor) {
 TEST(HotPath, FramesOfTheHardwareModelAllocateNothing) {
   for (const uint8_t skipLevel : {uint8_t{0}, uint8_t{3}}) {
     MemoryToolkit toolkit;
-    auto machine = std::make_unique<Machine>(toolkit);
-    auto model = std::make_unique<c64::HardwareModel>(*machine);
+    auto model = std::make_unique<c64::C64>(toolkit);
     model->load(builtinRoms());
-    machine->setSkipLevel(skipLevel);
+    model->setSkipLevel(skipLevel);
     model->runFrames(150);  // booted to the prompt, the surface made
     const size_t before = allocations;
     ASSERT_GT(before, 0u);
     model->runFrames(100);
     EXPECT_EQ(allocations, before) << "frameskip " << int{skipLevel};
-    EXPECT_EQ(machine->runState, RunState::kRunning);
+    EXPECT_EQ(model->outcome(), RunOutcome::kRunning);
   }
 }
 

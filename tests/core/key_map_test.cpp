@@ -1,5 +1,5 @@
 // The one key map: host keys with modifiers, named keys and characters of typed text.
-#include "core/key_map.h"
+#include "common/key_map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Real-time pace: the pacer's arithmetic, and the run loop paced against a fake host clock.
-#include "core/pacer.h"
+#include "common/pacer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "core/key_map.h"
+#include "common/key_map.h"
 #include "cpu/opcode_table.h"
 #include "roms/builtin_roms.h"
 #include "tests/support/machine_fixture.h"

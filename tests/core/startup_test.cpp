@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/rom_images.h"
+#include "common/rom_images.h"
 #include "tests/support/cpu_case.h"
 #include "tests/support/temp_folder.h"
 

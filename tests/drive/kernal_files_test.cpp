@@ -1,4 +1,4 @@
-#include "core/kernal_files.h"
+#include "common/kernal_files.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@ std::vector<std::string> screenRows(const std::string& out) {
   return rows;
 }
 
-TEST(HardwareModel, OurRomSetBootsToBasic) {
+TEST(C64, OurRomSetBootsToBasic) {
   const ProgramRun run =
       runTamo({"--headless", "--machine", "c64", "--frames", "100", "--print-screen"});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -31,7 +31,7 @@ TEST(HardwareModel, OurRomSetBootsToBasic) {
 
 // BASIC in this model, the keys typed into the matrix: RUN/STOP breaks a running loop, a
 // POKE to $D020 turns the border black.
-TEST(HardwareModel, RunStopBreaksALoopAndAPokeChangesTheBorder) {
+TEST(C64, RunStopBreaksALoopAndAPokeChangesTheBorder) {
   TempFolder folder;
   const std::string shot = (folder.path() / "basic.png").string();
   const ProgramRun run = runTamo({"--headless", "--machine", "c64", "--frames", "400", "--type",
@@ -50,7 +50,7 @@ TEST(HardwareModel, RunStopBreaksALoopAndAPokeChangesTheBorder) {
 
 // The jiffy clock behind TI counts CIA 1's timer interrupts: 60 a second of machine time,
 // so 500 frames of 19,656 cycles at 985,248 a second (9.98 s) give about 598 jiffies.
-TEST(HardwareModel, TheJiffyClockCountsSixtyASecond) {
+TEST(C64, TheJiffyClockCountsSixtyASecond) {
   TempFolder folder;
   const std::string dump = (folder.path() / "memory.bin").string();
   const ProgramRun run =
@@ -64,7 +64,7 @@ TEST(HardwareModel, TheJiffyClockCountsSixtyASecond) {
 
 // The typed keys reach the monitor through the matrix: shifted characters as the C64's
 // Shift with its key, and every key of a long text, none lost.
-TEST(HardwareModel, TypedTextReachesTheMonitorThroughTheMatrix) {
+TEST(C64, TypedTextReachesTheMonitorThroughTheMatrix) {
   std::string commands = "sys 57344\\n";  // the monitor
   for (int i = 0; i < 6; ++i)
     commands += "m c00" + std::to_string(i) + " c00" + std::to_string(i) + "\\n";
@@ -81,35 +81,38 @@ TEST(HardwareModel, TypedTextReachesTheMonitorThroughTheMatrix) {
   EXPECT_EQ(rows[15].substr(0, 16), "> \"!#$%&'()<>?[]") << run.out;
 }
 
-// The screenshot's border box shows both colours: red beside the picture's rows for lines
-// 100-199, black above and below them.
-TEST(HardwareModel, ARasterInterruptShowsTwoBorderColoursInOneFrame) {
+// The screenshot is the whole display at 1:1 (384 x 272, raster line 16 on row 0): red in
+// the border for lines 100-199, black above and below, and --frame its 320 x 200 window.
+TEST(C64, ARasterInterruptShowsTwoBorderColoursInOneFrame) {
   TempFolder folder;
   writeFile(folder.path() / "split.bin", test::kRasterSplit);
   const std::string shot = (folder.path() / "split.png").string();
+  const std::string frame = (folder.path() / "window.png").string();
   const ProgramRun run = runTamo({"--headless", "--machine", "c64", "--frames", "200", "--load",
                                   "C000:" + (folder.path() / "split.bin").string(), "--type",
-                                  "sys 49152\\n", "--screenshot", shot});
+                                  "sys 49152\\n", "--screenshot", shot, "--frame", frame});
   ASSERT_EQ(run.status, 0) << run.err;
   const QImage image(QString::fromStdString(shot));
-  ASSERT_FALSE(image.isNull());
+  ASSERT_EQ(image.size(), QSize(384, 272));
   const QRgb black = qRgb(0, 0, 0);
-  // Box rows stand for raster lines at 1:1: the picture's 200 rows from row 24 for lines
-  // 51-250.
-  auto rowOfLine = [](int line) { return 24 + (line - 51); };
-  EXPECT_EQ(image.pixel(2, 5), black);
+  const QRgb red = qRgb(0x68, 0x37, 0x2B);
+  auto rowOfLine = [](int line) { return line - 16; };
   EXPECT_EQ(image.pixel(2, rowOfLine(99)), black);
-  const QRgb split = image.pixel(2, rowOfLine(100) + 1);
-  EXPECT_NE(split, black);
-  EXPECT_GT(qRed(split), 2 * qGreen(split));
-  EXPECT_EQ(image.pixel(2, rowOfLine(199) - 1), split);
-  EXPECT_EQ(image.pixel(image.width() - 3, rowOfLine(150)), split);
-  EXPECT_EQ(image.pixel(2, rowOfLine(201)), black);
-  EXPECT_EQ(image.pixel(2, image.height() - 2), black);
+  EXPECT_EQ(image.pixel(2, rowOfLine(100)), red);
+  EXPECT_EQ(image.pixel(383, rowOfLine(150)), red);
+  EXPECT_EQ(image.pixel(2, rowOfLine(199)), red);
+  EXPECT_EQ(image.pixel(2, rowOfLine(200)), black);
+  EXPECT_EQ(image.pixel(200, 0), black);     // above the window the border runs across
+  const QRgb blue = qRgb(0x35, 0x28, 0x79);  // the window's background
+  EXPECT_EQ(image.pixel(32, 35 + 199), blue);
+  const QImage window(QString::fromStdString(frame));
+  ASSERT_EQ(window.size(), QSize(320, 200));
+  EXPECT_EQ(window.pixel(0, 199), blue);
+  EXPECT_EQ(window.pixel(319, 0), image.pixel(351, 35));
 }
 
 // A program started from BASIC ends the run through the test exit in the I/O area.
-TEST(HardwareModel, TheTestExitEndsTheRunWithItsStatus) {
+TEST(C64, TheTestExitEndsTheRunWithItsStatus) {
   TempFolder folder;
   writeFile(folder.path() / "exit.bin", {0xA9, 0x05, 0x8D, 0xFF, 0xD7});  // LDA #5, STA $D7FF
   const ProgramRun run = runTamo({"--headless", "--machine", "c64", "--frames", "300", "--load",
@@ -122,7 +125,7 @@ TEST(HardwareModel, TheTestExitEndsTheRunWithItsStatus) {
 // The monitor's S and L reach drive 8 through the KERNAL's LOAD and SAVE entries, as in
 // the designed machine: a folder gets the program file, and a second run loads it back, in
 // this model and on the exact processor of the designed one.
-TEST(HardwareModel, SaveAndLoadGoThroughDriveEight) {
+TEST(C64, SaveAndLoadGoThroughDriveEight) {
   TempFolder drive;
   const ProgramRun save = runTamo(
       {"--headless", "--machine", "c64", "--drive8", drive.path().string(), "--frames", "400",
@@ -143,7 +146,7 @@ TEST(HardwareModel, SaveAndLoadGoThroughDriveEight) {
   }
 }
 
-TEST(HardwareModel, TheStatePrintsTheRasterLineOfTheVideoChip) {
+TEST(C64, TheStatePrintsTheRasterLineOfTheVideoChip) {
   const ProgramRun run = runTamo({"--headless", "--machine", "c64", "--frames", "2",
                                   "--max-instructions", "3000", "--dump-state"});
   EXPECT_EQ(run.status, 1) << run.err;
@@ -151,7 +154,7 @@ TEST(HardwareModel, TheStatePrintsTheRasterLineOfTheVideoChip) {
   EXPECT_NE(run.out.find("FRAMES=0 INSTRUCTIONS=3000\n"), std::string::npos) << run.out;
 }
 
-TEST(HardwareModel, AJammedProcessorEndsTheRunWithItsMessage) {
+TEST(C64, AJammedProcessorEndsTheRunWithItsMessage) {
   LoopingRomFolder roms;
   std::vector<uint8_t> kernal(8192, 0x02);  // every byte jams
   kernal[0x1FFC] = 0x00;                    // the reset vector: $E000
@@ -163,10 +166,48 @@ TEST(HardwareModel, AJammedProcessorEndsTheRunWithItsMessage) {
   EXPECT_EQ(run.err, "Processor jammed by $02 at $E000\n");
 }
 
-TEST(HardwareModel, AnUnknownMachineIsRefused) {
+TEST(C64, AnUnknownMachineIsRefused) {
   const ProgramRun run = runTamo({"--headless", "--machine", "vic20"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "tamo: --machine needs c64 or designed, got 'vic20'\n");
+}
+
+// --save-state at the exit of one run and --load-state before the next: the second run
+// goes on as one run would (--frames counting its own frame ends); a damaged or foreign
+// file is refused with a message.
+TEST(C64, AStateSavedAndLoadedGoesOnAsOneRun) {
+  TempFolder folder;
+  const std::string state = (folder.path() / "at150.tss").string();
+  const ProgramRun first = runTamo({"--headless", "--machine", "c64", "--frames", "150", "--type",
+                                    "10 A=A+1:GOTO 10\\nRUN\\n", "--save-state", state});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const ProgramRun resumed = runTamo(
+      {"--headless", "--machine", "c64", "--load-state", state, "--frames", "100", "--dump-state"});
+  const ProgramRun straight = runTamo({"--headless", "--machine", "c64", "--frames", "250",
+                                       "--type", "10 A=A+1:GOTO 10\\nRUN\\n", "--dump-state"});
+  ASSERT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_EQ(resumed.out, straight.out);
+  EXPECT_NE(resumed.out.find("FRAMES=250"), std::string::npos) << resumed.out;
+
+  std::vector<uint8_t> bytes = readFile(state);
+  ASSERT_GT(bytes.size(), 1000u);
+  bytes.resize(1000);
+  writeFile(folder.path() / "cut.tss", bytes);
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } refusals[] = {
+      {{"--machine", "c64", "--load-state", (folder.path() / "cut.tss").string()},
+       "the snapshot is truncated or has bytes beyond its end"},
+      {{"--load-state", state}, "this machine keeps no snapshots"},
+  };
+  for (const auto& refusal : refusals) {
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), refusal.args.begin(), refusal.args.end());
+    const ProgramRun run = runTamo(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(refusal.message), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace

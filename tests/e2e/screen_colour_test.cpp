@@ -11,10 +11,11 @@
 namespace tamo::e2e {
 namespace {
 
-const QRgb kBlueBackground = qRgb(0, 0, 175);
-const QRgb kLightBlue = qRgb(0, 51, 239);
-const QRgb kRed = qRgb(238, 0, 0);
-const QRgb kYellow = qRgb(252, 252, 0);
+// The hardware model's PAL colours.
+const QRgb kBlueBackground = qRgb(0x35, 0x28, 0x79);
+const QRgb kLightBlue = qRgb(0x6C, 0x5E, 0xB5);
+const QRgb kRed = qRgb(0x68, 0x37, 0x2B);
+const QRgb kYellow = qRgb(0xB8, 0xC7, 0x6F);
 const QRgb kWhite = qRgb(255, 255, 255);
 
 // The colour of a character cell's set pixels in the 320 x 200 frame; the background when

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "core/wav_file.h"
+#include "common/wav_file.h"
 #include "tests/e2e/run_program.h"
 #include "tests/support/sound_analysis.h"
 

@@ -144,7 +144,8 @@ TEST(TestBench, TheScreenshotAtATestExitShowsTheLastCompletedFrame) {
   const ProgramRun hardware =
       runTamo({"--headless", "--machine", "c64", "--frames", "60", "--screenshot", shot});
   ASSERT_EQ(hardware.status, 0) << hardware.err;
-  EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(360, 255)) << "200 rows, not 208";
+  EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(384, 272))
+      << "the whole display at 1:1";
 }
 
 // A machine that never shows its prompt: after ten seconds of its frames the autostart gives

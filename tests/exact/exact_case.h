@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/exact_memory.h"
 #include "cpu/exact_6510.h"
-#include "cpu/exact_memory.h"
 #include "tests/support/cpu_case.h"
 
 namespace tamo::test {
@@ -54,7 +54,7 @@ class ExactTest : public OwnedMachineTest {
     m.PC = c.at;
     setRegisters(c.in);
 
-    EXPECT_EQ(cpu.step(), c.cycles) << "cycles";
+    EXPECT_EQ(cpu.step().cycles, c.cycles) << "cycles";
     const int32_t pcAfter =
         c.pcAfter == kAfterCode ? (c.at + static_cast<int32_t>(c.code.size())) & 0xFFFF : c.pcAfter;
     EXPECT_EQ(m.PC, pcAfter) << "PC";
@@ -65,7 +65,7 @@ class ExactTest : public OwnedMachineTest {
     expectRegistersAndCells(m, c.in, c.out, c.memoryOut);
   }
 
-  Exact6510<BareMemory> cpu{m, BareMemory{&m}};
+  Exact6510<BareMemory, Machine> cpu{m, BareMemory{&m}};
 };
 
 template <typename Param>

@@ -355,11 +355,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ExactTest, InterruptsPushTheStatusWithBitFourClear) {
   struct Entry {
     const char* name;
-    int (Exact6510<BareMemory>::*enter)();
+    int (Exact6510<BareMemory, Machine>::*enter)();
     uint16_t vector;
   };
-  for (const Entry& entry : {Entry{"IRQ", &Exact6510<BareMemory>::irq, 0xFFFE},
-                             Entry{"NMI", &Exact6510<BareMemory>::nmi, 0xFFFA}}) {
+  for (const Entry& entry : {Entry{"IRQ", &Exact6510<BareMemory, Machine>::irq, 0xFFFE},
+                             Entry{"NMI", &Exact6510<BareMemory, Machine>::nmi, 0xFFFA}}) {
     SCOPED_TRACE(entry.name);
     m.mem[entry.vector] = 0x47;
     m.mem[entry.vector + 1] = 0xFE;
@@ -424,7 +424,7 @@ TEST_P(JamTest, StopsTheMachineOnItsOpcodeWithAMessage) {
   placeCode(m, 0x1234, {opcode, 0xEA});
 
   m.PC = 0x1234;
-  EXPECT_EQ(cpu.step(), 0);
+  EXPECT_TRUE(cpu.step().jammed);
 
   EXPECT_EQ(m.runState, RunState::kHalted);
   EXPECT_EQ(m.PC, 0x1234);

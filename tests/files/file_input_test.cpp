@@ -1,7 +1,7 @@
 // The size-checked reader: the size is known before reading, and nothing larger than the
 // limit is read.
 
-#include "core/file_input.h"
+#include "common/file_input.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The one file writer: exclusive temporary files, nothing followed or removed that is not
 // its own, sets written all or nothing, and messages that name the path and the reason.
 
-#include "core/file_output.h"
+#include "common/file_output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -10,8 +10,9 @@
 #include "app/image_format.h"
 #include "app/options.h"
 #include "app/run_setup.h"
+#include "common/null_toolkit.h"
+#include "core/designed_model.h"
 #include "core/machine.h"
-#include "core/null_toolkit.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace tamo::fuzz {
@@ -25,9 +26,10 @@ void checkRegistersRoundTrip(const RegisterValues& given, bool bare) {
   auto machine = std::make_unique<Machine>(toolkit);  // too big for the stack
   machine->bare = bare;
   machine->LogicalFlag = 1;
-  applyRegisterValues(*machine, given);
+  DesignedModel model(*machine);
+  model.applyRegisterValues(given);
   std::string error;
-  const auto shown = parseRegisterValues(stateText(*machine), error);
+  const auto shown = parseRegisterValues(model.stateLine(), error);
   if (!shown || !shown->pc || !shown->p || !shown->cycles || !shown->frames) std::abort();
   auto differs = [](const auto& set, const auto& seen) { return set && *set != *seen; };
   if (differs(given.pc, shown->pc) || differs(given.a, shown->a) || differs(given.x, shown->x) ||
@@ -74,20 +76,20 @@ int fuzzCommandLine(const uint8_t* data, size_t size) {
       (options.bare || !options.loads.empty() || options.registers)) {
     std::abort();  // so do the set-up options
   }
-  if ((options.bare || options.machine == MachineModel::kC64) &&
+  if ((options.bare || options.machine == MachineKind::kC64) &&
       options.processor == Processor::kTable) {
+    std::abort();
+  }
+  // Sound is the hardware model's, --audio a headless run's, and its file a .wav.
+  const bool sound = !options.audioTo.empty() || options.sid.has_value();
+  if (sound && (options.machine != MachineKind::kC64 || options.bare)) std::abort();
+  if (!options.audioTo.empty() && !options.help &&
+      (!options.headless || options.audioTo.size() < 5)) {
     std::abort();
   }
   if (!options.bare && options.registers && options.registers->frames &&
       *options.registers->frames + options.frames < options.frames) {
     std::abort();  // the frame target would wrap
-  }
-  // Sound is the hardware model's, --audio a headless run's, and its file a .wav.
-  const bool sound = !options.audioTo.empty() || options.sid.has_value();
-  if (sound && (options.machine != MachineModel::kC64 || options.bare)) std::abort();
-  if (!options.audioTo.empty() && !options.help &&
-      (!options.headless || options.audioTo.size() < 5)) {
-    std::abort();
   }
   if (options.frames == 0 || (options.skiplevel && *options.skiplevel > 3)) std::abort();
   if (options.registers) checkRegistersRoundTrip(*options.registers, options.bare);

@@ -31,10 +31,14 @@ int fuzzCommandLine(const uint8_t* data, size_t size);
 int fuzzDiskImage(const uint8_t* data, size_t size);
 // Text to type, as a paste and as --type give it (typed_text_fuzzer.cpp).
 int fuzzTypedText(const uint8_t* data, size_t size);
+// A hardware-model snapshot: byte 0 bit 0 clear, the rest is a snapshot file; set, a payload
+// in a well-formed file. It is loaded into a running machine and run on when taken
+// (snapshot_fuzzer.cpp).
+int fuzzSnapshot(const uint8_t* data, size_t size);
 
 inline constexpr Target kTargets[] = {
     {"machine", fuzzMachine},      {"rom_folder", fuzzRomFolder}, {"command_line", fuzzCommandLine},
-    {"disk_image", fuzzDiskImage}, {"typed_text", fuzzTypedText},
+    {"disk_image", fuzzDiskImage}, {"typed_text", fuzzTypedText}, {"snapshot", fuzzSnapshot},
 };
 
 // The target of that name, or nullptr.

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/key_map.h"
+#include "common/key_map.h"
 #include "core/machine.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tests/support/twin_machines.h"

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/rom_images.h"
+#include "common/rom_images.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace tamo::fuzz {

@@ -5,8 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "c64/c64.h"
+#include "common/null_toolkit.h"
 #include "core/machine.h"
-#include "core/null_toolkit.h"
 #include "drive/d64_image.h"
 #include "roms/builtin_roms.h"
 #include "tests/fuzz/fuzz_target.h"
@@ -135,6 +136,21 @@ std::vector<Seed> makeSeeds() {
   for (const std::string text : {"LOAD\"$\",8\n", "{F1}{CLR}{RUN/STOP}\xc3\xa9\r\n", "{F1"}) {
     seeds.push_back({"typed_text", "text-" + std::to_string(seeds.size()),
                      std::vector<uint8_t>(text.begin(), text.end())});
+  }
+  // A snapshot of the hardware model at its prompt, as a file and as a payload to wrap.
+  NullToolkit quiet;
+  auto model = std::make_unique<c64::C64>(quiet);
+  model->load(builtinRoms());
+  model->runFrames(130);
+  std::vector<uint8_t> snapshot;
+  std::string error;
+  if (model->saveState(snapshot, error)) {
+    std::vector<uint8_t> asFile = {0};
+    asFile.insert(asFile.end(), snapshot.begin(), snapshot.end());
+    seeds.push_back({"snapshot", "snapshot-file", asFile});
+    std::vector<uint8_t> asPayload = {1};
+    asPayload.insert(asPayload.end(), snapshot.begin() + 20, snapshot.end() - 4);
+    seeds.push_back({"snapshot", "snapshot-payload", asPayload});
   }
   return seeds;
 }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/key_map.h"
+#include "common/key_map.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace tamo::fuzz {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "common/toolkit.h"
 #include "core/machine.h"
 #include "core/screen_text.h"
-#include "core/toolkit.h"
 #include "roms/builtin_roms.h"
 
 namespace tamo::test {

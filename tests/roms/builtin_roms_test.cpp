@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/rom_images.h"
 #include "core/machine.h"
-#include "core/rom_images.h"
 #include "cpu/opcode_table.h"
 #include "roms/rom_data.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/rom_images.h"
 #include "core/machine.h"
-#include "core/rom_images.h"
 #include "tests/support/recording_toolkit.h"
 
 namespace tamo::test {

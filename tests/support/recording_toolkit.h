@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/toolkit.h"
+#include "common/toolkit.h"
 
 namespace tamo::test {
 

@@ -153,13 +153,17 @@ TEST_F(DebuggerWindowTest, DisassemblyShowsTwelveInstructionsFromThePC) {
 class HardwareDebuggerTest : public WindowTest {
  protected:
   HardwareDebuggerTest()
-      : WindowTest(idleCode(), WindowOptions{.debugger = true, .machine = MachineModel::kC64}) {}
+      : WindowTest(idleCode(), WindowOptions{.debugger = true, .machine = MachineKind::kC64}) {}
 };
 
 TEST_F(HardwareDebuggerTest, ShowsTheBankedInRomAndTheVideoChipsLine) {
-  ASSERT_EQ(m.PC, cell::kReset);  // in the KERNAL image: RAM there holds 0
+  auto pc = [&] { return window.models().current().programCounter(); };
+  RegisterValues idleLoop;
+  idleLoop.pc = cell::kReset;
+  window.models().current().applyRegisterValues(idleLoop);
+  ASSERT_EQ(pc(), cell::kReset);  // in the KERNAL image: RAM there holds 0
   window.models().runFrames(1, 100);
-  ASSERT_EQ(m.PC, cell::kReset);
+  ASSERT_EQ(pc(), cell::kReset);
   window.Debugger();
   EXPECT_EQ(control<QLineEdit>("Text9")->text().toStdString(), "4C");
   EXPECT_NE(control<QLineEdit>("Text7")->text().toStdString(), "0");

@@ -154,9 +154,14 @@ void writeOkProgram(TempFolder& folder) {
                {0x00, 0xC0, 0xA9, 'O', 0x20, 0xD2, 0xFF, 0xA9, 'K', 0x20, 0xD2, 0xFF, 0x60});
 }
 
+// The text screen of the model that runs.
 std::string screenText(frmTamo& window) {
+  MachineModel& machine = window.models().current();
+  const auto memory = machine.processorView();
   std::string screen;
-  for (int row = 0; row < kTextRows; ++row) screen += screenRow(window.machine(), row) + "\n";
+  for (int row = 0; row < kTextRows; ++row) {
+    screen += screenRow(memory, machine.screenAddress(), row) + "\n";
+  }
   return screen;
 }
 
@@ -180,21 +185,21 @@ TEST(DriveWindow, DroppedProgramRunsOnTheBuiltInRoms) {
 TEST(DriveWindow, LoadingWhileAProgramRunsResetsTheMachineFirst) {
   TempFolder folder;
   writeOkProgram(folder);
-  for (const MachineModel model : {MachineModel::kDesigned, MachineModel::kC64}) {
+  for (const MachineKind model : {MachineKind::kDesigned, MachineKind::kC64}) {
     SCOPED_TRACE(static_cast<int>(model));
     frmTamo window(WindowOptions{.machine = model});
     window.Form_Load(builtinRoms());
     window.models().start();
-    window.machine().setSkipLevel(1);
+    window.models().setSkipLevel(1);
     window.models().runFrames(150);
-    window.models().typeText("10 PRINT \"{CLR}\";:GOTO 10\nRUN\n");
+    window.models().current().typeText("10 PRINT \"{CLR}\";:GOTO 10\nRUN\n");
     window.models().runFrames(150);
     window.startFile(qPath(folder.path() / "ok.prg"));
     window.models().runFrames(600);
     EXPECT_FALSE(window.autostartPending());
     const std::string screen = screenText(window);
     EXPECT_NE(screen.find("\nOK "), std::string::npos) << screen;
-    EXPECT_EQ(window.machine().skiplevel, 1) << "the settings stay";
+    EXPECT_EQ(window.models().skipLevel(), 1) << "the settings stay";
   }
 }
 

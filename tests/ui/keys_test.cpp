@@ -195,7 +195,7 @@ TEST_F(KeyHandlerTest, ResetKeyAtAFrameEndIsFollowedByTheFrameInterrupt) {
 // is down waits until the KERNAL's scan has seen that one, which then leaves the matrix.
 class HardwareKeyTest : public WindowTest {
  protected:
-  HardwareKeyTest() : WindowTest(idleCode(), WindowOptions{.machine = MachineModel::kC64}) {}
+  HardwareKeyTest() : WindowTest(idleCode(), WindowOptions{.machine = MachineKind::kC64}) {}
 
   void postKeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
                     const QString& text, quint32 scanCode, bool autoRepeat = false) {
@@ -255,7 +255,7 @@ TEST_F(HardwareKeyTest, AKeyTypedRightAfterShiftReturnComesWithoutTheShift) {
 }
 
 TEST_F(HardwareKeyTest, RestoreHoldsTheNmiLineAndPasteTypesIntoTheMatrix) {
-  c64::HardwareModel& model = *window.models().hardware();
+  c64::C64& model = *window.models().hardware();
   postKeyEvent(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier, "", 112);
   window.pumpEvents();
   EXPECT_TRUE(model.interruptLines().nmiPending());

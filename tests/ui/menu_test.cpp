@@ -42,6 +42,8 @@ std::vector<MenuLine> expectedTree(bool debugItemsEnabled) {
       {1, "loadProgram", "Load Program...", true},
       {1, "attachFolder", "Attach Folder as Drive 8...", true},
       {1, "detachDrive", "Detach Drive 8", true},
+      {1, "saveState", "Save State...", false},  // the hardware model's; the designed runs
+      {1, "loadState", "Load State...", false},
       {1, "", "", true},                          // separator
       {1, "recentFiles", "Recent Files", false},  // until a file is started
       {0, "Debug", "Debug", true},
@@ -170,7 +172,7 @@ TEST_F(MenuTest, TheC64HardwareItemAsksForTheOtherModel) {
   auto* item = control<QAction>("c64Hardware");
   EXPECT_TRUE(item->isCheckable());
   EXPECT_FALSE(item->isChecked());
-  EXPECT_EQ(window.models().model(), MachineModel::kDesigned);
+  EXPECT_EQ(window.models().kind(), MachineKind::kDesigned);
   auto* exact = control<QAction>("exact6510");
   item->trigger();
   EXPECT_TRUE(item->isChecked());
@@ -183,7 +185,7 @@ TEST_F(MenuTest, TheC64HardwareItemAsksForTheOtherModel) {
   EXPECT_FALSE(exact->isChecked());
   EXPECT_TRUE(exact->isEnabled());
 
-  frmTamo c64Window(WindowOptions{.machine = MachineModel::kC64});
+  frmTamo c64Window(WindowOptions{.machine = MachineKind::kC64});
   EXPECT_TRUE(c64Window.findChild<QAction*>("c64Hardware")->isChecked());
   EXPECT_FALSE(c64Window.findChild<QAction*>("exact6510")->isEnabled());
 }
@@ -193,21 +195,21 @@ TEST_F(MenuTest, TheC64HardwareItemAsksForTheOtherModel) {
 // audio device, not at all).
 class SoundMenuTest : public WindowTest {
  protected:
-  SoundMenuTest() : WindowTest(idleCode(), WindowOptions{.machine = MachineModel::kC64}) {}
+  SoundMenuTest() : WindowTest(idleCode(), WindowOptions{.machine = MachineKind::kC64}) {}
 };
 
 TEST_F(SoundMenuTest, ItemsSetTheSidAndMuteAtWarpSpeed) {
-  c64::HardwareModel* hardware = window.models().hardware();
+  c64::C64* hardware = window.models().hardware();
   ASSERT_NE(hardware, nullptr);
   auto* sound = control<QAction>("sound");
   EXPECT_TRUE(sound->isCheckable());
   EXPECT_TRUE(sound->isChecked());
   EXPECT_EQ(sound->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
   control<QAction>("sid8580")->trigger();
-  EXPECT_EQ(hardware->sid().model(), c64::SidModel::k8580);
+  EXPECT_EQ(hardware->sid().model(), SidModel::k8580);
   EXPECT_FALSE(control<QAction>("sid6581")->isChecked());
   control<QAction>("sid6581")->trigger();
-  EXPECT_EQ(hardware->sid().model(), c64::SidModel::k6581);
+  EXPECT_EQ(hardware->sid().model(), SidModel::k6581);
   EXPECT_EQ(hardware->soundOn(), window.soundPlaying());
   control<QAction>("warpSpeed")->trigger();
   EXPECT_FALSE(hardware->soundOn());
@@ -224,7 +226,7 @@ TEST_F(SoundMenuTest, ItemsSetTheSidAndMuteAtWarpSpeed) {
 // The command line's or the stored choices show in the menu from the start.
 TEST(SoundMenuAtStart, ShowsTheChosenSidSoundAndVolume) {
   frmTamo window(WindowOptions{
-      .machine = MachineModel::kC64, .sid = c64::SidModel::k8580, .sound = false, .volume = 50});
+      .machine = MachineKind::kC64, .sid = SidModel::k8580, .sound = false, .volume = 50});
   EXPECT_TRUE(window.findChild<QAction*>("sid8580")->isChecked());
   EXPECT_FALSE(window.findChild<QAction*>("sound")->isChecked());
   EXPECT_TRUE(window.findChild<QAction*>("volume50")->isChecked());

@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "common/rom_images.h"
 #include "core/machine.h"
-#include "core/rom_images.h"
 
 namespace tamo::test {
 

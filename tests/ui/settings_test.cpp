@@ -64,23 +64,22 @@ TEST(SettingsStoreTest, TheCommandLineOverridesTheStoredChoicesForTheRun) {
   store.setInteger(setting::kVolume, 50);
 
   const WindowOptions stored = withStoredChoices({}, {}, store);
-  EXPECT_EQ(stored.machine, MachineModel::kC64);
+  EXPECT_EQ(stored.machine, MachineKind::kC64);
   EXPECT_EQ(stored.processor, Processor::kExact);
   EXPECT_EQ(stored.zoom, 3);
   EXPECT_TRUE(stored.warp);
   EXPECT_TRUE(stored.fullScreen);
   EXPECT_EQ(stored.skiplevel, std::optional<uint8_t>(1));
   EXPECT_EQ(storedRomFolder({}, store), "/roms");
-  EXPECT_EQ(stored.sid, c64::SidModel::k8580);
+  EXPECT_EQ(stored.sid, SidModel::k8580);
   EXPECT_FALSE(stored.sound);
   EXPECT_EQ(stored.volume, 50);
-  EXPECT_EQ(withStoredChoices({.sid = c64::SidModel::k6581}, {.sid = true}, store).sid,
-            c64::SidModel::k6581);
+  EXPECT_EQ(withStoredChoices({.sid = SidModel::k6581}, {.sid = true}, store).sid, SidModel::k6581);
 
   const WindowOptions given = withStoredChoices(
-      WindowOptions{.zoom = 1, .processor = Processor::kTable, .machine = MachineModel::kDesigned},
+      WindowOptions{.zoom = 1, .processor = Processor::kTable, .machine = MachineKind::kDesigned},
       GivenOptions{.machine = true, .processor = true, .romFolder = true, .zoom = true}, store);
-  EXPECT_EQ(given.machine, MachineModel::kDesigned);
+  EXPECT_EQ(given.machine, MachineKind::kDesigned);
   EXPECT_EQ(given.processor, Processor::kTable);
   EXPECT_EQ(given.zoom, 1);
   EXPECT_EQ(storedRomFolder({.romFolder = true}, store), "");
@@ -89,7 +88,7 @@ TEST(SettingsStoreTest, TheCommandLineOverridesTheStoredChoicesForTheRun) {
   store.setText(setting::kMachine, "vic20");
   const WindowOptions odd = withStoredChoices({}, {}, store);
   EXPECT_EQ(odd.zoom, 1);
-  EXPECT_EQ(odd.machine, MachineModel::kDesigned);
+  EXPECT_EQ(odd.machine, MachineKind::kDesigned);
 }
 
 // The menus store each choice as it is made; frameskip levels and window sizes show the one

@@ -24,6 +24,14 @@ constexpr char kMessageBoxName[] = "^Tamo Emu$";
 constexpr uint32_t kBorderGreen = 0x00A800;
 constexpr uint32_t kBackgroundBlue = 0x0000AF;
 constexpr uint32_t kPen = 0x0033EF;
+// The same in the hardware model's PAL palette.
+constexpr uint32_t kPalBackgroundBlue = 0x352879;
+constexpr uint32_t kPalPen = 0x6C5EB5;
+// The hardware model's whole display (384 x 272) fills the border box, its aspect kept: at
+// the first window size 0.9375 times, so its 320 x 200 window shows as about 300 x 188.
+bool showsDisplayWindow(const QRect& picture) {
+  return std::abs(picture.width() - 300) <= 1 && std::abs(picture.height() - 188) <= 1;
+}
 
 constexpr int kPictureLeft = 16;  // within the border box
 constexpr int kPictureTop = 24;
@@ -394,24 +402,25 @@ TEST_F(XvfbTest, TheHardwareModelTakesKeysFromTheMatrix) {
     picture = QRect();
     for (int y = 0; y < image.height(); ++y) {
       for (int x = 0; x < image.width(); ++x) {
-        if (rgbAt(image, {x, y}) == kBackgroundBlue) picture |= QRect(x, y, 1, 1);
+        if (rgbAt(image, {x, y}) == kPalBackgroundBlue) picture |= QRect(x, y, 1, 1);
       }
     }
     int pen = 0;
-    for (int y = picture.top() + 6 * 8 * kPictureHeight / 200; y < picture.bottom(); ++y) {
-      for (int x = picture.left(); x <= picture.right(); ++x) pen += rgbAt(image, {x, y}) == kPen;
+    for (int y = picture.top() + 6 * 8 * picture.height() / 200; y < picture.bottom(); ++y) {
+      for (int x = picture.left(); x <= picture.right(); ++x)
+        pen += rgbAt(image, {x, y}) == kPalPen;
     }
     return pen;
   };
   QRect picture;
   QImage shot;
   int pen = 0;
-  for (int attempt = 0; attempt < 50 && (picture.width() != kPictureWidth || pen != 0); ++attempt) {
+  for (int attempt = 0; attempt < 50 && (!showsDisplayWindow(picture) || pen != 0); ++attempt) {
     std::this_thread::sleep_for(200ms);
     shot = screenshot("booted");
     pen = penPixelsBelowReady(shot, picture);  // 0 while the cursor blinks off
   }
-  ASSERT_EQ(picture.size(), QSize(kPictureWidth, kPictureHeight)) << "no picture shown";
+  ASSERT_TRUE(showsDisplayWindow(picture)) << "no picture shown";
   ASSERT_EQ(pen, 0);
 
   x.run("xdotool windowfocus --sync " + mainWindow);
@@ -437,9 +446,15 @@ TEST_F(XvfbTest, TheHardwareModelShowsTwoBorderColoursInOneFrame) {
   const auto found = x.findWindow("^Tamo Emu, Rom Revision", true, 20s);
   ASSERT_TRUE(found) << "no main window";
   mainWindow = *found;
-  constexpr uint32_t kRed = 0xEE0000;  // the palette's red
-  // The border's rows stand for raster lines: the picture's 208 rows for lines 51-250.
-  auto rowOfLine = [](int line) { return kPictureTop + (line - 51) * kPictureHeight / 200; };
+  constexpr uint32_t kRed = 0x68372B;  // the PAL palette's red
+  // The display's rows stand for raster lines from 16 on, the window from line 51.
+  double scale = 1;
+  auto rowOfLine = [&](int line) { return static_cast<int>((line - 16) * scale + 0.5); };
+  auto cornerOf = [&](const QRect& picture) {
+    scale = picture.width() / 320.0;
+    return picture.topLeft() -
+           QPoint(static_cast<int>(32 * scale + 0.5), static_cast<int>(35 * scale + 0.5));
+  };
   QImage shot;
   QRect picture;
   for (int attempt = 0; attempt < 50; ++attempt) {
@@ -448,16 +463,16 @@ TEST_F(XvfbTest, TheHardwareModelShowsTwoBorderColoursInOneFrame) {
     picture = QRect();
     for (int y = 0; y < shot.height(); ++y) {
       for (int x = 0; x < shot.width(); ++x) {
-        if (rgbAt(shot, {x, y}) == kBackgroundBlue) picture |= QRect(x, y, 1, 1);
+        if (rgbAt(shot, {x, y}) == kPalBackgroundBlue) picture |= QRect(x, y, 1, 1);
       }
     }
-    const QPoint box = picture.topLeft() - QPoint(kPictureLeft, kPictureTop);
-    if (picture.width() == kPictureWidth && rgbAt(shot, box + QPoint(4, rowOfLine(150))) == kRed) {
+    const QPoint box = cornerOf(picture);
+    if (showsDisplayWindow(picture) && rgbAt(shot, box + QPoint(4, rowOfLine(150))) == kRed) {
       break;
     }
   }
-  ASSERT_EQ(picture.size(), QSize(kPictureWidth, kPictureHeight)) << "no picture shown";
-  const QPoint box = picture.topLeft() - QPoint(kPictureLeft, kPictureTop);
+  ASSERT_TRUE(showsDisplayWindow(picture)) << "no picture shown";
+  const QPoint box = cornerOf(picture);
   EXPECT_EQ(rgbAt(shot, box + QPoint(4, rowOfLine(150))), kRed) << "no red at line 150";
   EXPECT_EQ(rgbAt(shot, box + QPoint(4, rowOfLine(101) + 1)), kRed);
   EXPECT_EQ(rgbAt(shot, box + QPoint(4, rowOfLine(198))), kRed);
@@ -475,23 +490,25 @@ TEST_F(XvfbTest, TheHardwareModelTakesFastTypingWholeAndInColour) {
   const auto found = x.findWindow("^Tamo Emu, Rom Revision", true, 20s);
   ASSERT_TRUE(found) << "no main window";
   mainWindow = *found;
-  constexpr uint32_t kRed = 0xEE0000;  // the palette's red
+  constexpr uint32_t kRed = 0x68372B;  // the PAL palette's red
   auto findPicture = [&](const QImage& image) {
     QRect picture;
     for (int y = 0; y < image.height(); ++y) {
       for (int x = 0; x < image.width(); ++x) {
-        if (rgbAt(image, {x, y}) == kBackgroundBlue) picture |= QRect(x, y, 1, 1);
+        if (rgbAt(image, {x, y}) == kPalBackgroundBlue) picture |= QRect(x, y, 1, 1);
       }
     }
     return picture;
   };
-  // Pixels of `colour` in a text cell: raster lines 8r+1 to 8r+8 fill 208 rows for 200.
+  // Pixels of `colour` in a text cell, the window shown at about 300 x 188 for 320 x 200.
   auto pixelsInCell = [](const QImage& image, QPoint picture, int column, int row,
                          uint32_t colour) {
+    constexpr double kScale = 300.0 / 320;
     int count = 0;
-    for (int line = row * 8 + 1; line <= row * 8 + 8; ++line) {
+    for (int line = row * 8; line < row * 8 + 8; ++line) {
       for (int x = column * 8; x < column * 8 + 8; ++x) {
-        count += rgbAt(image, picture + QPoint(x, line * kPictureHeight / 200)) == colour;
+        const QPoint at(static_cast<int>(x * kScale), static_cast<int>(line * kScale));
+        count += rgbAt(image, picture + at) == colour;
       }
     }
     return count;
@@ -502,10 +519,10 @@ TEST_F(XvfbTest, TheHardwareModelTakesFastTypingWholeAndInColour) {
     std::this_thread::sleep_for(200ms);
     shot = screenshot("booted");
     picture = findPicture(shot);
-    if (picture.width() == kPictureWidth && pixelsInCell(shot, picture.topLeft(), 0, 5, kPen) > 0)
+    if (showsDisplayWindow(picture) && pixelsInCell(shot, picture.topLeft(), 0, 5, kPalPen) > 0)
       break;
   }
-  ASSERT_EQ(picture.size(), QSize(kPictureWidth, kPictureHeight)) << "no picture shown";
+  ASSERT_TRUE(showsDisplayWindow(picture)) << "no picture shown";
 
   x.run("xdotool windowfocus --sync " + mainWindow);
   x.run("xdotool type --delay 15 'poke 646,2'");
