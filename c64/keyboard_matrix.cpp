@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "common/key_map.h"
+
 namespace tamo::c64 {
 namespace {
 
@@ -81,6 +83,8 @@ constexpr CombinationTable makeCombinations() {
       }
     }
   }
+  // C= with Shift and no other key: the KERNAL switches the character set, as code 14 does.
+  table[kCharacterSetSwitchCode] = KeyCombination{key::kLeftShift, Modifier::kCommodore};
   for (size_t digit = 0; digit < 10; ++digit) {
     table[kControlDigits[digit]] = KeyCombination{digitKeys[digit], Modifier::kControl};
     if (digit >= 1 && digit <= 8) {

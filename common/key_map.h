@@ -26,6 +26,8 @@ struct C64Key {
 };
 
 constexpr uint8_t kStopCode = 3;
+// Switches between the two character sets (C=+Shift on the C64's keyboard).
+constexpr uint8_t kCharacterSetSwitchCode = 14;
 
 // Host keys that type no character of their own; kCharacter is a key that types one.
 enum class HostKey : uint8_t {

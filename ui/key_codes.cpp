@@ -54,6 +54,13 @@ Modifier modifierOf(Qt::KeyboardModifiers modifiers) {
 }  // namespace
 
 std::vector<C64Key> keysOf(const QKeyEvent& event) {
+  // Alt is the C= key: Alt and Shift together, with no other key, switch the character set
+  // as C=+Shift does.
+  const bool shift = event.modifiers() & Qt::ShiftModifier;
+  const bool alt = event.modifiers() & Qt::AltModifier;
+  if ((event.key() == Qt::Key_Shift && alt) || (event.key() == Qt::Key_Alt && shift)) {
+    return {C64Key::typing(kCharacterSetSwitchCode)};
+  }
   const Modifier modifier = modifierOf(event.modifiers());
   if (const std::optional<HostKey> host = hostKeyOf(event.key())) {
     if (const auto key = keyForHostKey(*host, 0, modifier)) return {*key};

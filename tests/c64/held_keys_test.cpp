@@ -240,6 +240,13 @@ TEST_F(HeldKeysTest, TheCommodoreKeyTypesKeycapGraphicsAndWithShiftSwitchesTheSe
   EXPECT_TRUE(lowerCase());
   tap(*model, {key::kCommodore, Modifier::kShift});
   EXPECT_FALSE(lowerCase());
+  // The window's Alt+Shift: code 14 held as C= and Shift.
+  ASSERT_TRUE(model->typeKey(C64Key::typing(kCharacterSetSwitchCode)));
+  model->runFrames(8);
+  EXPECT_TRUE(lowerCase()) << "C=+Shift typed";
+  ASSERT_TRUE(model->typeKey(C64Key::typing(kCharacterSetSwitchCode)));
+  model->runFrames(8);
+  EXPECT_FALSE(lowerCase());
   model->typeText("\n?CHR$(14)\n");
   model->runFrames(kSettleFrames * 4);
   EXPECT_TRUE(lowerCase());
