@@ -29,8 +29,9 @@ namespace {
 // the KERNAL's scan.
 class HeadlessToolkit : public MemoryToolkit {
  public:
-  HeadlessToolkit(const std::vector<C64Key>& typed, uint64_t typeAt)
-      : typed_(typed), typeAt_(typeAt) {}
+  HeadlessToolkit(const std::vector<C64Key>& typed, uint64_t typeAt,
+                  const std::array<JoystickScript, 2>& joysticks)
+      : typed_(typed), typeAt_(typeAt), joysticks_(joysticks) {}
 
   void attach(MachineModel& machine) { machine_ = &machine; }
   // The run's sound, taken at every frame end.
@@ -45,6 +46,7 @@ class HeadlessToolkit : public MemoryToolkit {
     if (sound_ != nullptr) machine_->takeAudio(*sound_);
     if (autostart_) autostart_->onFrameEnd(*machine_, *this);
     if (autostartFailed()) machine_->end();  // nothing more would happen
+    holdJoysticks(machine_->frameEnds() + 1);
     if (next_ < typed_.size() && machine_->frameEnds() + 1 >= typeAt_) {
       if (machine_->queuesTypedKeys()) {
         for (; next_ < typed_.size(); ++next_) machine_->typeKey(typed_[next_]);
@@ -72,6 +74,13 @@ class HeadlessToolkit : public MemoryToolkit {
            " more message(s) like these were not shown";
   }
 
+  // The joysticks' steps as they stand once `frameEnds` frames have ended, so the next frame
+  // reads them (0: before the run).
+  void holdJoysticks(uint64_t frameEnds) {
+    if (joysticks_[0].empty() && joysticks_[1].empty()) return;
+    machine_->setJoystickPorts(joysticks_[0].linesAt(frameEnds), joysticks_[1].linesAt(frameEnds));
+  }
+
   // What was asked for and has not been typed when the run ended: a warning, or empty.
   std::string untypedWarning(bool ranOutOfFrames) const {
     const std::string hint = ranOutOfFrames ? "; more --frames give it time" : "";
@@ -95,6 +104,7 @@ class HeadlessToolkit : public MemoryToolkit {
 
   std::vector<C64Key> typed_;
   uint64_t typeAt_;
+  std::array<JoystickScript, 2> joysticks_;
   size_t next_ = 0;
   uint64_t shownReports_ = 0;
   uint64_t untoldMessages_ = 0;
@@ -192,7 +202,7 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
     std::cerr << "tamo: " << options.typeDropped
               << " character(s) of the text to type have no C64 key and were dropped\n";
   }
-  HeadlessToolkit toolkit(options.typeKeys, options.typeAt);
+  HeadlessToolkit toolkit(options.typeKeys, options.typeAt, options.joysticks);
   std::vector<int16_t> sound;
   // The record holds the whole address space and frame: too big for the stack.
   auto record = std::make_unique<Machine>(toolkit);
@@ -224,6 +234,7 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
   machine->setRealTime(options.realTime);
   machine->enableTestExit();
   if (!setUpRun(options, *machine, options.bare)) return kExitBadInput;
+  toolkit.holdJoysticks(machine->frameEnds());
 
   const uint64_t frameTarget = machine->frameEnds() + options.frames;
   machine->setUnwatched(true);  // a run nobody watches ends when no time passes

@@ -49,6 +49,7 @@ constexpr std::string_view kHeadlessOnly[] = {
     "--screenshot",   "--frame",
     "--real-time",    "--bare",
     "--load",         "--registers",
+    "--joy1",         "--joy2",
     "--save-state",   "--load-state",
     "--audio",
 };
@@ -147,6 +148,11 @@ Headless run (--headless; the options below need it):
                         {CLR} {F1} {RED} {STOP} {RESTORE} ... (see README); {RESET}
                         resets the processor
   --type-at F           start typing at frame end F (default 1)
+  --joy1 STEPS, --joy2 STEPS
+                        --machine c64: hold joystick 1 or 2 as the steps say, each from a
+                        frame end on: 'F100:U,F130:U+FIRE,F160:-' holds up from frame end
+                        100, up and fire from 130, nothing from 160 (U D L R FIRE, joined
+                        by +; - for released)
   --print-screen        on exit print the 25 rows of the text screen
   --dump-state          on exit print the registers, flags and counters in one line
   --disassemble N       on exit print the next N instructions from PC
@@ -350,6 +356,17 @@ ParseResult parseOptions(int argc, char** argv) {
         options.typeKeys = std::move(typed.keys);
         options.typeDropped = typed.dropped;
       }
+    } else if (arg == "--joy1" || arg == "--joy2") {
+      std::string text;
+      ok = needText(text, "joystick steps such as 'F100:U,F130:U+FIRE,F160:-'");
+      if (ok) {
+        JoystickScript& script = options.joysticks[arg == "--joy1" ? 0 : 1];
+        const std::string error = script.parse(text);
+        if (!error.empty()) {
+          result.error = std::string(arg) + " '" + text + "': " + error;
+          ok = false;
+        }
+      }
     } else if (arg == "--type-at") {
       ok = needPositive(options.typeAt);
     } else if (arg == "--print-screen") {
@@ -391,6 +408,13 @@ ParseResult parseOptions(int argc, char** argv) {
   if (!options.drive8.empty() && autostartDisk) {
     result.error = "--drive8 and --autostart both give drive 8 its disk; use one of them";
     return result;
+  }
+  for (size_t port = 0; port < options.joysticks.size(); ++port) {
+    if (!options.joysticks[port].empty() && options.machine != MachineKind::kC64) {
+      result.error = "--joy" + std::to_string(port + 1) +
+                     " drives a control port of the C64 hardware model: it needs --machine c64";
+      return result;
+    }
   }
   result.error = conflictsOf(options);
   if (!result.error.empty()) return result;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/joystick_script.h"
 #include "app/run_setup.h"
 #include "common/key_map.h"
 #include "common/machine_model.h"
@@ -33,6 +35,7 @@ struct Options {
   std::vector<C64Key> typeKeys;  // typeText through the key map
   size_t typeDropped = 0;        // its characters without a C64 key
   uint64_t typeAt = 1;
+  std::array<JoystickScript, 2> joysticks;  // --joy1, --joy2; empty: not given
   bool printScreen = false;
   bool dumpState = false;
   uint64_t disassembleCount = 0;

@@ -86,6 +86,9 @@ void C64::resetChips() {
   vic_.setDrawing(frameskip_ == 0);
   framesSeen_ = 0;
   scheduler_.refresh();
+  lightPenLow_ = false;
+  lightPenFellAt_ = kNever;
+  followLightPen(0);
   cpu_.state = Registers6510{};
   runStatus_ = RunOutcome::kRunning;
   pollMaskHeld_ = false;
@@ -197,7 +200,8 @@ void C64::endFrame() {
   if (sid_.outputEnabled()) sid_.catchUp(scheduler_.now);  // the frame's sound is ready
   if (!held_.empty()) releaseLateKeys();
   toolkit.pumpEvents();
-  toolkit.refreshDebugger();  // the panel, when debug mode is on, once a frame in this model
+  followLightPen(scheduler_.now);  // the keys held may have changed
+  toolkit.refreshDebugger();       // the panel, when debug mode is on, once a frame in this model
   if (frameskip_ != 0) {
     --frameskip_;
   } else {
@@ -547,8 +551,11 @@ void C64::writeVic(void* model, uint16_t address, uint8_t value) {
   self.scheduler_.refresh();
 }
 
+// POTX and POTY read the paddles that CIA 1's port A switches through to the SID.
 uint8_t C64::readSid(void* model, uint16_t address) {
   auto& self = *static_cast<C64*>(model);
+  const PotLines pots = self.potLines();
+  self.sid_.setPaddles(pots.x, pots.y);
   return self.sid_.read(static_cast<uint16_t>(address & 0x3FF), self.bus_.clock);
 }
 
@@ -588,6 +595,7 @@ void C64::writeCia1(void* model, uint16_t address, uint8_t value) {
   auto& self = *static_cast<C64*>(model);
   self.cia1_.write(static_cast<uint16_t>(address & 0xFF), value, self.bus_.clock);
   self.scheduler_.refresh();
+  self.followLightPen(self.bus_.clock);  // a port driven low, or a column with a row-4 key held
 }
 
 uint8_t C64::readCia2(void* model, uint16_t address) {
@@ -605,11 +613,23 @@ void C64::writeCia2(void* model, uint16_t address, uint8_t value) {
   self.vic_.selectBank(self.cia2_.portAOutput());
 }
 
-// CIA 1's ports meet the keyboard: port A's driven columns pull rows on port B, and port
-// B's driven rows pull columns on port A.
+// CIA 1's ports meet the keyboard and the control ports: port A's driven columns pull rows
+// on port B and port B's driven rows pull columns on port A, and each joystick pulls its
+// port's lines 0-4 (port 2 on A, port 1 on B), through the held keys to the other port too.
 uint8_t C64::keyboardLines(void* model, int port, uint8_t outputA, uint8_t outputB) {
-  const auto& matrix = static_cast<C64*>(model)->matrix_;
-  return port == 1 ? matrix.rowsPulled(outputA) : matrix.columnsPulled(outputB);
+  const auto& self = *static_cast<C64*>(model);
+  return self.ports_.inputs(port, outputA, outputB, self.matrix_);
+}
+
+void C64::setJoystickPorts(JoystickState port1, JoystickState port2) {
+  ports_.setJoysticks(port1, port2);
+  followLightPen(scheduler_.now);
+}
+
+void C64::followLightPen(uint64_t cycle) {
+  const bool low = ports_.lightPenLow(cia1_.portAOutput(), cia1_.portBOutput(), matrix_);
+  if (low && !lightPenLow_) lightPenFellAt_ = cycle;
+  lightPenLow_ = low;
 }
 
 }  // namespace tamo::c64

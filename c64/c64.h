@@ -15,6 +15,7 @@
 #include "c64/bus.h"
 #include "c64/chip.h"
 #include "c64/cia.h"
+#include "c64/control_ports.h"
 #include "c64/interrupt_lines.h"
 #include "c64/key_typer.h"
 #include "c64/keyboard_matrix.h"
@@ -112,6 +113,18 @@ class C64 final : public MachineModel {
   void takeAudio(std::vector<int16_t>& samples) override { takeSound(samples, false); }
   void finishAudio(std::vector<int16_t>& samples) override { takeSound(samples, true); }
   void setSidModel(SidModel model) override { sid_.setModel(model); }
+  // --- the control ports ---
+  // The joysticks' switches, from the access after now on: what CIA 1's pins read.
+  void setJoystickPorts(JoystickState port1, JoystickState port2) override;
+  // A port's paddles (port 1 or 2), as the SID's POTX/POTY would read them.
+  void setPaddles(int port, PotLines paddles) { ports_.setPaddles(port, paddles); }
+  // What the SID's POTX/POTY read now: the paddles CIA 1's PA6/PA7 switch through. The SID,
+  // once it is modelled, samples these.
+  PotLines potLines() const { return ports_.potLines(cia1_.portAOutput()); }
+  // Whether the light pen line (port 1's fire, PB4) is low, and the cycle it last fell at
+  // (kNever: not yet). The VIC-II, once it has a light pen input, latches the beam there.
+  bool lightPenLow() const { return lightPenLow_; }
+  uint64_t lightPenFellAt() const { return lightPenFellAt_; }
 
   // --- the run, for the front ends and tests ---
   MachineKind kind() const override { return MachineKind::kC64; }
@@ -239,6 +252,11 @@ class C64 final : public MachineModel {
   Sid sid_;
   std::unique_ptr<SoundResampler> resampler_;
   KeyboardMatrix matrix_;
+  ControlPorts ports_;
+  bool lightPenLow_ = false;
+  uint64_t lightPenFellAt_ = kNever;
+  // Follows the light pen line after anything that moves it: the joysticks, the keys, CIA 1.
+  void followLightPen(uint64_t cycle);
   KeyTyper typer_;
   // The host keys held now and what each holds, in the order of their presses; a few at a
   // time. The KERNAL's scan reads one key (with the modifiers held) at a time, so each press

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/joystick.h"
 #include "common/key_map.h"
 #include "common/rom_images.h"
 #include "common/sid_model.h"
@@ -50,9 +51,6 @@ struct DebuggerView {
   uint8_t rasterLine = 0;
   std::span<const uint8_t> memory;
 };
-
-// The state of a joystick port: bits 0-4 up, down, left, right, fire; a set bit is held.
-using JoystickState = uint8_t;
 
 class MachineModel {
  public:

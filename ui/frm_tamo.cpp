@@ -109,11 +109,20 @@ frmTamo::frmTamo(const WindowOptions& options)
   menu_.volumes[volume]->setChecked(true);
   sound_.setVolume(kVolumeSteps[volume]);
   menu_.windowSizes[windowSize_ - 1]->setChecked(true);
+  GamepadSource* pads = options_.gamepads;
+  if (pads == nullptr) {
+    sdlPads_ = makeSdlGamepads();
+    pads = sdlPads_.get();
+  }
+  joysticks_ = std::make_unique<JoystickMenu>(*menu_.machine, pads);
+  joysticks_->choose(1, options_.joysticks[0]);
+  joysticks_->choose(2, options_.joysticks[1]);
   // Their shortcuts stay live with the menu bar hidden (full screen).
-  addActions({menu_.fullScreen, menu_.warpSpeed, menu_.sound});
+  addActions({menu_.fullScreen, menu_.warpSpeed, menu_.sound, joysticks_->swapAction()});
   leaveKeyboardToMachine(*menuBar(), *inner_);
   if (options_.settings != nullptr) {
     rememberChoices(menu_, *options_.settings);
+    rememberJoystickChoices(*joysticks_, *options_.settings);
     showRecentFiles();
   }
 
@@ -465,6 +474,8 @@ void frmTamo::pumpEvents() {
   showRunState();
   feedSound();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // The pads are read at every pump, and a model just switched to gets the ports too.
+  holdJoysticks(joysticks_->poll());
   if (autostart_) autostart_->onFrameEnd(models_.current(), *this);
 }
 
@@ -577,6 +588,8 @@ bool frmTamo::eventFilter(QObject* watched, QEvent* event) {
     return !keysGoToDebuggerPanel();
   } else if (event->type() == QEvent::FocusOut) {
     models_.current().releaseHeldKeys();  // the releases go to another window
+    joysticks_->releaseAll();
+    holdJoysticks(joysticks_->lines());
   }
   return false;
 }
@@ -588,7 +601,17 @@ bool frmTamo::keysGoToDebuggerPanel() const {
   return focus != nullptr && debuggerPanel_->isAncestorOf(focus);
 }
 
+void frmTamo::holdJoysticks(const std::array<uint8_t, 2>& lines) {
+  models_.current().setJoystickPorts(lines[0], lines[1]);
+}
+
 void frmTamo::KeyPress(const QKeyEvent& event) {
+  // A joystick's key goes to its port at once, past the typing rules for held keys: a
+  // game reads the port every frame.
+  if (joysticks_->keyPress(event)) {
+    holdJoysticks(joysticks_->lines());
+    return;
+  }
   if (isPasteKey(event)) {
     models_.current().typeText(QGuiApplication::clipboard()->text().toStdString());
     return;
@@ -600,7 +623,9 @@ void frmTamo::KeyPress(const QKeyEvent& event) {
 }
 
 void frmTamo::KeyRelease(const QKeyEvent& event) {
+  if (joysticks_->keyRelease(event)) holdJoysticks(joysticks_->lines());
   if (event.isAutoRepeat()) return;
+  // Also to the keyboard: the key may have gone down there before a joystick took its set.
   models_.current().releaseKey(hostKeyId(event));
 }
 

@@ -14,6 +14,8 @@
 #include "drive/drive.h"
 #include "ui/debugger_panel.h"
 #include "ui/form_layout.h"
+#include "ui/gamepads.h"
+#include "ui/joystick_menu.h"
 #include "ui/main_menu.h"
 #include "ui/model_switch.h"
 #include "ui/run_window.h"
@@ -57,6 +59,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   // Attaches a .d64 or .prg file as drive 8 and starts its first program; errors are shown.
   void startFile(const QString& path);
   ModelSwitch& models() { return models_; }
+  JoystickMenu& joysticks() { return *joysticks_; }
   bool programEnded() const { return programEnded_; }
   uint64_t eventWaits() const { return eventWaits_; }
   uint64_t paceWaits() const { return paceWaits_; }
@@ -120,6 +123,8 @@ class frmTamo final : public QMainWindow, public Toolkit {
   // Brings the hardware model's SID and the audio device in line with the menu.
   void applySound();
   void feedSound();
+  // The ports' lines to the machine, at once.
+  void holdJoysticks(const std::array<uint8_t, 2>& lines);
 
   const WindowOptions options_;
   Machine machine_;
@@ -136,6 +141,8 @@ class frmTamo final : public QMainWindow, public Toolkit {
   DisplayControls display_;
   std::unique_ptr<DebuggerPanel> panel_;
   MenuActions menu_;
+  std::unique_ptr<GamepadSource> sdlPads_;  // when the options bring no source of their own
+  std::unique_ptr<JoystickMenu> joysticks_;
   WindowTitle title_;
   QTimer* Timer1_ = nullptr;
   bool programEnded_ = false;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "ui/joystick_menu.h"
 #include "ui/main_menu.h"
 #include "ui/settings_store.h"
 
@@ -33,6 +34,9 @@ std::optional<int> storedInRange(const SettingsStore& store, const char* key, in
   return value && *value >= low && *value <= high ? value : std::nullopt;
 }
 
+constexpr std::array<const char*, 2> kJoystickKeys{setting::kJoystickPort1,
+                                                   setting::kJoystickPort2};
+
 }  // namespace
 
 WindowOptions withStoredChoices(WindowOptions options, const GivenOptions& given,
@@ -53,6 +57,12 @@ WindowOptions withStoredChoices(WindowOptions options, const GivenOptions& given
   }
   options.sound = store.flag(setting::kSound).value_or(options.sound);
   options.volume = storedInRange(store, setting::kVolume, 0, 100).value_or(options.volume);
+  for (size_t port = 0; port < kJoystickKeys.size(); ++port) {
+    if (const std::optional<QString> text = store.text(kJoystickKeys[port])) {
+      options.joysticks[port] =
+          joystickChoiceOf(text->toStdString()).value_or(options.joysticks[port]);
+    }
+  }
   return options;
 }
 
@@ -93,6 +103,15 @@ void rememberChoices(const MenuActions& menu, SettingsStore& store) {
         menu.frameskipLevels[level], &QAction::triggered, menu.frameskipLevels[level],
         [&store, level] { store.setInteger(setting::kFrameskip, static_cast<int>(level)); });
   }
+}
+
+void rememberJoystickChoices(JoystickMenu& joysticks, SettingsStore& store) {
+  joysticks.chosen = [&joysticks, &store] {
+    for (size_t port = 0; port < kJoystickKeys.size(); ++port) {
+      const std::string text = joystickChoiceText(joysticks.choice(static_cast<int>(port) + 1));
+      store.setText(kJoystickKeys[port], QString::fromStdString(text));
+    }
+  };
 }
 
 }  // namespace tamo

@@ -11,6 +11,7 @@ class QMenu;
 namespace tamo {
 
 struct MenuActions;
+class JoystickMenu;
 class SettingsStore;
 
 // The options of this run: the command line's where given, the stored choices otherwise.
@@ -23,6 +24,8 @@ QString storedRomFolder(const GivenOptions& given, const SettingsStore& store);
 // From now on each choice made in the menus is stored: machine model, processor, warp speed,
 // window size, full screen, frameskip level, sound on or off, SID model and volume.
 void rememberChoices(const MenuActions& menu, SettingsStore& store);
+// The same for the two control ports' choices, swapping included.
+void rememberJoystickChoices(JoystickMenu& joysticks, SettingsStore& store);
 
 // "File" > "Recent Files": one entry a file, newest first, each starting `open`; disabled
 // while there is none.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,8 @@
 #include "core/machine.h"
 #include "drive/autostart.h"
 #include "drive/drive.h"
+#include "ui/gamepads.h"
+#include "ui/joystick_ports.h"
 
 namespace tamo {
 
@@ -21,11 +24,15 @@ struct WindowOptions {
   MachineKind machine = MachineKind::kDesigned;
   bool fullScreen = false;
   std::optional<uint8_t> skiplevel = std::nullopt;  // none: the start-up's
+  // What drives the control ports of the hardware model: [0] port 1, [1] port 2.
+  std::array<JoystickChoice, 2> joysticks{};
   // Where the user's choices are kept; none: nothing is remembered (tests).
   SettingsStore* settings = nullptr;
   SidModel sid = SidModel::k6581;
   bool sound = true;  // "Machine" > "Sound"
   int volume = 100;   // percent: 25, 50, 75 or 100
+  // The game controllers; none: SDL2's.
+  GamepadSource* gamepads = nullptr;
 };
 
 // The window options the command line gave: they override what is stored, for this run only.
@@ -46,8 +53,8 @@ std::string windowUnavailableReason();
 // use, the process ends with `noDisplayStatus` and a message instead of an abort. The window
 // takes over what `drive8` holds, and starts `autostart` at the prompt.
 // The user's choices made in an earlier run (machine model, processor, ROM folder, window
-// size, full screen, warp speed, frameskip level) take the place of the options the command
-// line did not give, and new choices are kept.
+// size, full screen, warp speed, frameskip level, joysticks) take the place of the options the
+// command line did not give, and new choices are kept.
 int runWindow(int& argc, char** argv, const RomImages& roms, const WindowOptions& options,
               const GivenOptions& given, int noDisplayStatus, drive::Drive& drive8,
               const std::optional<drive::AutostartPlan>& autostart);

@@ -93,6 +93,18 @@ int fuzzCommandLine(const uint8_t* data, size_t size) {
   }
   if (options.frames == 0 || (options.skiplevel && *options.skiplevel > 3)) std::abort();
   if (options.registers) checkRegistersRoundTrip(*options.registers, options.bare);
+  // A joystick script's steps rise, and each holds its lines from its frame end on.
+  for (const JoystickScript& script : options.joysticks) {
+    uint64_t previous = 0;
+    for (const JoystickScript::Step& step : script.steps()) {
+      if ((step.frame <= previous && &step != script.steps().data()) || (step.lines & ~0x1F) != 0 ||
+          script.linesAt(step.frame) != step.lines) {
+        std::abort();
+      }
+      previous = step.frame;
+    }
+    if (!script.empty() && options.machine != MachineKind::kC64) std::abort();
+  }
   return 0;
 }
 

@@ -103,6 +103,9 @@ std::vector<Seed> makeSeeds() {
   seeds.push_back({"command_line", "command-sound",
                    commandLine({"--headless", "--machine", "c64", "--sid", "8580", "--audio",
                                 "run.WAV", "--frames", "50"})});
+  seeds.push_back({"command_line", "command-joysticks",
+                   commandLine({"--headless", "--machine", "c64", "--joy2",
+                                "F100:U,F130:U+FIRE,F160:-", "--joy1", "f1:d+l,F2:R+fire"})});
   seeds.push_back({"command_line", "command-bad-setup",
                    commandLine({"--headless", "--cpu", "exact", "--load", "10000:a", "--registers",
                                 "A=1FF SP"})});

@@ -36,7 +36,7 @@ std::vector<MenuLine> menuTree(frmTamo& window) {
 }
 
 std::vector<MenuLine> expectedTree(bool debugItemsEnabled) {
-  return {
+  std::vector<MenuLine> tree = {
       {0, "File", "File", true},
       {1, "Load64", "Load D64", true},
       {1, "loadProgram", "Load Program...", true},
@@ -79,7 +79,20 @@ std::vector<MenuLine> expectedTree(bool debugItemsEnabled) {
       {2, "volume75", "75%", true},
       {2, "volume50", "50%", true},
       {2, "volume25", "25%", true},
+      {1, "", "", true},  // separator
+      {1, "Joystick", "Joystick", true},
   };
+  // SDL2 finds no game controller on the machines the tests run on.
+  for (const std::string port : {"1", "2"}) {
+    const std::string name = "joystickPort" + port;
+    tree.insert(tree.end(), {{2, name, "Port " + port, true},
+                             {3, name + "None", "None", true},
+                             {3, name + "Keyboard", "Keyboard", true},
+                             {3, name + "CursorKeys", "Keyboard (Cursor Keys)", true},
+                             {3, name + "NoGamepad", "No gamepad found", false}});
+  }
+  tree.insert(tree.end(), {{2, "", "", true}, {2, "swapPorts", "Swap Ports", true}});
+  return tree;
 }
 
 using MenuTest = WindowTest;
