@@ -208,7 +208,9 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
   auto record = std::make_unique<Machine>(toolkit);
   std::unique_ptr<MachineModel> machine;
   if (options.machine == MachineKind::kC64 && !options.bare) {
-    machine = std::make_unique<c64::C64>(toolkit);
+    auto c64 = std::make_unique<c64::C64>(toolkit);
+    c64->setCiaModel(options.cia);
+    machine = std::move(c64);
   } else {
     machine = std::make_unique<DesignedModel>(*record);
   }

@@ -66,15 +66,13 @@ int main(int argc, char** argv) {
     std::cerr << "tamo: " << reason << '\n';
     return kExitBadInput;
   }
+  WindowOptions window{options.debugger, options.warp, options.zoom,
+                       options.processor.value_or(Processor::kTable), options.machine};
+  window.cia = options.cia;
+  window.sid = options.sid.value_or(SidModel::k6581);
   return runWindow(
-      argc, argv, roms,
-      WindowOptions{.debugger = options.debugger,
-                    .warp = options.warp,
-                    .zoom = options.zoom,
-                    .processor = options.processor.value_or(Processor::kTable),
-                    .machine = options.machine,
-                    .sid = options.sid.value_or(SidModel::k6581)},
+      argc, argv, roms, window,
       GivenOptions{options.machineGiven, options.processor.has_value(), !options.romFolder.empty(),
-                   options.zoomGiven, options.warp, options.sid.has_value()},
+                   options.zoomGiven, options.warp, options.ciaGiven, options.sid.has_value()},
       kExitBadInput, drive8, autostart);
 }

@@ -131,6 +131,8 @@ Starts the emulator window, or runs the machine without one (--headless).
                         colour RAM, keyboard matrix) on the exact processor; designed
                         (default): the machine as designed
   --sid 6581|8580       --machine c64: the sound chip's model (default 6581)
+  --cia 6526|6526a      the hardware model's CIAs: the original 6526 (default) or the
+                        later 6526A, whose interrupts come a cycle sooner
   --export-roms DIR     write the built-in ROM set into DIR (made if missing) and exit
   --help                show this text and exit
 
@@ -286,6 +288,18 @@ ParseResult parseOptions(int argc, char** argv) {
       ok = needName(options.audioTo, "a file name ending in .wav");
       if (ok && !hasWavSuffix(options.audioTo)) {
         result.error = "--audio needs a file name ending in .wav, got '" + options.audioTo + "'";
+        ok = false;
+      }
+    } else if (arg == "--cia") {
+      const auto text = needValue("6526 or 6526a");
+      ok = text.has_value();
+      options.ciaGiven = ok;
+      if (ok && *text == "6526") {
+        options.cia = c64::Cia::Model::k6526;
+      } else if (ok && *text == "6526a") {
+        options.cia = c64::Cia::Model::k6526A;
+      } else if (ok) {
+        result.error = "--cia needs 6526 or 6526a, got '" + std::string(*text) + "'";
         ok = false;
       }
     } else if (arg == "--roms") {

@@ -8,6 +8,7 @@
 
 #include "app/joystick_script.h"
 #include "app/run_setup.h"
+#include "c64/cia.h"
 #include "common/key_map.h"
 #include "common/machine_model.h"
 #include "common/sid_model.h"
@@ -51,6 +52,8 @@ struct Options {
   std::optional<RegisterValues> registers;
   MachineKind machine = MachineKind::kDesigned;
   bool machineGiven = false;
+  c64::Cia::Model cia = c64::Cia::Model::k6526;
+  bool ciaGiven = false;
   std::string audioTo;          // headless, hardware model: the run's sound as WAV
   std::optional<SidModel> sid;  // not given: the 6581
 };

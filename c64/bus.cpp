@@ -47,6 +47,8 @@ void Bus::attach(IoSlot slot, IoDevice device) {
 void Bus::reset() {
   portDirection_ = 0;
   portData_ = 0;
+  portFloating_ = 0;
+  portFallsAt_ = 0;
   mappedLines_ = 0xFF;
   updatePortCells();
   rebuildPages();
@@ -54,7 +56,15 @@ void Bus::reset() {
 
 void Bus::updatePortCells() {
   ram_[0] = portDirection_;
-  ram_[1] = (portData_ & portDirection_) | (kPortPullUps & ~portDirection_);
+  ram_[1] =
+      static_cast<uint8_t>((portData_ & portDirection_) |
+                           ((kPortPullUps | (portFloating_ & kPortFloating)) & ~portDirection_));
+}
+
+void Bus::settlePort(uint64_t cycle) {
+  if ((portFloating_ & kPortFalling & ~portDirection_) == 0 || cycle < portFallsAt_) return;
+  portFloating_ &= static_cast<uint8_t>(~(kPortFalling & ~portDirection_));
+  updatePortCells();
 }
 
 void Bus::mapRange(uint8_t firstPage, int pages, const uint8_t* read, uint8_t* write) {
@@ -127,12 +137,19 @@ void Bus::writeElsewhere(uint16_t address, uint8_t value) {
   device.write(device.chip, address, value);
 }
 
+// The floating bits take the level of every write while driven; those switched to input
+// hold it until they fall.
 void Bus::writePort(uint16_t address, uint8_t value) {
+  settlePort(clock);
+  const uint8_t drivenBefore = portDirection_;
   if (address == 0) {
     portDirection_ = value;
   } else {
     portData_ = value;
   }
+  portFloating_ =
+      static_cast<uint8_t>((portFloating_ & ~portDirection_) | (portData_ & portDirection_));
+  if ((drivenBefore & ~portDirection_ & kPortFalling) != 0) portFallsAt_ = clock + kPortFallCycles;
   updatePortCells();
   rebuildPages();
 }

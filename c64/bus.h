@@ -62,8 +62,13 @@ class Bus {
  public:
   // Input lines of the processor port that read high when the port does not drive them:
   // the three banking lines (pulled up, so an undriven port banks everything in) and the
-  // cassette lines; bits 6 and 7 read 0.
-  static constexpr uint8_t kPortPullUps = 0x1F;
+  // cassette switch sense. The motor line (bit 5) reads low. Bit 3 and the unconnected
+  // bits 6 and 7 float: they keep the level last driven, and bits 6 and 7 fall to 0 some
+  // time after the port stops driving them (their charge leaks away).
+  static constexpr uint8_t kPortPullUps = 0x17;
+  static constexpr uint8_t kPortFloating = 0xC8;
+  static constexpr uint8_t kPortFalling = 0xC0;
+  static constexpr uint64_t kPortFallCycles = 350'000;  // about a third of a second
 
   // `ram` is the 64 KB the bus works on; the ROM images stay the caller's and must live
   // as long as the bus.
@@ -124,6 +129,8 @@ class Bus {
   uint8_t portData() const { return portData_; }
   // LORAM, HIRAM and CHAREN as the banking logic sees them.
   uint8_t bankingLines() const { return (portData_ | ~portDirection_) & 7; }
+  // Lets the floating bits that have not been driven since kPortFallCycles fall, at `cycle`.
+  void settlePort(uint64_t cycle);
 
   uint8_t* ram() { return ram_; }
 
@@ -171,6 +178,8 @@ class Bus {
   std::array<uint8_t, kColourRamSize> colourRam_{};
   uint8_t portDirection_ = 0;
   uint8_t portData_ = 0;
+  uint8_t portFloating_ = 0;    // the level each floating bit holds
+  uint64_t portFallsAt_ = 0;    // when the undriven falling bits lose their level
   uint8_t mappedLines_ = 0xFF;  // none yet
 };
 

@@ -60,8 +60,12 @@ void C64::load(const RomImages& roms) {
   powerOn();
 }
 
+// A C64's RAM comes up in blocks of 64 bytes of $00 and of $FF by turns, $0000 in a block
+// of $00; a few programs depend on it.
 void C64::powerOn() {
-  ram_.fill(0);
+  for (uint32_t address = 0; address < kRamSize; ++address) {
+    ram_[address] = (address & 0x40) != 0 ? 0xFF : 0x00;
+  }
   std::fill(bus_.colourRam(), bus_.colourRam() + kColourRamSize, 0);
   reset();
 }
@@ -92,6 +96,8 @@ void C64::resetChips() {
   cpu_.state = Registers6510{};
   runStatus_ = RunOutcome::kRunning;
   pollMaskHeld_ = false;
+  pollLag_ = 2;
+  afterEntry_ = false;
   scheduler_.now += static_cast<uint64_t>(cpu_.reset());
 }
 
@@ -132,15 +138,16 @@ void C64::testExit(uint8_t value) {
 // NMI first: it is taken on its edge, whatever I says. An IRQ waits while I is set.
 // Returns whether the processor entered one (or a typed reset restarted it); the clock then
 // has moved on by its cycles. `irqMasked`: the I flag as the poll after the last instruction
-// judges it (see Exact6510::irqMasked).
-bool C64::serviceInterrupts(bool irqMasked) {
+// judges it (see Exact6510::irqMasked); `pollAt`: the cycle the processor polled in, the
+// one before the last of the instruction (a line that came later waits an instruction).
+bool C64::serviceInterrupts(bool irqMasked, uint64_t pollAt) {
   bus_.clock = scheduler_.now;
-  if (lines_.nmiPending()) {
+  if (lines_.nmiSeenBy(pollAt)) {
     lines_.acknowledgeNmi();
     scheduler_.now += static_cast<uint64_t>(cpu_.nmi());
     return true;
   }
-  if (!lines_.irqHeld() || irqMasked) return false;
+  if (!lines_.irqSeenBy(pollAt) || irqMasked) return false;
   switch (typer_.onInterrupt(keyboardBufferHasRoom())) {
     case KeyTyper::Action::kRestore:
       // The key goes down and up again: one edge on the NMI line, taken next.
@@ -154,7 +161,23 @@ bool C64::serviceInterrupts(bool irqMasked) {
     case KeyTyper::Action::kNone:
       break;
   }
-  scheduler_.now += static_cast<uint64_t>(cpu_.irq());
+  const bool nmiTakesOver = nmiTakesOverEntry(scheduler_.now);
+  scheduler_.now += static_cast<uint64_t>(nmiTakesOver ? cpu_.nmi() : cpu_.irq());
+  return true;
+}
+
+// An NMI whose edge comes in the first cycles of an interrupt sequence (an IRQ's or a BRK's,
+// starting at `start`) takes it over: the sequence goes on to the NMI vector, the status
+// it pushed unchanged. The chips on the NMI line are run that far first: the sequence
+// touches none of them.
+bool C64::nmiTakesOverEntry(uint64_t start) {
+  const uint64_t decided = start + kNmiTakeoverCycles;
+  if (cia2_.nextEvent() <= decided + 1) {
+    cia2_.catchUp(decided + 1);
+    scheduler_.refresh();
+  }
+  if (!lines_.nmiSeenBy(decided)) return false;
+  lines_.acknowledgeNmi();
   return true;
 }
 
@@ -198,6 +221,11 @@ bool C64::endsFrame() const {
 void C64::endFrame() {
   Toolkit& toolkit = toolkit_;
   if (sid_.outputEnabled()) sid_.catchUp(scheduler_.now);  // the frame's sound is ready
+  bus_.settlePort(scheduler_.now);
+  // Lazy chips left alone fall behind; caught up once a frame, none is ever far behind.
+  cia1_.catchUp(scheduler_.now);
+  cia2_.catchUp(scheduler_.now);
+  scheduler_.refresh();
   if (!held_.empty()) releaseLateKeys();
   toolkit.pumpEvents();
   followLightPen(scheduler_.now);  // the keys held may have changed
@@ -506,6 +534,11 @@ class C64::KernalHost final : public KernalCallHost {
  private:
   C64& model_;
 };
+
+// BRK has made its opcode fetch and three pushes.
+uint16_t BusHandle::interruptVector(uint16_t vector) const {
+  return model->nmiTakesOverEntry(bus->clock - 4) ? 0xFFFA : vector;
+}
 
 uint16_t BusHandle::indirectJump(uint16_t target, uint16_t opcodeAt) const {
   if (kernal::isFileEntry(target)) [[unlikely]]

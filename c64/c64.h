@@ -64,6 +64,8 @@ struct BusHandle {
   void writeUnchanged(uint16_t address, uint8_t value) const { write(address, value); }
   // A jump onto the KERNAL's LOAD or SAVE entry goes to drive 8.
   uint16_t indirectJump(uint16_t target, uint16_t opcodeAt) const;
+  // The vector a BRK goes on to: an NMI in its first cycles takes it over.
+  uint16_t interruptVector(uint16_t vector) const;
   void onJam(uint8_t opcode, uint16_t pc) const;
 };
 
@@ -158,13 +160,15 @@ class C64 final : public MachineModel {
     a(ram_, basic_, kernal_, characters_, cpu_.state, lines_, bus_, cia1_, cia2_, vic_, sid_,
       matrix_);
     a(runStatus_, frameEnds_, instructions_, frameskip_, scheduler_.now, framesSeen_, pollMaskHeld_,
-      heldPollMask_, keysUp_, keysUpAt_);
+      heldPollMask_, pollLag_, afterEntry_, keysUp_, keysUpAt_);
     if constexpr (requires { a.fail(); }) {
       const Registers6510& r = cpu_.state;
       const bool flagsOk = r.Nflag <= 1 && r.Vflag <= 1 && r.Bflag <= 1 && r.Dflag <= 1 &&
                            r.Iflag <= 1 && r.Zflag <= 1 && r.Cflag <= 1;
       if (!flagsOk || r.PC < 0 || r.PC > 0xFFFF || static_cast<uint8_t>(runStatus_) > 2 ||
-          frameskip_ > 3 || heldPollMask_ > 1) {
+          frameskip_ > 3 || heldPollMask_ > 1 || (pollLag_ != 2 && pollLag_ != 3) ||
+          !cia1_.runsOnFrom(scheduler_.now, 2 * Vic::kCyclesPerFrame) ||
+          !cia2_.runsOnFrom(scheduler_.now, 2 * Vic::kCyclesPerFrame)) {
         a.fail();
       }
     }
@@ -188,6 +192,13 @@ class C64 final : public MachineModel {
   Cia& cia2() { return cia2_; }
   Sid& sid() { return sid_; }
   InterruptLines& interruptLines() { return lines_; }
+  // Which CIAs the machine has: the 6526 (at power-on) or the later 6526A, whose interrupt
+  // comes a cycle sooner. Kept over resets.
+  void setCiaModel(Cia::Model model) {
+    cia1_.setModel(model);
+    cia2_.setModel(model);
+  }
+  Cia::Model ciaModel() const { return cia1_.model(); }
   uint64_t cycle() const { return scheduler_.now; }
   // The processor's view of the 64 KB, I/O cells as the RAM beneath.
   std::array<uint8_t, kRamSize> processorView() const override;
@@ -195,6 +206,7 @@ class C64 final : public MachineModel {
   // A jump onto the KERNAL's LOAD or SAVE entry: drive 8 serves it as in the designed
   // machine, while the KERNAL is banked in. Returns where the processor goes on.
   [[gnu::cold, gnu::noinline]] uint16_t serveKernalEntry(uint16_t target, uint16_t pc);
+  [[gnu::noinline]] bool nmiTakesOverEntry(uint64_t start);
 
   // The bus as the threaded run loop's processor holds it (c64/hardware_run_loop.cpp).
   struct LoopBus;
@@ -207,7 +219,9 @@ class C64 final : public MachineModel {
   class KernalHost;
   void resetChips();
   [[gnu::noinline]] void showPendingReport();
-  [[gnu::noinline]] bool serviceInterrupts(bool irqMasked);
+  // The cycles of an interrupt sequence in which an NMI edge still takes it over.
+  static constexpr uint64_t kNmiTakeoverCycles = 3;
+  [[gnu::noinline]] bool serviceInterrupts(bool irqMasked, uint64_t pollAt);
   [[gnu::noinline]] void handleEvents();
   [[gnu::noinline]] bool handleEventsQuietly();
   void handleDueEvents();
@@ -292,6 +306,14 @@ class C64 final : public MachineModel {
   Scheduler scheduler_;
   uint64_t framesSeen_ = 0;  // the VIC-II's frames whose ends have been handled
   Exact6510<BusHandle> cpu_;
+  // The processor polls the interrupt lines in the cycle before an instruction's last, so
+  // a line must be there `pollLag` cycles before the next instruction starts: 2, but 3
+  // after a taken branch that stays on its page, which polls before its third cycle.
+  static constexpr uint64_t pollLag(bool branch, int32_t cycles) {
+    return branch && cycles == 3 ? 3 : 2;
+  }
+  uint64_t pollLag_ = 2;
+  bool afterEntry_ = false;  // an interrupt entry has just been made: one instruction first
   RunOutcome runStatus_ = RunOutcome::kRunning;
   uint64_t frameEnds_ = 0;
   uint64_t instructions_ = 0;

@@ -8,18 +8,13 @@ namespace {
 
 constexpr uint8_t kTimerBModeMask = 0x60;
 constexpr uint8_t kTimerBCountsCycles = 0x00;
-constexpr uint8_t kTimerBCountsTimerA = 0x40;
+constexpr uint8_t kTimerBCountsCnt = 0x20;
 constexpr uint8_t kTimerACountsCnt = 0x20;
 constexpr uint8_t kInterruptSources = 0x1F;
 // The bits each clock register keeps: tenths, seconds, minutes, hours with PM in bit 7.
 constexpr uint8_t kTodBits[4] = {0x0F, 0x7F, 0x7F, 0x9F};
 constexpr uint8_t kPm = 0x80;
 constexpr uint8_t kUnderflowsPerByte = 16;
-// A start or stop written to a control register takes hold two cycles later: a timer
-// started by a write in cycle t keeps its count in cycles t + 1 and t + 2 and shows one
-// less from t + 3, and one stopped so counts on for two cycles. (The chip passes its count
-// signal through a pipeline of latches clocked by the processor's clock.)
-constexpr uint64_t kCountDelay = 2;
 
 // One step of a BCD counter: the units digit counts 0-9 into the tens digit (of the bits
 // `tensMask` keeps); after `last` the counter goes to 0 and carries.
@@ -39,7 +34,7 @@ bool stepBcd(uint8_t& value, uint8_t last, uint8_t tensMask) {
 }  // namespace
 
 // The hours run 12, 1, ..., 11 and turn to PM (or back to AM) as they reach 12.
-bool Cia::TimeOfDay::tick() {
+void Cia::TimeOfDay::tick() {
   if (stepBcd(time[0], 0x09, 0) && stepBcd(time[1], 0x59, 7) && stepBcd(time[2], 0x59, 7)) {
     uint8_t hours = time[3] & 0x1F;
     uint8_t pm = time[3] & kPm;
@@ -51,106 +46,179 @@ bool Cia::TimeOfDay::tick() {
     }
     time[3] = hours | pm;
   }
-  return time == alarm;
 }
 
-uint64_t Cia::Timer::count(uint64_t steps) {
-  if (steps <= counter) {
-    counter = static_cast<uint16_t>(counter - steps);
-    return 0;
+// The count input goes through two latches: a cycle later it lets a counter at 0
+// underflow, two cycles later it decrements. A load (forced, or the reload at an
+// underflow) loads the latch again in the cycle after it instead of counting, so a period
+// is latch + 1 cycles, a running timer reads latch, latch, latch - 1, ..., 1, and a latch
+// written in the cycle after an underflow is the one the count goes on from.
+bool Cia::Timer::tick(bool input) {
+  const uint8_t before = pipe;
+  uint8_t next = (input ? kCountDue1 : 0) | ((before & kCountDue1) != 0 ? kCountDue2 : 0) |
+                 ((before & kLoadWritten) != 0 ? kLoadDue : 0) |
+                 ((control & kOneShot) != 0 ? kOneShotWas : 0);
+  // The second load takes the latch before the underflow looks; otherwise the underflow
+  // looks at the count, not at a force load arriving in the same cycle. A counter at 0
+  // underflows at every count.
+  uint16_t value = (before & kHoldCount) != 0 ? latch : counter;
+  if ((before & (kCountDue2 | kHoldCount)) == kCountDue2 && value != 0) --value;
+  const bool underflow = value == 0 && (before & kCountDue1) != 0;
+  pulseHigh = underflow;
+  if (underflow || (before & kLoadDue) != 0) {
+    counter = latch;
+    next |= kHoldCount;
+  } else {
+    counter = value;
   }
-  steps -= uint64_t{counter} + 1;
-  counter = latch;
-  if ((control & kOneShot) != 0) {
-    control &= ~kStart;
-    counting = false;
-    countingFollowsAt = kNever;
-    return 1;
+  if (underflow) {
+    toggleHigh = !toggleHigh;
+    // A one-shot bit set in this cycle stops the timer already; one cleared in it not yet.
+    if ((control & kOneShot) != 0 || (before & kOneShotWas) != 0) {
+      control &= ~kStart;
+      next &= ~(kCountDue1 | kCountDue2);
+    }
   }
-  const uint64_t period = uint64_t{latch} + 1;
-  counter = static_cast<uint16_t>(latch - steps % period);
-  return 1 + steps / period;
-}
-
-uint64_t Cia::Timer::stepsToUnderflow(uint64_t n) const {
-  return uint64_t{counter} + 1 + (n - 1) * (uint64_t{latch} + 1);
+  pipe = next;
+  return underflow;
 }
 
 void Cia::reset(uint64_t now) {
+  if (interruptOut_) setLine(false, now);
   pra_ = prb_ = ddra_ = ddrb_ = 0;
   timerA_ = Timer();
   timerB_ = Timer();
   tod_ = TimeOfDay();
-  tod_.pulsesSeen = now * kTodPulsesPerSecond / kCyclesPerSecond;
+  tod_.pulseCount = now * kTodPulsesPerSecond / kCyclesPerSecond + 1;
+  tod_.nextPulse = pulseCycle(tod_.pulseCount);
   sdr_ = 0;
   serialUnderflowsLeft_ = 0;
   serialByteWaiting_ = false;
+  alarmMatched_ = false;
   icr_ = 0;
-  freshFlags_ = 0;
   mask_ = 0;
+  flaggedBefore_ = false;
+  interruptOut_ = false;
   syncedAt_ = now;
-  updateLine();
 }
 
-bool Cia::timerACountsCycles() const {
-  return timerA_.counting && (timerA_.control & kTimerACountsCnt) == 0;
-}
-bool Cia::timerBCountsCycles() const {
-  return timerB_.counting && (timerB_.control & kTimerBModeMask) == kTimerBCountsCycles;
-}
-// With the CNT pin never driven, "timer A underflows while CNT is high" counts every one.
-bool Cia::timerBCountsTimerA() const {
-  return timerB_.counting && (timerB_.control & kTimerBModeMask) >= kTimerBCountsTimerA;
+// Timer A counts the cycles, or positive edges on CNT, which nothing on the machine drives.
+bool Cia::timerAInput() const {
+  return timerA_.started() && (timerA_.control & kTimerACountsCnt) == 0;
 }
 
-void Cia::advance(uint64_t now) {
-  for (;;) {
-    const uint64_t follows = std::min(timerA_.countingFollowsAt, timerB_.countingFollowsAt);
-    if (follows > now) break;
-    countTo(follows);
-    for (Timer* timer : {&timerA_, &timerB_}) {
-      if (timer->countingFollowsAt != follows) continue;
-      timer->counting = timer->started();
-      timer->countingFollowsAt = kNever;
+// Timer B counts the cycles, CNT edges (none), or timer A's underflows; with the CNT pin
+// pulled high, "underflows while CNT is high" counts every one.
+bool Cia::timerBInput(bool underflowA) const {
+  if (!timerB_.started()) return false;
+  switch (timerB_.control & kTimerBModeMask) {
+    case kTimerBCountsCycles:
+      return true;
+    case kTimerBCountsCnt:
+      return false;
+    default:
+      return underflowA;
+  }
+}
+
+void Cia::tick() {
+  const bool underflowA = timerA_.tick(timerAInput());
+  const bool underflowB = timerB_.tick(timerBInput(underflowA));
+  if (underflowA) {
+    flag(kTimerAInterrupt);
+    if (serialSends()) shiftSerial();
+  }
+  if (underflowB) flag(kTimerBInterrupt);
+  if (syncedAt_ == tod_.nextPulse) pulseTod();
+  updateInterrupt();
+  ++syncedAt_;
+}
+
+// The 6526 sets its interrupt bit and pulls the line in the cycle after a masked flag
+// first stands, unless a read of the register has taken the flag in between; the 6526A in
+// the flag's own cycle.
+void Cia::updateInterrupt() {
+  const bool flagged = (icr_ & mask_) != 0;
+  if (!interruptOut_ && flagged && (flaggedBefore_ || model_ == Model::k6526A)) {
+    interruptOut_ = true;
+    setLine(true, syncedAt_ + 1);
+  }
+  flaggedBefore_ = flagged;
+}
+
+// Cycles that can be run at once: both timers settled, counting every cycle or not at
+// all, no interrupt about to rise, up to (not into) the next underflow or mains pulse.
+uint64_t Cia::quietCycles(uint64_t limit) const {
+  const bool flagged = (icr_ & mask_) != 0;
+  if (flagged != flaggedBefore_ || (flagged && !interruptOut_)) return 0;
+  const bool countsA = timerAInput();
+  const bool countsB = timerBInput(false);
+  if (!timerA_.settled(countsA) || !timerB_.settled(countsB)) return 0;
+  uint64_t cycles = std::min(limit, tod_.nextPulse - syncedAt_);
+  if (countsA) cycles = std::min(cycles, timerA_.cyclesToUnderflow());
+  if (countsB) cycles = std::min(cycles, timerB_.cyclesToUnderflow());
+  return cycles;
+}
+
+void Cia::skip(uint64_t cycles) {
+  if (timerAInput()) timerA_.counter = static_cast<uint16_t>(timerA_.counter - cycles);
+  if (timerBInput(false)) timerB_.counter = static_cast<uint16_t>(timerB_.counter - cycles);
+  syncedAt_ += cycles;
+}
+
+void Cia::catchUp(uint64_t cycle) {
+  while (syncedAt_ < cycle) {
+    const uint64_t quiet = quietCycles(cycle - syncedAt_);
+    if (quiet != 0) {
+      skip(quiet);
+    } else {
+      tick();
     }
   }
-  countTo(now);
 }
 
-// A flag set in the cycle the chip is brought to raises the line only from the next one:
-// the chip latches its interrupt output, so a read of the register in the very cycle of
-// an underflow takes the flag, and that interrupt never comes.
-void Cia::countTo(uint64_t now) {
-  if (now <= syncedAt_) return;
-  countSpan(now - 1);
-  freshFlags_ = 0;
-  const uint8_t before = icr_;
-  countSpan(now);
-  freshFlags_ = icr_ & ~before;
-  updateLine();
+bool Cia::runsOnFrom(uint64_t now, uint64_t maxLag) const {
+  constexpr uint64_t kAhead = 16;
+  constexpr uint64_t kPulseCycles = kCyclesPerSecond / kTodPulsesPerSecond + 1;
+  const bool near = syncedAt_ <= now + kAhead && (syncedAt_ >= now || now - syncedAt_ <= maxLag);
+  return near && tod_.nextPulse >= syncedAt_ && tod_.nextPulse - syncedAt_ <= kPulseCycles;
 }
 
-void Cia::countSpan(uint64_t now) {
-  if (now <= syncedAt_) return;
-  const uint64_t steps = now - syncedAt_;
-  syncedAt_ = now;
-  const uint64_t underflowsA = timerACountsCycles() ? timerA_.count(steps) : 0;
-  uint64_t underflowsB = 0;
-  if (timerBCountsCycles()) {
-    underflowsB = timerB_.count(steps);
-  } else if (timerBCountsTimerA() && underflowsA != 0) {
-    underflowsB = timerB_.count(underflowsA);
+// The line only changes by a masked flag: the next underflow that can set one, the next
+// mains pulse while the alarm can, or at once while anything is in flight.
+uint64_t Cia::nextEvent() const {
+  if (interruptOut_ || mask_ == 0) return kNever;
+  if ((icr_ & mask_) != 0) return syncedAt_ + 1;
+  const bool countsA = timerAInput();
+  const bool countsB = timerBInput(false);
+  if (!timerA_.pipeSettled(countsA) || !timerB_.pipeSettled(countsB)) return syncedAt_ + 1;
+  uint64_t next = kNever;
+  const bool bCountsA = timerB_.started() && (timerB_.control & kTimerBModeMask) >= 0x40;
+  const bool serialBusy = serialSends() && serialUnderflowsLeft_ != 0;
+  const uint8_t fromA =
+      kTimerAInterrupt | (bCountsA ? kTimerBInterrupt : 0) | (serialBusy ? kSerialInterrupt : 0);
+  if (countsA && (mask_ & fromA) != 0) next = syncedAt_ + timerA_.cyclesToUnderflow();
+  if (countsB && (mask_ & kTimerBInterrupt) != 0) {
+    next = std::min(next, syncedAt_ + timerB_.cyclesToUnderflow());
   }
-  for (auto [timer, underflows] : {std::pair{&timerA_, underflowsA}, {&timerB_, underflowsB}}) {
-    timer->toggleHigh ^= (underflows & 1) != 0;
-    timer->underflowedNow = underflows != 0;  // right for the span of the last cycle
+  if ((mask_ & kAlarmInterrupt) != 0) next = std::min(next, tod_.nextPulse);
+  return next == kNever ? kNever : next + 1;
+}
+
+uint8_t Cia::portBOutput() const {
+  auto pins = static_cast<uint8_t>(prb_ | ~ddrb_);
+  for (auto [timer, pin] : {std::pair{&timerA_, uint8_t{0x40}}, {&timerB_, uint8_t{0x80}}}) {
+    if ((timer->control & kPortBOutput) == 0) continue;
+    const bool high = (timer->control & kToggle) != 0 ? timer->toggleHigh : timer->pulseHigh;
+    pins = static_cast<uint8_t>(high ? pins | pin : pins & ~pin);
   }
-  if (underflowsA != 0) {
-    icr_ |= kTimerAInterrupt;
-    shiftSerial(underflowsA);
-  }
-  if (underflowsB != 0) icr_ |= kTimerBInterrupt;
-  advanceTod(now);
+  return pins;
+}
+
+uint8_t Cia::readPort(int port) const {
+  const uint8_t driven = port == 0 ? portAOutput() : portBOutput();
+  if (inputs_.read == nullptr) return driven;
+  return driven & inputs_.read(inputs_.context, port, portAOutput(), portBOutput());
 }
 
 // A byte written while the port sends goes into the shift register at once when it is
@@ -166,17 +234,11 @@ void Cia::writeSerial(uint8_t value) {
 }
 
 // Each byte sent flags the serial interrupt as its last bit goes out.
-void Cia::shiftSerial(uint64_t underflowsA) {
-  while (serialUnderflowsLeft_ != 0 && underflowsA != 0) {
-    if (underflowsA < serialUnderflowsLeft_) {
-      serialUnderflowsLeft_ = static_cast<uint8_t>(serialUnderflowsLeft_ - underflowsA);
-      return;
-    }
-    underflowsA -= serialUnderflowsLeft_;
-    icr_ |= kSerialInterrupt;
-    serialUnderflowsLeft_ = serialByteWaiting_ ? kUnderflowsPerByte : 0;
-    serialByteWaiting_ = false;
-  }
+void Cia::shiftSerial() {
+  if (serialUnderflowsLeft_ == 0 || --serialUnderflowsLeft_ != 0) return;
+  flag(kSerialInterrupt);
+  serialUnderflowsLeft_ = serialByteWaiting_ ? kUnderflowsPerByte : 0;
+  serialByteWaiting_ = false;
 }
 
 // CRA bit 7 tells the chip its pin has 50 Hz (5 pulses a tenth) rather than 60 Hz (6).
@@ -184,18 +246,24 @@ uint8_t Cia::todPulsesPerTenth() const {
   return (timerA_.control & kTodFiftyHertz) != 0 ? 5 : 6;
 }
 
+uint64_t Cia::pulseCycle(uint64_t pulse) const {
+  return (pulse * kCyclesPerSecond + kTodPulsesPerSecond - 1) / kTodPulsesPerSecond;
+}
+
 // The pulses reach the pin whether the clock runs or not; a stopped clock lets them pass.
-void Cia::advanceTod(uint64_t now) {
-  const uint64_t seen = now * kTodPulsesPerSecond / kCyclesPerSecond;
-  uint64_t pulses = seen - tod_.pulsesSeen;
-  tod_.pulsesSeen = seen;
-  if (!tod_.running || pulses == 0) return;
-  pulses += tod_.pulses;
-  const uint8_t perTenth = todPulsesPerTenth();
-  for (; pulses >= perTenth; pulses -= perTenth) {
-    if (tod_.tick()) icr_ |= kAlarmInterrupt;
-  }
-  tod_.pulses = static_cast<uint8_t>(pulses);
+void Cia::pulseTod() {
+  tod_.nextPulse = pulseCycle(++tod_.pulseCount);
+  if (!tod_.running || ++tod_.pulses < todPulsesPerTenth()) return;
+  tod_.pulses = 0;
+  tod_.tick();
+  checkAlarm();
+}
+
+// The alarm flags the moment the time comes to equal it, by counting or by a write of it.
+void Cia::checkAlarm() {
+  const bool matched = tod_.time == tod_.alarm;
+  if (matched && !alarmMatched_) flag(kAlarmInterrupt);
+  alarmMatched_ = matched;
 }
 
 uint8_t Cia::readTod(int index) {
@@ -208,73 +276,29 @@ uint8_t Cia::readTod(int index) {
   return value;
 }
 
-// A new time starts with a fresh tenth when its tenths are written.
+// Writing the hours stops the clock and writing the tenths starts it with a fresh tenth.
+// The 6526 turns AM and PM round when 12 is written to the hours.
 void Cia::writeTod(int index, uint8_t value) {
   value &= kTodBits[index];
   if ((timerB_.control & kTodWritesAlarm) != 0) {
     tod_.alarm[index] = value;
+    alarmMatched_ = tod_.time == tod_.alarm;  // setting the alarm flags nothing
     return;
   }
-  tod_.time[index] = value;
-  if (index == 3) tod_.running = false;
-  if (index == 0 && !tod_.running) {
-    tod_.running = true;
-    tod_.pulses = 0;
-  }
-}
-
-// Only an underflow whose flag is unmasked and not yet set changes the line, a cycle after
-// it; every other effect of the timers is worked out when a register is read.
-uint64_t Cia::nextInterrupt() const {
-  uint64_t next = kNever;  // the next cycle that sets a flag raising the line
-  const bool wantA = (mask_ & kTimerAInterrupt) != 0 && (icr_ & kTimerAInterrupt) == 0;
-  const bool wantB = (mask_ & kTimerBInterrupt) != 0 && (icr_ & kTimerBInterrupt) == 0;
-  if (wantA && timerACountsCycles()) next = syncedAt_ + timerA_.stepsToUnderflow(1);
-  if (wantB) {
-    if (timerBCountsCycles()) {
-      next = std::min(next, syncedAt_ + timerB_.stepsToUnderflow(1));
-    } else if (timerBCountsTimerA() && timerACountsCycles()) {
-      const uint64_t n = uint64_t{timerB_.counter} + 1;
-      if ((timerA_.control & kOneShot) == 0 || n == 1) {
-        next = std::min(next, syncedAt_ + timerA_.stepsToUnderflow(n));
-      }
+  {
+    if (index == 3 && (value & 0x1F) == 0x12) value ^= kPm;
+    tod_.time[index] = value;
+    if (index == 3) tod_.running = false;
+    if (index == 0 && !tod_.running) {
+      tod_.running = true;
+      tod_.pulses = 0;
     }
   }
-  const bool wantSerial = (mask_ & kSerialInterrupt) != 0 && (icr_ & kSerialInterrupt) == 0;
-  if (wantSerial && serialUnderflowsLeft_ != 0 && timerACountsCycles() &&
-      ((timerA_.control & kOneShot) == 0 || serialUnderflowsLeft_ == 1)) {
-    next = std::min(next, syncedAt_ + timerA_.stepsToUnderflow(serialUnderflowsLeft_));
-  }
-  // While the alarm can interrupt it is looked at each tenth: a wake-up every 98,525 cycles.
-  if ((mask_ & kAlarmInterrupt) != 0 && (icr_ & kAlarmInterrupt) == 0 && tod_.running) {
-    const uint8_t perTenth = todPulsesPerTenth();
-    const uint64_t pulse = tod_.pulsesSeen + (tod_.pulses < perTenth ? perTenth - tod_.pulses : 1);
-    next =
-        std::min(next, (pulse * kCyclesPerSecond + kTodPulsesPerSecond - 1) / kTodPulsesPerSecond);
-  }
-  if (next != kNever) ++next;
-  if ((freshFlags_ & mask_) != 0) next = syncedAt_ + 1;
-  return std::min({next, timerA_.countingFollowsAt, timerB_.countingFollowsAt});
+  checkAlarm();
 }
 
-uint8_t Cia::portBOutput() const {
-  auto pins = static_cast<uint8_t>(prb_ | ~ddrb_);
-  for (auto [timer, pin] : {std::pair{&timerA_, uint8_t{0x40}}, {&timerB_, uint8_t{0x80}}}) {
-    if ((timer->control & kPortBOutput) == 0) continue;
-    const bool high = (timer->control & kToggle) != 0 ? timer->toggleHigh : timer->underflowedNow;
-    pins = static_cast<uint8_t>(high ? pins | pin : pins & ~pin);
-  }
-  return pins;
-}
-
-uint8_t Cia::readPort(int port) const {
-  const uint8_t driven = port == 0 ? portAOutput() : portBOutput();
-  if (inputs_.read == nullptr) return driven;
-  return driven & inputs_.read(inputs_.context, port, portAOutput(), portBOutput());
-}
-
-uint8_t Cia::read(uint16_t reg, uint64_t now) {
-  advance(now);
+uint8_t Cia::read(uint16_t reg, uint64_t cycle) {
+  catchUp(cycle);
   switch (reg & 0x0F) {
     case kPra:
       return readPort(0);
@@ -300,10 +324,13 @@ uint8_t Cia::read(uint16_t reg, uint64_t now) {
     case kSdr:
       return sdr_;
     case kIcr: {
-      const uint8_t value = icr_ | (interruptHeld() ? kInterruptSet : 0);
+      const uint8_t value = icr_ | (interruptOut_ ? kInterruptSet : 0);
       icr_ = 0;
-      freshFlags_ = 0;
-      updateLine();
+      flaggedBefore_ = false;
+      if (interruptOut_) {
+        interruptOut_ = false;
+        setLine(false, cycle + 1);
+      }
       return value;
     }
     case kCra:
@@ -313,19 +340,16 @@ uint8_t Cia::read(uint16_t reg, uint64_t now) {
   }
 }
 
-void Cia::writeControl(Timer& timer, uint8_t value, uint64_t now) {
+// A rising start bit sets the toggle flip-flop; a force load is a strobe that reads 0 and
+// loads the counter a cycle later.
+void Cia::writeControl(Timer& timer, uint8_t value) {
   if ((value & kStart) != 0 && !timer.started()) timer.toggleHigh = true;
-  if ((value & kForceLoad) != 0) timer.counter = timer.latch;
-  timer.control = value & ~kForceLoad;  // the load bit is a strobe and reads 0
-  if (timer.started() == timer.counting) {
-    timer.countingFollowsAt = kNever;
-  } else if (timer.countingFollowsAt == kNever) {
-    timer.countingFollowsAt = now + kCountDelay;
-  }
+  if ((value & kForceLoad) != 0) timer.pipe |= kLoadWritten;
+  timer.control = value & ~kForceLoad;
 }
 
-void Cia::write(uint16_t reg, uint8_t value, uint64_t now) {
-  advance(now);
+void Cia::write(uint16_t reg, uint8_t value, uint64_t cycle) {
+  catchUp(cycle);
   switch (reg & 0x0F) {
     case kPra:
       pra_ = value;
@@ -345,14 +369,14 @@ void Cia::write(uint16_t reg, uint8_t value, uint64_t now) {
       break;
     case kTaHi:
       timerA_.latch = static_cast<uint16_t>((timerA_.latch & 0x00FF) | value << 8);
-      if (!timerA_.started()) timerA_.counter = timerA_.latch;
+      if (!timerA_.started()) timerA_.pipe |= kLoadWritten;
       break;
     case kTbLo:
       timerB_.latch = (timerB_.latch & 0xFF00) | value;
       break;
     case kTbHi:
       timerB_.latch = static_cast<uint16_t>((timerB_.latch & 0x00FF) | value << 8);
-      if (!timerB_.started()) timerB_.counter = timerB_.latch;
+      if (!timerB_.started()) timerB_.pipe |= kLoadWritten;
       break;
     case kTod10ths:
     case kTodSec:
@@ -364,12 +388,12 @@ void Cia::write(uint16_t reg, uint8_t value, uint64_t now) {
       writeSerial(value);
       break;
     case kIcr:
+      // Unmasking a flag that stands raises the line; masking one does not lower it.
       if ((value & kInterruptSet) != 0) {
         mask_ |= value & kInterruptSources;
       } else {
         mask_ &= ~(value & kInterruptSources);
       }
-      updateLine();  // a flag already set raises the line as soon as it is unmasked
       break;
     case kCra:
       // Turning the port round to receive drops what it was sending.
@@ -377,19 +401,19 @@ void Cia::write(uint16_t reg, uint8_t value, uint64_t now) {
         serialUnderflowsLeft_ = 0;
         serialByteWaiting_ = false;
       }
-      writeControl(timerA_, value, now);
+      writeControl(timerA_, value);
       break;
     default:
-      writeControl(timerB_, value, now);
+      writeControl(timerB_, value);
       break;
   }
 }
 
-void Cia::updateLine() {
+void Cia::setLine(bool held, uint64_t from) {
   if (line_ == Line::kIrq) {
-    lines_.setIrq(source_, interruptHeld());
+    lines_.setIrq(source_, held, from);
   } else {
-    lines_.setNmi(source_, interruptHeld());
+    lines_.setNmi(source_, held, from);
   }
 }
 

@@ -5,13 +5,15 @@
 // register. The C64 has two: CIA 1 drives the processor's IRQ line and reads the keyboard,
 // CIA 2 drives NMI and selects the video bank.
 //
-// The chip is told the time when it is touched: registers are brought up to the given
-// cycle on every access, and the machine asks for the next cycle at which the interrupt
-// line can rise, so nothing ticks the chip cycle by cycle.
+// The chip works cycle by cycle as the 6526 does, its timers behind the same pipeline of
+// latches (a start, stop, force load or input switch takes hold a cycle or two after its
+// write), but it is only run when touched: an access first runs it through every cycle
+// before the access, and while nothing is in flight it skips whole stretches of counting
+// at once. The machine asks nextEvent() for the first cycle at which the interrupt line
+// can change.
 
 #include <array>
 #include <cstdint>
-#include <limits>
 
 #include "c64/chip.h"
 #include "c64/interrupt_lines.h"
@@ -56,10 +58,14 @@ class Cia {
   static constexpr uint8_t kTodWritesAlarm = 0x80;  // control B: TOD writes set the alarm
 
   // The mains pulses at the TOD pin of a PAL machine: 50 a second, one every 19,704.96
-  // cycles of the 985,248 Hz clock. They are counted exactly as cycle * 50 / 985,248 since
-  // power-on, so a second of cycles holds 50 pulses with no drift.
+  // cycles of the 985,248 Hz clock; pulse k comes in the first cycle c with
+  // c * 50 / 985,248 >= k, so a second of cycles holds 50 pulses with no drift.
   static constexpr uint64_t kTodPulsesPerSecond = 50;
   static constexpr uint64_t kCyclesPerSecond = 985'248;
+
+  // The original 6526 raises its interrupt output a cycle after the flag that causes it;
+  // the later 6526A (in some C64s) in the same cycle.
+  enum class Model : uint8_t { k6526, k6526A };
 
   // What drives the port pins from outside, given what the ports drive: 0 bits pull a pin
   // low. Without one, nothing outside pulls.
@@ -73,66 +79,75 @@ class Cia {
       : lines_(lines), source_(source), line_(line) {}
 
   void setPortInputs(PortInputs inputs) { inputs_ = inputs; }
-  // The state after a reset: ports inputs, timers stopped at $FFFF, interrupts masked.
+  void setModel(Model model) { model_ = model; }
+  Model model() const { return model_; }
+  // The reset line, at cycle `now`: ports inputs, timers stopped at $FFFF, interrupts
+  // masked, the clock stopped at 1:00:00.0 until its tenths are written.
   void reset(uint64_t now);
-
-  // `reg` is taken modulo 16: the chip repeats over its slot. Reading the interrupt
-  // control register clears it and releases the interrupt line.
-  uint8_t read(uint16_t reg, uint64_t now);
-  void write(uint16_t reg, uint8_t value, uint64_t now);
-
-  // Counts the timers and the clock up to `now`, setting interrupt flags on the way.
-  void advance(uint64_t now);
-  // The earliest cycle at which the interrupt line may rise, or kNever: the cycle after
-  // the next underflow that would raise it (a timer's, or the one that ends a byte sent
-  // from the serial port) or, while the alarm can interrupt, after the clock's next tenth;
-  // or a timer's start or stop taking hold.
-  uint64_t nextInterrupt() const;
-
   // --- the chip contract (c64/chip.h): `reg` is the offset in the chip's page ---
   void reset() { reset(0); }
-  void catchUp(uint64_t cycle) { advance(cycle); }
-  // Only an underflow whose interrupt is enabled wakes the machine.
-  uint64_t nextEvent() const { return nextInterrupt(); }
 
-  // The snapshot's fields (c64/snapshot.h), for saving and loading alike.
-  template <typename Archive>
-  void serialize(Archive& a) {
-    a(pra_, prb_, ddra_, ddrb_, timerA_, timerB_, tod_, sdr_, serialUnderflowsLeft_,
-      serialByteWaiting_, icr_, freshFlags_, mask_, syncedAt_);
-  }
+  // `reg` is taken modulo 16: the chip repeats over its slot. Each access first runs the
+  // chip through the cycles before `cycle`, then takes place in that cycle.
+  uint8_t read(uint16_t reg, uint64_t cycle);
+  void write(uint16_t reg, uint8_t value, uint64_t cycle);
+
+  // Runs the chip through every cycle before `cycle`.
+  void catchUp(uint64_t cycle);
+  // The first cycle from which the interrupt line may read differently, or kNever.
+  uint64_t nextEvent() const;
+  // Whether a loaded state can run on from cycle `now`: the chip at most `maxLag` cycles
+  // behind it (the machine catches its chips up at every frame end) and a few ahead, the
+  // next mains pulse within one pulse; else catching up could take without end.
+  bool runsOnFrom(uint64_t now, uint64_t maxLag) const;
 
   // The port pins as the chip drives them: an input pin floats high. A timer told to
   // drives PB6 (A) or PB7 (B) whatever the direction register says.
   uint8_t portAOutput() const { return pra_ | static_cast<uint8_t>(~ddra_); }
   uint8_t portBOutput() const;
-  bool interruptHeld() const { return (icr_ & ~freshFlags_ & mask_) != 0; }
+  bool interruptHeld() const { return interruptOut_; }
   uint8_t interruptMask() const { return mask_; }
 
+  // The snapshot's fields (c64/snapshot.h), for saving and loading alike. The model is a
+  // setting of the machine, not state: a snapshot keeps the chips the machine has.
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a(pra_, prb_, ddra_, ddrb_, timerA_, timerB_, tod_, sdr_, serialUnderflowsLeft_,
+      serialByteWaiting_, alarmMatched_, icr_, mask_, flaggedBefore_, interruptOut_, syncedAt_);
+  }
+
  private:
+  // A timer's pipeline, one bit per stage; each cycle moves the stages on by one.
+  static constexpr uint8_t kCountDue1 = 0x01;    // counted one cycle ago: checks the underflow
+  static constexpr uint8_t kCountDue2 = 0x02;    // counted two cycles ago: decrements
+  static constexpr uint8_t kLoadDue = 0x04;      // a force load written: loads next cycle
+  static constexpr uint8_t kHoldCount = 0x08;    // loaded last cycle: loads again, no count
+  static constexpr uint8_t kOneShotWas = 0x10;   // the one-shot bit as it was last cycle
+  static constexpr uint8_t kLoadWritten = 0x20;  // a force load written this cycle
+
   struct Timer {
     uint16_t counter = 0xFFFF;
     uint16_t latch = 0xFFFF;
     uint8_t control = 0;
-    // Whether the timer counts: it follows the start bit in `control` two cycles after
-    // the write that changed it, at `countingFollowsAt` (kNever: nothing pending).
-    bool counting = false;
-    uint64_t countingFollowsAt = kNever;
-    // Its output pin: toggling, high from the start and flipped at each underflow; pulsing,
-    // high in the cycle of an underflow only.
-    bool toggleHigh = false;
-    bool underflowedNow = false;
+    uint8_t pipe = 0;
+    bool toggleHigh = false;  // the toggle flip-flop: set by a start, flipped by underflows
+    bool pulseHigh = false;   // high in the cycle after an underflow
     bool started() const { return (control & kStart) != 0; }
     template <typename Archive>
     void serialize(Archive& a) {
-      a(counter, latch, control, counting, countingFollowsAt, toggleHigh, underflowedNow);
+      a(counter, latch, control, pipe, toggleHigh, pulseHigh);
     }
-    // Runs `steps` counting steps: the count goes latch, ..., 1, 0 and underflows on the
-    // step after 0, reloading the latch, so a period is latch + 1 steps. Returns the number
-    // of underflows; a one-shot timer stops at its first.
-    uint64_t count(uint64_t steps);
-    // Steps until the n-th underflow from now (n >= 1), while running continuously.
-    uint64_t stepsToUnderflow(uint64_t n) const;
+    // One cycle, counting if `input`; returns whether the timer underflowed.
+    bool tick(bool input);
+    // Whether nothing is in flight: the pipeline holds `input` in both count stages.
+    bool pipeSettled(bool input) const {
+      const uint8_t counting = input ? kCountDue1 | kCountDue2 : 0;
+      const uint8_t oneShot = (control & kOneShot) != 0 ? kOneShotWas : 0;
+      return pipe == (counting | oneShot);
+    }
+    bool settled(bool input) const { return pipeSettled(input) && !pulseHigh; }
+    // Cycles from now until the one that underflows, counting every cycle.
+    uint64_t cyclesToUnderflow() const { return counter == 0 ? 0 : counter - 1u; }
   };
 
   // The time-of-day clock, in BCD: tenths, seconds, minutes, hours (1-12, bit 7 PM).
@@ -141,37 +156,43 @@ class Cia {
     TodTime time{0, 0, 0, 0x01};
     TodTime alarm{0, 0, 0, 0};
     TodTime latch{};
-    bool latched = false;  // hours read: the four registers hold until tenths are read
-    bool running = true;   // stopped by a write to hours, started by a write to tenths
-    uint8_t pulses = 0;    // pulses into the current tenth
-    uint64_t pulsesSeen = 0;
-    // One tenth of a second on; returns whether the time then matches the alarm.
-    bool tick();
+    bool latched = false;    // hours read: the four registers hold until tenths are read
+    bool running = false;    // stopped by a write to hours, started by a write to tenths
+    uint8_t pulses = 0;      // pulses into the current tenth
+    uint64_t nextPulse = 0;  // the cycle of the next mains pulse
+    uint64_t pulseCount = 0;
+    // One tenth of a second on.
+    void tick();
     template <typename Archive>
     void serialize(Archive& a) {
-      a(time, alarm, latch, latched, running, pulses, pulsesSeen);
+      a(time, alarm, latch, latched, running, pulses, nextPulse, pulseCount);
     }
   };
 
-  bool timerACountsCycles() const;
-  bool timerBCountsCycles() const;
-  bool timerBCountsTimerA() const;
+  bool timerAInput() const;
+  bool timerBInput(bool underflowA) const;
+  void tick();
+  uint64_t quietCycles(uint64_t limit) const;
+  void skip(uint64_t cycles);
+  void updateInterrupt();
+  void flag(uint8_t source) { icr_ |= source; }
   uint8_t readPort(int port) const;
-  void countTo(uint64_t now);
-  void countSpan(uint64_t now);
-  void writeControl(Timer& timer, uint8_t value, uint64_t now);
+  void writeControl(Timer& timer, uint8_t value);
   bool serialSends() const { return (timerA_.control & kSerialOutput) != 0; }
   void writeSerial(uint8_t value);
-  void shiftSerial(uint64_t underflowsA);
+  void shiftSerial();
   uint8_t todPulsesPerTenth() const;
-  void advanceTod(uint64_t now);
+  void pulseTod();
+  uint64_t pulseCycle(uint64_t pulse) const;
   uint8_t readTod(int index);
   void writeTod(int index, uint8_t value);
-  void updateLine();
+  void checkAlarm();
+  void setLine(bool held, uint64_t from);
 
   InterruptLines& lines_;
   uint8_t source_;
   Line line_;
+  Model model_ = Model::k6526;
   PortInputs inputs_;
 
   uint8_t pra_ = 0, prb_ = 0, ddra_ = 0, ddrb_ = 0;
@@ -182,10 +203,12 @@ class Cia {
   // a bit: CNT falls and rises), and whether a byte written since waits to follow it.
   uint8_t serialUnderflowsLeft_ = 0;
   bool serialByteWaiting_ = false;
-  uint8_t icr_ = 0;         // interrupt flags that occurred
-  uint8_t freshFlags_ = 0;  // those set in the cycle the chip stands at: not on the line yet
-  uint8_t mask_ = 0;        // sources that raise the line
-  uint64_t syncedAt_ = 0;
+  bool alarmMatched_ = false;   // the time equals the alarm: the flag is set on the match only
+  uint8_t icr_ = 0;             // interrupt flags that occurred
+  uint8_t mask_ = 0;            // sources that raise the line
+  bool flaggedBefore_ = false;  // a masked flag stood at the end of the last cycle
+  bool interruptOut_ = false;   // the interrupt bit (ICR bit 7) and the line
+  uint64_t syncedAt_ = 0;       // the next cycle to run
 };
 
 }  // namespace tamo::c64

@@ -43,6 +43,13 @@ struct C64::LoopBus {
   }
   void writeUnchanged(uint16_t address, uint8_t value) { write(address, value); }
   void onJam(uint8_t opcode, uint16_t pc) { model->haltOnJam(opcode, pc); }
+  // A BRK's vector: an NMI in its first cycles takes it over.
+  uint16_t interruptVector(uint16_t vector) {
+    const uint64_t start = instructionStart();
+    const bool takenOver = model->nmiTakesOverEntry(start);
+    lookAgain(start);
+    return takenOver ? 0xFFFA : vector;
+  }
   // Drive 8 works on the model's processor and runs the KERNAL's subroutines on the bus.
   uint16_t indirectJump(Registers6510& state, uint16_t target, uint16_t opcodeAt) {
     if (!kernal::isFileEntry(target)) [[likely]]
@@ -82,6 +89,9 @@ constexpr bool jams(uint8_t opcode) {
 // CLI, SEI and PLP: the poll after them judges an IRQ by the I flag from before.
 constexpr bool holdsInterruptMask(uint8_t opcode) {
   return opcode == 0x58 || opcode == 0x78 || opcode == 0x28;
+}
+constexpr bool isBranch(uint8_t opcode) {
+  return (opcode & 0x1F) == 0x10;
 }
 
 }  // namespace
@@ -129,6 +139,10 @@ int64_t C64::loopCyclesFrom(uint64_t now) {
   uint64_t now = scheduler_.now;
   bool maskHeld = pollMaskHeld_;
   uint8_t heldMask = heldPollMask_;
+  // Cycles from the poll to the next instruction's start (see pollLag), and whether an
+  // interrupt entry has just been made, after which one instruction runs first.
+  uint64_t lag = pollLag_;
+  bool afterEntry = afterEntry_;
 
 frameStart:
   if (frameEnds_ >= frameTarget || runStatus_ != RunOutcome::kRunning) goto leave;
@@ -137,20 +151,22 @@ frameStart:
 // take, or the next instruction.
 poll:
   if (now >= scheduler_.next() || instructions >= instructionEnd) goto events;
-  if (lines_.anyRequest()) [[unlikely]] {
+  if (lines_.anyRequest() && !afterEntry) [[unlikely]] {
     const bool masked = (maskHeld ? heldMask : r.Iflag) != 0;
     if (lines_.nmiPending() || (lines_.irqHeld() && !masked)) {
       writeBack(pc);
       scheduler_.now = now;
-      const bool entered = serviceInterrupts(masked);
+      const bool entered = serviceInterrupts(masked, now - std::min(now, lag));
       pc = reload();
       now = scheduler_.now;
       if (entered) {
         maskHeld = false;  // the entry (or a reset) set I
+        afterEntry = true;
         goto poll;
       }
     }
   }
+  afterEntry = false;
   // Every instruction takes 2 cycles or more: the limit cannot be passed before the cycle
   // twice the instructions left away, where the loop looks again.
   limitDue_ = instructionLimit == 0
@@ -160,25 +176,27 @@ poll:
   bus.accesses = 0;
   goto* sites[bus.read(static_cast<uint16_t>(pc))];
 
-#define TAMO_HARDWARE_SITE(h, l)                                          \
-  site_##h##l : {                                                         \
-    constexpr uint8_t kOpcode = 0x##h##l;                                 \
-    constexpr auto handler = kHandlers[kOpcode];                          \
-    [[maybe_unused]] const uint8_t maskBefore = r.Iflag;                  \
-    bus.accesses = 1;                                                     \
-    const exact::Next next = handler(cpu, static_cast<uint16_t>(pc + 1)); \
-    pc = static_cast<int32_t>(next.pc);                                   \
-    if constexpr (jams(kOpcode)) goto jammed;                             \
-    bus.left -= next.cycles;                                              \
-    ++instructions;                                                       \
-    if (bus.left <= 0) [[unlikely]] {                                     \
-      maskHeld = holdsInterruptMask(kOpcode);                             \
-      if constexpr (holdsInterruptMask(kOpcode)) heldMask = maskBefore;   \
-      now = loopDue_ - static_cast<uint64_t>(bus.left);                   \
-      goto poll;                                                          \
-    }                                                                     \
-    bus.accesses = 0;                                                     \
-    goto* sites[bus.read(static_cast<uint16_t>(pc))];                     \
+#define TAMO_HARDWARE_SITE(h, l)                                              \
+  site_##h##l : {                                                             \
+    constexpr uint8_t kOpcode = 0x##h##l;                                     \
+    constexpr auto handler = kHandlers[kOpcode];                              \
+    [[maybe_unused]] const uint8_t maskBefore = r.Iflag;                      \
+    bus.accesses = 1;                                                         \
+    const exact::Next next = handler(cpu, static_cast<uint16_t>(pc + 1));     \
+    pc = static_cast<int32_t>(next.pc);                                       \
+    if constexpr (jams(kOpcode)) goto jammed;                                 \
+    bus.left -= next.cycles;                                                  \
+    ++instructions;                                                           \
+    if (bus.left <= 0) [[unlikely]] {                                         \
+      maskHeld = holdsInterruptMask(kOpcode);                                 \
+      lag = pollLag(isBranch(kOpcode), next.cycles);                          \
+      afterEntry = kOpcode == 0x00; /* BRK is an entry: no poll at its end */ \
+      if constexpr (holdsInterruptMask(kOpcode)) heldMask = maskBefore;       \
+      now = loopDue_ - static_cast<uint64_t>(bus.left);                       \
+      goto poll;                                                              \
+    }                                                                         \
+    bus.accesses = 0;                                                         \
+    goto* sites[bus.read(static_cast<uint16_t>(pc))];                         \
   }
   TAMO_ALL_OPCODES(TAMO_HARDWARE_SITE)
 #undef TAMO_HARDWARE_SITE
@@ -204,8 +222,12 @@ events:
   }
   writeBack(pc);
   pollMaskHeld_ = maskHeld;  // a reset from the window's events ends the hold
+  pollLag_ = lag;
+  afterEntry_ = afterEntry;
   handleEvents();
   maskHeld = pollMaskHeld_;
+  lag = pollLag_;
+  afterEntry = afterEntry_;
   pc = reload();
   now = scheduler_.now;
   goto frameStart;
@@ -215,6 +237,8 @@ leave:
   scheduler_.now = now;
   pollMaskHeld_ = maskHeld;
   heldPollMask_ = heldMask;
+  pollLag_ = lag;
+  afterEntry_ = afterEntry;
 }
 
 }  // namespace tamo::c64

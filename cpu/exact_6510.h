@@ -51,8 +51,11 @@ class Exact6510 {
   // Runs the instruction at `pc` without touching the record's PC; for run loops that keep
   // the program counter in a register.
   exact::Next execute(uint16_t pc) {
-    return kTable[read(pc)](*this, static_cast<uint16_t>(pc + 1));
+    lastOpcode_ = read(pc);
+    return kTable[lastOpcode_](*this, static_cast<uint16_t>(pc + 1));
   }
+  // The opcode execute() ran last.
+  uint8_t lastOpcode() const { return lastOpcode_; }
   // The same for a run loop that looks at the interrupt lines after every instruction:
   // irqMasked() then judges by this instruction alone, as after step().
   exact::Next executeAlone(uint16_t pc) {
@@ -95,6 +98,15 @@ class Exact6510 {
       return target;
     }
   }
+  // The vector an interrupt sequence goes on to: a memory that knows the interrupt lines
+  // lets an NMI take over a BRK.
+  uint16_t interruptVector(uint16_t vector) {
+    if constexpr (requires { memory_.interruptVector(vector); }) {
+      return memory_.interruptVector(vector);
+    } else {
+      return vector;
+    }
+  }
   void push(uint8_t value) { write(static_cast<uint16_t>(0x0100 | state.sp--), value); }
   uint8_t pull() { return read(static_cast<uint16_t>(0x0100 | ++state.sp)); }
   void holdInterruptMask() {
@@ -107,6 +119,7 @@ class Exact6510 {
     push(static_cast<uint8_t>(returnTo));
     push(op::pushedStatus(state, breakBit));
     state.Iflag = 1;
+    if (breakBit) vector = interruptVector(vector);
     return static_cast<uint16_t>(read(vector) | read(vector + 1) << 8);
   }
   void jam(uint16_t pc) {
@@ -129,6 +142,7 @@ class Exact6510 {
   static const std::array<Handler, 256> kTable;
 
   Memory memory_;
+  uint8_t lastOpcode_ = 0;
   bool maskHeld_ = false;
   uint8_t heldMask_ = 0;
 };

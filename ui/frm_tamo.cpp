@@ -88,6 +88,8 @@ frmTamo::frmTamo(const WindowOptions& options)
   machine_.processor = options_.processor;
   menu_.exactProcessor->setChecked(options_.processor == Processor::kExact);
   menu_.c64Hardware->setChecked(options_.machine == MachineKind::kC64);
+  menu_.cia6526a->setChecked(options_.cia == c64::Cia::Model::k6526A);
+  models_.setCiaModel(options_.cia);
   showProcessorOf(options_.machine);
   connectMenu();
   models_.setDrive8(&drive8_);
@@ -192,6 +194,10 @@ void frmTamo::connectMenu() {
   // Takes effect from the next pass; registers, memory and settings stay as they are.
   connect(menu_.exactProcessor, &QAction::toggled, this, [this](bool exact) {
     machine_.processor = exact ? Processor::kExact : Processor::kTable;
+  });
+  // The CIAs' interrupt timing changes at once; the chips keep their state.
+  connect(menu_.cia6526a, &QAction::toggled, this, [this](bool later) {
+    models_.setCiaModel(later ? c64::Cia::Model::k6526A : c64::Cia::Model::k6526);
   });
   // The machine starts again in the other model, from power-on.
   connect(menu_.c64Hardware, &QAction::triggered, this, [this](bool c64) {

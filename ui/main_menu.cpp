@@ -85,6 +85,8 @@ MenuActions buildMainMenu(QMenuBar& bar, bool debugItemsEnabled) {
   actions.exactProcessor->setCheckable(true);
   actions.c64Hardware = addItem(*actions.machine, "c64Hardware", "C64 Hardware");
   actions.c64Hardware->setCheckable(true);
+  actions.cia6526a = addItem(*actions.machine, "cia6526a", "CIA 6526A");
+  actions.cia6526a->setCheckable(true);
   actions.machine->addSeparator();
   actions.romFolder = addItem(*actions.machine, "romFolder", "ROM Folder...");
   actions.builtInRoms = addItem(*actions.machine, "builtInRoms", "Built-in ROM Set");

@@ -28,6 +28,7 @@ struct MenuActions {
   QAction* warpSpeed = nullptr;               // checkable, Ctrl+Shift+W
   QAction* exactProcessor = nullptr;          // checkable: the exact 6510 runs the machine
   QAction* c64Hardware = nullptr;             // checkable: the C64 hardware model runs
+  QAction* cia6526a = nullptr;                // checkable: the hardware model has 6526As
   QAction* romFolder = nullptr;               // ROM images from a folder, kept for later runs
   QAction* builtInRoms = nullptr;             // back to the built-in ROM set
   QAction* sound = nullptr;                   // checkable, Ctrl+Shift+M: the SID is heard

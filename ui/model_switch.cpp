@@ -8,6 +8,7 @@ void ModelSwitch::load(const RomImages& roms, MachineKind kind) {
   roms_ = roms;
   if (kind == MachineKind::kC64) {
     if (!hardware_) hardware_ = std::make_unique<c64::C64>(designed_.machine().toolkit());
+    hardware_->setCiaModel(ciaModel_);
     current_ = hardware_.get();
   } else {
     current_ = &designed_;
@@ -39,6 +40,11 @@ void ModelSwitch::setRealTime(bool on) {
 void ModelSwitch::setDrive8(drive::DriveService* drive) {
   drive8_ = drive;
   current_->setDrive8(drive);
+}
+
+void ModelSwitch::setCiaModel(c64::Cia::Model model) {
+  ciaModel_ = model;
+  if (hardware_) hardware_->setCiaModel(model);
 }
 
 void ModelSwitch::run() {

@@ -51,6 +51,9 @@ class ModelSwitch {
   std::optional<uint8_t> skipLevel() const { return skipLevel_; }
   void setRealTime(bool on);
   void setDrive8(drive::DriveService* drive);
+  // The CIAs of the hardware model, now and whenever it starts again.
+  void setCiaModel(c64::Cia::Model model);
+  c64::Cia::Model ciaModel() const { return ciaModel_; }
 
  private:
   void applySettings();
@@ -64,6 +67,7 @@ class ModelSwitch {
   std::optional<uint8_t> skipLevel_;
   bool realTime_ = false;
   drive::DriveService* drive8_ = nullptr;
+  c64::Cia::Model ciaModel_ = c64::Cia::Model::k6526;
 };
 
 }  // namespace tamo

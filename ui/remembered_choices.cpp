@@ -29,6 +29,11 @@ std::optional<Processor> storedProcessor(const SettingsStore& store) {
                       Processor::kExact);
 }
 
+std::optional<c64::Cia::Model> storedCia(const SettingsStore& store) {
+  return storedChoice(store, setting::kCia, "6526", c64::Cia::Model::k6526, "6526a",
+                      c64::Cia::Model::k6526A);
+}
+
 std::optional<int> storedInRange(const SettingsStore& store, const char* key, int low, int high) {
   const std::optional<int> value = store.integer(key);
   return value && *value >= low && *value <= high ? value : std::nullopt;
@@ -46,6 +51,7 @@ WindowOptions withStoredChoices(WindowOptions options, const GivenOptions& given
   if (!given.zoom)
     options.zoom = storedInRange(store, setting::kWindowSize, 1, 3).value_or(options.zoom);
   if (!given.warp) options.warp = store.flag(setting::kWarp).value_or(options.warp);
+  if (!given.cia) options.cia = storedCia(store).value_or(options.cia);
   options.fullScreen = store.flag(setting::kFullScreen).value_or(options.fullScreen);
   if (const auto level = storedInRange(store, setting::kFrameskip, 0, 3)) {
     options.skiplevel = static_cast<uint8_t>(*level);
@@ -78,6 +84,9 @@ void rememberChoices(const MenuActions& menu, SettingsStore& store) {
   QObject::connect(
       menu.exactProcessor, &QAction::triggered, menu.exactProcessor,
       [&store](bool exact) { store.setText(setting::kProcessor, exact ? "exact" : "table"); });
+  QObject::connect(menu.cia6526a, &QAction::triggered, menu.cia6526a, [&store](bool later) {
+    store.setText(setting::kCia, later ? "6526a" : "6526");
+  });
   QObject::connect(menu.warpSpeed, &QAction::triggered, menu.warpSpeed,
                    [&store](bool warp) { store.setFlag(setting::kWarp, warp); });
   QObject::connect(menu.fullScreen, &QAction::triggered, menu.fullScreen,

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "c64/cia.h"
 #include "common/machine_model.h"
 #include "common/rom_images.h"
 #include "core/machine.h"
@@ -33,6 +34,7 @@ struct WindowOptions {
   int volume = 100;   // percent: 25, 50, 75 or 100
   // The game controllers; none: SDL2's.
   GamepadSource* gamepads = nullptr;
+  c64::Cia::Model cia = c64::Cia::Model::k6526;  // the hardware model's CIAs
 };
 
 // The window options the command line gave: they override what is stored, for this run only.
@@ -42,6 +44,7 @@ struct GivenOptions {
   bool romFolder = false;
   bool zoom = false;
   bool warp = false;
+  bool cia = false;
   bool sid = false;
 };
 

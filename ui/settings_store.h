@@ -49,6 +49,7 @@ inline constexpr char kMachine[] = "machine/model";           // "designed" or "
 inline constexpr char kProcessor[] = "machine/processor";     // "table" or "exact"
 inline constexpr char kRomFolder[] = "machine/romFolder";     // a folder; none: built-in set
 inline constexpr char kWarp[] = "machine/warp";               // true or false
+inline constexpr char kCia[] = "machine/cia";                 // "6526" or "6526a"
 inline constexpr char kWindowSize[] = "window/size";          // 1 to 3
 inline constexpr char kFullScreen[] = "window/fullScreen";    // true or false
 inline constexpr char kFrameskip[] = "video/frameskipLevel";  // 0 to 3

@@ -6,7 +6,8 @@
         .setcpu "6502"
         .include "memory_map.inc"
 
-        .export hardware_init, hardware_interrupt, scan_keyboard, stop_column_held
+        .import cia_timer_setup
+        .export hardware_init, hardware_interrupt, scan_keyboard, stop_column_held, ioinit
 
 PORT_DIRECTION  = $00
 PORT_DATA       = $01
@@ -16,6 +17,16 @@ CIA1_PORT_A     = $DC00         ; drives the keyboard's columns
 CIA1_PORT_B     = $DC01         ; reads its rows
 CIA1_DIRECTION_A = $DC02
 CIA1_DIRECTION_B = $DC03
+CIA1_INTERRUPT  = $DC0D
+CIA1_CONTROL_A  = $DC0E
+CIA1_CONTROL_B  = $DC0F
+CIA2_PORT_A     = $DD00
+CIA2_DIRECTION_A = $DD02
+CIA2_DIRECTION_B = $DD03
+CIA2_INTERRUPT  = $DD0D
+CIA2_CONTROL_A  = $DD0E
+CIA2_CONTROL_B  = $DD0F
+SID_VOLUME      = $D418
 STACK           = $0100
 BREAK_FLAG      = $10
 
@@ -57,6 +68,37 @@ hardware_init:
         lda #NO_KEY
         sta LAST_KEY
         rts
+
+        .segment "IOINIT_CODE"          ; $FDA3, where programs also call it
+
+; IOINIT: the chips as after a reset: every CIA interrupt masked and acknowledged, the
+; timers stopped, CIA 1 driving the keyboard columns, CIA 2 the video bank and the serial
+; lines, the sound muted, the processor port as at reset; then the jiffy timer.
+ioinit:
+        lda #$7F
+        sta CIA1_INTERRUPT
+        sta CIA2_INTERRUPT
+        lda CIA1_INTERRUPT
+        lda CIA2_INTERRUPT
+        lda #$08                ; stopped, one-shot
+        sta CIA1_CONTROL_A
+        sta CIA1_CONTROL_B
+        sta CIA2_CONTROL_A
+        sta CIA2_CONTROL_B
+        lda #0
+        sta CIA2_DIRECTION_B
+        sta SID_VOLUME
+        lda #$07                ; video bank 0
+        sta CIA2_PORT_A
+        lda #$3F
+        sta CIA2_DIRECTION_A
+        jsr hardware_init
+        jmp cia_timer_setup
+
+        .segment "IOINIT_JUMP_CODE"     ; $FF84
+        jmp ioinit
+
+        .segment "KERNAL_IO_CODE"
 
 ; Through $FFFE, as the C64's KERNAL: the registers pushed, then a BRK goes on through
 ; BREAK_VECTOR and an IRQ through IRQ_VECTOR (irq_service unless a program set its own).

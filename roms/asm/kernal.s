@@ -43,12 +43,7 @@ reset:
 ; vectors, the chips, the memory bounds, the keyboard buffer emptied and the screen editor
 ; started on a cleared screen.
 start_kernal:
-        ldx #VECTOR_BYTES-1
-@vector:
-        lda ram_vectors,x
-        sta IRQ_VECTOR,x
-        dex
-        bpl @vector
+        jsr restor
         ldx #MEMORY_BOUND_BYTES-1
 @bound: lda memory_bounds,x
         sta MEMORY_BOUNDS,x
@@ -63,10 +58,19 @@ start_kernal:
         sta NMI_ENTERED
         sta CHRIN_ACTIVE        ; no line being read
         jsr hardware_init
-        jsr init_file_vectors
         jsr clrchn
         jsr cia_timer_setup
         jmp screen_init
+
+; RESTOR ($FF8A): the RAM vectors $0314-$0319 and the file vectors at their defaults.
+restor:
+        ldx #VECTOR_BYTES-1
+@vector:
+        lda ram_vectors,x
+        sta IRQ_VECTOR,x
+        dex
+        bpl @vector
+        jmp init_file_vectors
 
 ; Through BREAK_VECTOR (a BRK), and from the NMI with RUN/STOP held: the KERNAL starts
 ; again and BASIC makes its warm start, the program and its variables kept.
@@ -138,6 +142,9 @@ nmi_entry:
         jmp print_char
         .segment "KEY_JUMP_CODE"       ; $FFE4: next key in A, 0 when none
         jmp getin
+
+        .segment "RESTOR_JUMP_CODE"     ; $FF8A
+        jmp restor
 
         .segment "RESET_DATA"
 ; The C64's RAM vectors $0314-$0319 as reset and the warm start leave them.

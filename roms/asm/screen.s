@@ -632,6 +632,8 @@ delete_left:
         sta (LINE_COLOURS),y
 @done:  rts
 
+        .segment "EDITOR_MORE_CODE"     ; in the room after IOINIT, before the frame interrupt
+
 ; INST: the rest of the logical line moves right and a blank opens at the cursor, which
 ; stays; the next character typed goes into it as in quotes. A full one-row line first
 ; grows by a row (on the last row the screen scrolls up for it); a full two-row line takes

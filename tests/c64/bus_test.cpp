@@ -122,8 +122,8 @@ TEST_F(BusTest, ThePortReadsItsOutputsAndPulledUpInputs) {
       {0x2F, 0x37, 0x37, 7},  // as the KERNAL sets it
       {0x2F, 0x36, 0x36, 6},  // BASIC out
       {0x2F, 0xFF, 0x3F, 7},  // bits 6 and 7 are no lines
-      {0x00, 0x00, 0x1F, 7},  // all inputs
-      {0x07, 0xF8, 0x18, 0},  // only the banking lines driven, all low
+      {0x00, 0x00, 0x17, 7},  // all inputs: bit 3 floats at its last level, 0
+      {0x07, 0xF8, 0x10, 0},  // only the banking lines driven, all low
   };
   for (const Case& c : cases) {
     bus.write(0x0001, c.data);
@@ -134,6 +134,26 @@ TEST_F(BusTest, ThePortReadsItsOutputsAndPulledUpInputs) {
   }
   bus.write(0x0002, 0x99);  // the rest of page zero is plain RAM
   EXPECT_EQ(bus.read(0x0002), 0x99);
+}
+
+// Bits 6 and 7 connect to nothing: switched to input they hold the level last driven for a
+// while (the charge on the pins), then read 0; driving them again ends the wait.
+TEST_F(BusTest, TheUnconnectedPortBitsHoldTheirLevelAWhileThenFall) {
+  bus.clock = 1000;
+  bus.write(0x0000, 0xEF);
+  bus.write(0x0001, 0xC7);  // bits 6 and 7 driven high
+  bus.write(0x0000, 0x2F);  // and switched to input at cycle 1000
+  EXPECT_EQ(bus.read(0x0001), 0xC7 | 0x10);
+  bus.settlePort(1000 + Bus::kPortFallCycles - 1);
+  EXPECT_EQ(bus.read(0x0001) & 0xC0, 0xC0);
+  bus.settlePort(1000 + Bus::kPortFallCycles);
+  EXPECT_EQ(bus.read(0x0001) & 0xC0, 0x00);
+  bus.clock = 5000;
+  bus.write(0x0000, 0xEF);  // driven low, then high again: the level follows the data
+  bus.write(0x0001, 0x87);
+  bus.write(0x0000, 0x2F);
+  bus.settlePort(5000 + Bus::kPortFallCycles / 2);
+  EXPECT_EQ(bus.read(0x0001) & 0xC0, 0x80);
 }
 
 TEST_F(BusTest, ColourRamKeepsFourBitsAndReadsTheUpperNibbleAsZero) {

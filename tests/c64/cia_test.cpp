@@ -64,235 +64,204 @@ class CiaTest : public ::testing::Test {
     cia.write(lowRegister + 1, static_cast<uint8_t>(latch >> 8), now);
   }
 
+  // Latch `latch` loaded at cycle 0, timer A started at cycle 10: it reads the latch at 11
+  // and 12 and counts from 13 on.
+  void startTimerA(uint16_t latch, uint8_t control = kStartContinuous) {
+    setLatch(Cia::kTaLo, latch, 0);
+    cia.write(Cia::kCra, control, 10);
+  }
+
   InterruptLines lines;
   Cia cia{lines, InterruptLines::kCia1, Cia::Line::kIrq};
 };
 
-TEST_F(CiaTest, AContinuousTimerCountsEveryCycleAndReloadsAfterZero) {
-  setLatch(Cia::kTaLo, 10, 0);
-  cia.write(Cia::kCra, kStartContinuous, 0);  // counting from cycle 2
-  // The count runs 10 ... 0 and underflows on the next cycle: a period of latch + 1.
+// A period is latch + 1 cycles; a running timer never reads 0: in the cycle it would, it
+// underflows and loads the latch, which it loads again in the next cycle instead of counting.
+TEST_F(CiaTest, AContinuousTimerReadsLatchLatchAndDownToOne) {
+  startTimerA(10);
   struct Sample {
     uint64_t at;
     uint16_t counter;
   };
-  for (const Sample s :
-       {Sample{1, 10}, Sample{2, 10}, Sample{3, 9}, Sample{7, 5}, Sample{12, 0}, Sample{13, 10},
-        Sample{23, 0}, Sample{24, 10}, Sample{1101, 0}, Sample{1102, 10}}) {
+  for (const Sample s : {Sample{11, 10}, Sample{12, 10}, Sample{13, 9}, Sample{21, 1},
+                         Sample{22, 10}, Sample{23, 10}, Sample{24, 9}, Sample{32, 1},
+                         Sample{33, 10}, Sample{1099, 1}, Sample{1100, 10}}) {
     EXPECT_EQ(timerA(s.at), s.counter) << "at cycle " << s.at;
   }
-  EXPECT_EQ(cia.read(Cia::kCra, 1103) & Cia::kStart, Cia::kStart);
+  EXPECT_EQ(cia.read(Cia::kIcr, 1101) & Cia::kTimerAInterrupt, Cia::kTimerAInterrupt);
 }
 
-// A start or a stop takes hold two cycles after its write; a change of mind before then
-// undoes it.
-TEST_F(CiaTest, AStartOrStopTakesHoldTwoCyclesAfterItsWrite) {
-  struct Step {
-    uint64_t at;
-    int control;  // written then; -1: the counter is read then
-    uint16_t counter;
+// The cycles after a control register write, as the datasheet's pipeline gives them (and
+// Lorenz's CIA1TB123 checks): a start counts from the third cycle, a stop from then holds,
+// a force load shows in the second and holds the third.
+TEST_F(CiaTest, ControlWritesTakeHoldThroughThePipeline) {
+  enum Step : char { kKeep = 'k', kCount = 'c', kLoad = 'l' };
+  struct Case {
+    uint8_t first, second;
+    const char* steps;  // cycles 1, 2, 3 and 4 after the second write
   };
-  const Step steps[] = {
-      {10, kStartContinuous, 0},
-      {11, -1, 100},
-      {12, -1, 100},
-      {13, -1, 99},
-      {20, -1, 92},
-      {20, 0, 0},
-      {22, -1, 90},
-      {23, -1, 90},
-      {50, -1, 90},
-      {50, kStartContinuous, 0},
-      {51, 0, 0},
-      {60, -1, 90},
+  const Case cases[] = {
+      {0x00, 0x01, "kkcc"}, {0x00, 0x10, "klkk"}, {0x00, 0x11, "klkc"},
+      {0x01, 0x11, "clkc"}, {0x01, 0x10, "clkk"}, {0x01, 0x00, "cckk"},
   };
-  setLatch(Cia::kTaLo, 100, 0);
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.at);
-    if (step.control < 0) {
-      EXPECT_EQ(timerA(step.at), step.counter);
-    } else {
-      cia.write(Cia::kCra, static_cast<uint8_t>(step.control), step.at);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << int{c.first} << " then " << int{c.second});
+    cia.reset(0);
+    setLatch(Cia::kTaLo, 0x1000, 0);
+    cia.write(Cia::kCra, c.first, 10);
+    cia.write(Cia::kTaLo, 0x20, 15);  // the latch now differs from the count
+    cia.write(Cia::kCra, c.second, 20);
+    uint16_t before = timerA(20);
+    for (int i = 0; i < 4; ++i) {
+      const uint16_t now = timerA(21 + i);
+      const uint16_t expected = c.steps[i] == kKeep    ? before
+                                : c.steps[i] == kCount ? static_cast<uint16_t>(before - 1)
+                                                       : 0x1020;
+      EXPECT_EQ(now, expected) << "cycle " << i + 1;
+      before = now;
     }
   }
 }
 
 TEST_F(CiaTest, AOneShotTimerStopsAtItsUnderflowWithTheLatchLoaded) {
-  setLatch(Cia::kTaLo, 3, 100);
-  cia.write(Cia::kCra, kStartOneShot, 100);  // counting from 102
-  EXPECT_EQ(timerA(105), 0);
-  EXPECT_EQ(cia.read(Cia::kIcr, 105), 0x00);
-  EXPECT_EQ(timerA(106), 3);
-  EXPECT_EQ(cia.read(Cia::kCra, 106) & Cia::kStart, 0);
-  EXPECT_EQ(timerA(5000), 3);
-  EXPECT_EQ(cia.read(Cia::kIcr, 5000), Cia::kTimerAInterrupt);  // flagged once, masked
+  startTimerA(5, kStartOneShot);
+  EXPECT_EQ(timerA(16), 1);
+  EXPECT_EQ(cia.read(Cia::kCra, 16), kStartOneShot);
+  EXPECT_EQ(cia.read(Cia::kCra, 17), Cia::kOneShot);  // the start bit clears at the underflow
+  EXPECT_EQ(timerA(17), 5);
+  EXPECT_EQ(timerA(100), 5);
+  EXPECT_EQ(cia.read(Cia::kIcr, 101), Cia::kTimerAInterrupt);
 }
 
+// Only the high byte loads, and only a stopped timer (a cycle later, as a force load).
 TEST_F(CiaTest, LatchWritesLoadOnlyAStoppedTimerUnlessForced) {
-  setLatch(Cia::kTaLo, 0x1234, 0);
-  EXPECT_EQ(timerA(0), 0x1234);               // stopped: the high byte loads the counter
-  cia.write(Cia::kCra, kStartContinuous, 0);  // counting from cycle 2
-  setLatch(Cia::kTaLo, 0x0100, 4);
-  EXPECT_EQ(timerA(4), 0x1232);  // running: only the latch changed
-  cia.write(Cia::kCra, kStartContinuous | Cia::kForceLoad, 6);
-  EXPECT_EQ(timerA(6), 0x0100);
-  EXPECT_EQ(cia.read(Cia::kCra, 6), kStartContinuous);  // the load bit is a strobe
-  cia.write(Cia::kCra, 0, 16);                          // stop: the count holds from cycle 18
-  EXPECT_EQ(timerA(1000), 0x00F4);
+  cia.write(Cia::kTaLo, 0x34, 10);
+  EXPECT_EQ(timerA(20), 0xFFFF);
+  cia.write(Cia::kTaHi, 0x12, 20);
+  EXPECT_EQ(timerA(21), 0xFFFF);
+  EXPECT_EQ(timerA(22), 0x1234);
+  cia.write(Cia::kCra, kStartContinuous, 30);
+  cia.write(Cia::kTaHi, 0x56, 40);  // running: the latch only
+  EXPECT_EQ(timerA(50), 0x1234 - 18);
+  cia.write(Cia::kCra, kStartContinuous | Cia::kForceLoad, 60);
+  EXPECT_EQ(timerA(62), 0x5634);
+  EXPECT_EQ(cia.read(Cia::kCra, 63), kStartContinuous);  // the load bit reads 0
 }
 
-TEST_F(CiaTest, TheMaskDecidesWhichFlagsRaiseTheLineAndAReadClearsThem) {
-  setLatch(Cia::kTaLo, 9, 0);
-  cia.write(Cia::kCra, kStartContinuous, 0);  // underflows at 12, 22 ...
-  cia.advance(12);
-  EXPECT_FALSE(lines.irqHeld());  // flagged but masked
-  cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kTimerAInterrupt, 14);
-  EXPECT_TRUE(lines.irqHeld());  // unmasking a set flag raises the line at once
-  EXPECT_EQ(cia.interruptMask(), Cia::kTimerAInterrupt);
-  EXPECT_EQ(cia.read(Cia::kIcr, 15), Cia::kInterruptSet | Cia::kTimerAInterrupt);
-  EXPECT_FALSE(lines.irqHeld());
-  EXPECT_EQ(cia.read(Cia::kIcr, 16), 0x00);
-  EXPECT_EQ(cia.nextInterrupt(), 23u);  // the line rises a cycle after the underflow
-  cia.advance(22);
-  EXPECT_FALSE(lines.irqHeld());
-  cia.advance(23);
-  EXPECT_TRUE(lines.irqHeld());
-  cia.write(Cia::kIcr, Cia::kTimerAInterrupt, 24);  // bit 7 clear: the bit is masked off
-  EXPECT_EQ(cia.interruptMask(), 0);
-  EXPECT_FALSE(lines.irqHeld());
-  EXPECT_EQ(cia.nextInterrupt(), kNever);
-}
-
-// Timer A underflows at 12, 22, 32 ...; the line follows a flag a cycle later. A read of
-// the register in the cycle of the underflow takes the flag before it reaches the line.
-TEST_F(CiaTest, TheLineRisesACycleAfterTheFlagAndAReadInBetweenTakesTheFlag) {
+// Timer A, latch 9, started at 10, underflows in cycle 20: its flag reads from 21. The 6526
+// sets the interrupt bit and pulls the line a cycle later (seen from 22), the 6526A at
+// once; a read in between takes the flag and the interrupt never comes.
+TEST_F(CiaTest, TheInterruptFollowsItsFlagACycleLaterOnThe6526AndAtOnceOnThe6526A) {
   struct Case {
+    Cia::Model model;
     uint64_t readAt;
     uint8_t read;
-    bool heldAfter;  // at cycle 25
+    bool heldAfter;
   };
   const Case cases[] = {
-      {21, 0x00, true},
-      {22, Cia::kTimerAInterrupt, false},
-      {23, Cia::kInterruptSet | Cia::kTimerAInterrupt, false},
+      {Cia::Model::k6526, 20, 0x00, true},
+      {Cia::Model::k6526, 21, Cia::kTimerAInterrupt, false},
+      {Cia::Model::k6526, 22, Cia::kInterruptSet | Cia::kTimerAInterrupt, false},
+      {Cia::Model::k6526A, 21, Cia::kInterruptSet | Cia::kTimerAInterrupt, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.readAt);
     cia.reset(0);
-    setLatch(Cia::kTaLo, 9, 0);
+    cia.setModel(c.model);
     cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kTimerAInterrupt, 0);
-    cia.write(Cia::kCra, kStartContinuous, 0);
-    cia.advance(20);
-    cia.read(Cia::kIcr, 20);  // the flag of the underflow at 12
+    startTimerA(9);
     EXPECT_EQ(cia.read(Cia::kIcr, c.readAt), c.read);
-    cia.advance(25);
+    cia.catchUp(30);
     EXPECT_EQ(lines.irqHeld(), c.heldAfter);
   }
-}
-
-TEST_F(CiaTest, TimerBCountsCyclesOrTimerAUnderflows) {
-  setLatch(Cia::kTaLo, 9, 0);  // underflows at 12, 22, 32 ...
-  setLatch(Cia::kTbLo, 2, 0);
-  cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kTimerBInterrupt, 0);
-  cia.write(Cia::kCra, kStartContinuous, 0);
-  cia.write(Cia::kCrb, kStartContinuous | kCountTimerA, 0);
-  EXPECT_EQ(cia.nextInterrupt(), 2u);  // looked at again when the starts take hold
-  cia.advance(2);
-  EXPECT_EQ(cia.nextInterrupt(), 33u);
-  EXPECT_EQ(timerB(27), 0);
-  cia.advance(32);
-  EXPECT_FALSE(lines.irqHeld());
-  cia.advance(33);
-  EXPECT_TRUE(lines.irqHeld());
-  EXPECT_EQ(timerB(33), 2);
-  EXPECT_EQ(cia.read(Cia::kIcr, 33),
-            Cia::kInterruptSet | Cia::kTimerAInterrupt | Cia::kTimerBInterrupt);
-
-  cia.write(Cia::kCrb, kStartContinuous | Cia::kForceLoad, 33);  // now counting cycles
-  EXPECT_EQ(cia.nextInterrupt(), 37u);
-  EXPECT_EQ(timerB(35), 0);
-}
-
-// Timer A, counting from cycle 2, underflows every 4 cycles; CNT falls and rises once a
-// bit, so a byte takes 16.
-TEST_F(CiaTest, TheSerialPortSendsAByteInSixteenTimerAUnderflows) {
-  enum class Do { kWrite, kReceive, kInterrupt };
-  struct Step {
-    uint64_t at;
-    Do what;
-  };
-  struct Case {
-    const char* name;
-    uint8_t controlA;
-    std::vector<Step> steps;
-  };
-  constexpr uint8_t kSend = Cia::kSerialOutput | kStartContinuous;
-  const Case cases[] = {
-      {"one byte", kSend, {{2, Do::kWrite}, {66, Do::kInterrupt}}},
-      {"a byte written meanwhile follows",
-       kSend,
-       {{2, Do::kWrite}, {10, Do::kWrite}, {66, Do::kInterrupt}, {130, Do::kInterrupt}}},
-      {"a byte after the first is out",
-       kSend,
-       {{2, Do::kWrite}, {66, Do::kInterrupt}, {100, Do::kWrite}, {162, Do::kInterrupt}}},
-      {"receiving, nothing drives CNT", kStartContinuous, {{2, Do::kWrite}}},
-      {"the timer stopped", Cia::kSerialOutput, {{2, Do::kWrite}}},
-      {"turned round to receive", kSend, {{2, Do::kWrite}, {30, Do::kReceive}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const Cia::Model model : {Cia::Model::k6526, Cia::Model::k6526A}) {
+    const uint64_t seenFrom = model == Cia::Model::k6526 ? 22 : 21;
     cia.reset(0);
-    setLatch(Cia::kTaLo, 3, 0);
-    cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kSerialInterrupt, 0);
-    cia.write(Cia::kCra, c.controlA, 0);
-    cia.advance(2);
-    uint8_t value = 0x5A;
-    for (const Step& step : c.steps) {
-      switch (step.what) {
-        case Do::kWrite:
-          cia.write(Cia::kSdr, ++value, step.at);
-          EXPECT_EQ(cia.read(Cia::kSdr, step.at), value);  // reads give the byte written
-          break;
-        case Do::kReceive:
-          cia.write(Cia::kCra, kStartContinuous, step.at);
-          break;
-        case Do::kInterrupt:  // the byte's end, and a cycle later the line
-          EXPECT_EQ(cia.nextInterrupt(), step.at + 1);
-          cia.advance(step.at);
-          EXPECT_FALSE(lines.irqHeld());
-          cia.advance(step.at + 1);
-          EXPECT_TRUE(lines.irqHeld());
-          EXPECT_EQ(cia.read(Cia::kIcr, step.at + 1),
-                    Cia::kInterruptSet | Cia::kSerialInterrupt | Cia::kTimerAInterrupt);
-          break;
-      }
-    }
-    EXPECT_EQ(cia.nextInterrupt(), kNever);
-    EXPECT_EQ(cia.read(Cia::kIcr, 10'000) & Cia::kSerialInterrupt, 0);
+    cia.setModel(model);
+    cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kTimerAInterrupt, 0);
+    startTimerA(9);
+    cia.catchUp(15);
+    EXPECT_EQ(cia.nextEvent(), 21u);  // the flag's cycle is looked at; the line may follow
+    cia.catchUp(23);
+    EXPECT_TRUE(lines.irqHeld());
+    EXPECT_FALSE(lines.irqSeenBy(seenFrom - 1));
+    EXPECT_TRUE(lines.irqSeenBy(seenFrom));
   }
 }
 
-TEST(CiaNmiTest, TheSecondChipRaisesOneNmiPerEdge) {
-  InterruptLines lines;
-  Cia cia2(lines, InterruptLines::kCia2, Cia::Line::kNmi);
-  cia2.reset(0);
-  cia2.write(Cia::kTaLo, 4, 0);
-  cia2.write(Cia::kTaHi, 0, 0);
-  cia2.write(Cia::kIcr, Cia::kInterruptSet | Cia::kTimerAInterrupt, 0);
-  cia2.write(Cia::kCra, kStartContinuous, 0);  // underflows at 7, 12, 17 ...
-  cia2.advance(8);
+// A flag that stands raises the line once it is unmasked, a cycle later (the 6526's
+// delay); masking it again does not lower the line, only a read does.
+TEST_F(CiaTest, UnmaskingAStandingFlagRaisesTheLineAndOnlyAReadLowersIt) {
+  startTimerA(9);
+  cia.catchUp(25);
   EXPECT_FALSE(lines.irqHeld());
-  EXPECT_TRUE(lines.nmiPending());
-  lines.acknowledgeNmi();
-  cia2.advance(10);  // the line is still held: no new edge
-  EXPECT_FALSE(lines.nmiPending());
-  cia2.read(Cia::kIcr, 11);
-  cia2.advance(15);
-  EXPECT_TRUE(lines.nmiPending());
+  cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kTimerAInterrupt, 30);
+  EXPECT_EQ(cia.interruptMask(), Cia::kTimerAInterrupt);
+  cia.catchUp(32);
+  EXPECT_TRUE(lines.irqHeld());
+  EXPECT_TRUE(lines.irqSeenBy(32));
+  EXPECT_FALSE(lines.irqSeenBy(31));
+  cia.write(Cia::kIcr, Cia::kTimerAInterrupt, 33);  // bit 7 clear: masked off
+  EXPECT_TRUE(lines.irqHeld());
+  EXPECT_EQ(cia.read(Cia::kIcr, 34), Cia::kInterruptSet | Cia::kTimerAInterrupt);
+  EXPECT_FALSE(lines.irqHeld());
+  EXPECT_EQ(cia.nextEvent(), kNever);
 }
 
-// Latch 3, started at 0: the underflows come at 6, 10, 14 ... PB6 (timer A) and PB7
-// (timer B) show them when told to, whatever the direction register says.
+// Lorenz's CIA1TAB: both latches 2, timer A counting cycles and pulsing PB6, timer B counting
+// timer A's underflows and toggling PB7, only timer B's interrupt unmasked; twelve cycles
+// in a row read these values.
+TEST_F(CiaTest, CascadedTimersReadAsTheChipDoes) {
+  const uint8_t ta[] = {1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2};
+  const uint8_t tb[] = {2, 2, 2, 1, 1, 1, 0, 0, 2, 2, 2, 2};
+  const uint8_t pb[] = {0x80, 0xC0, 0x80, 0x80, 0xC0, 0x80, 0x80, 0xC0, 0x00, 0x00, 0x40, 0x00};
+  const uint8_t icr[] = {0x00, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x03, 0x83, 0x83, 0x83};
+  // Each register is read in a run of its own, as the program does: from the first cycle
+  // whose timer A and B values start the rows.
+  auto run = [&](uint8_t reg, uint64_t at) {
+    cia.reset(0);
+    cia.write(Cia::kDdrb, 0xFF, 0);
+    setLatch(Cia::kTaLo, 2, 0);
+    setLatch(Cia::kTbLo, 2, 0);
+    cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kTimerBInterrupt, 0);
+    cia.write(Cia::kCrb, 0x47, 10);
+    cia.write(Cia::kCra, 0x03, 16);
+    return cia.read(reg, at);
+  };
+  uint64_t first = 0;
+  for (uint64_t at = 17; at < 40 && first == 0; ++at) {
+    bool matches = true;
+    for (int i = 0; i < 12 && matches; ++i) {
+      matches = run(Cia::kTaLo, at + i) == ta[i] && run(Cia::kTbLo, at + i) == tb[i];
+    }
+    if (matches) first = at;
+  }
+  ASSERT_NE(first, 0u) << "no run of cycles reads the timers' rows";
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(run(Cia::kPrb, first + i) & 0xC0, pb[i]) << i;
+    EXPECT_EQ(run(Cia::kIcr, first + i), icr[i]) << i;
+  }
+}
+
+// Latch 3: timer A underflows every 4 cycles, in cycles 14, 18, 22 ...; a byte written while
+// the port sends is out after 16 underflows, and a second one written meanwhile follows it.
+TEST_F(CiaTest, TheSerialPortSendsAByteInSixteenTimerAUnderflows) {
+  cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kSerialInterrupt, 0);
+  startTimerA(3, kStartContinuous | Cia::kSerialOutput);
+  cia.write(Cia::kSdr, 0xA5, 11);
+  EXPECT_EQ(cia.read(Cia::kIcr, 74) & Cia::kSerialInterrupt, 0);
+  cia.write(Cia::kSdr, 0x5A, 74);
+  EXPECT_EQ(cia.read(Cia::kIcr, 75) & Cia::kSerialInterrupt, Cia::kSerialInterrupt);
+  EXPECT_EQ(cia.read(Cia::kIcr, 138) & Cia::kSerialInterrupt, 0);
+  EXPECT_EQ(cia.read(Cia::kIcr, 139) & Cia::kSerialInterrupt, Cia::kSerialInterrupt);
+  cia.catchUp(141);
+  EXPECT_EQ(cia.nextEvent(), kNever);  // the port is idle: nothing more comes
+  EXPECT_EQ(cia.read(Cia::kSdr, 140), 0x5A);
+}
+
+// Latch 3, started at 10: the underflows show in cycles 15, 19, 23 ... PB6 (timer A) and
+// PB7 (timer B) show them when told to, whatever the direction register says; the toggle
+// goes high at the start.
 TEST_F(CiaTest, ATimerDrivesItsPortBPinWithPulsesOrAToggle) {
   struct Case {
     const char* name;
@@ -303,9 +272,9 @@ TEST_F(CiaTest, ATimerDrivesItsPortBPinWithPulsesOrAToggle) {
   };
   constexpr uint8_t kOut = Cia::kStart | Cia::kPortBOutput;
   const Case cases[] = {
-      {"A pulses", Cia::kCra, kOut, 0x40, {6, 10}, {5, 7, 9, 11}},
-      {"A toggles", Cia::kCra, kOut | Cia::kToggle, 0x40, {1, 5, 10, 13}, {6, 9, 14}},
-      {"B toggles", Cia::kCrb, kOut | Cia::kToggle, 0x80, {1, 5, 10}, {6, 9}},
+      {"A pulses", Cia::kCra, kOut, 0x40, {15, 19}, {14, 16, 18, 20}},
+      {"A toggles", Cia::kCra, kOut | Cia::kToggle, 0x40, {11, 14, 19, 22}, {15, 18, 23}},
+      {"B toggles", Cia::kCrb, kOut | Cia::kToggle, 0x80, {11, 14, 19}, {15, 18}},
       {"not told to", Cia::kCra, Cia::kStart, 0x00, {}, {}},
   };
   for (const Case& c : cases) {
@@ -314,7 +283,7 @@ TEST_F(CiaTest, ATimerDrivesItsPortBPinWithPulsesOrAToggle) {
     cia.write(Cia::kDdrb, 0xFF, 0);
     cia.write(Cia::kPrb, 0x00, 0);  // the port drives every pin low
     setLatch(c.controlRegister == Cia::kCra ? Cia::kTaLo : Cia::kTbLo, 3, 0);
-    cia.write(c.controlRegister, c.control, 0);
+    cia.write(c.controlRegister, c.control, 10);
     std::vector<std::pair<uint64_t, uint8_t>> samples;
     for (const uint64_t at : c.highAt) samples.push_back({at, c.pin});
     for (const uint64_t at : c.lowAt) samples.push_back({at, 0});
@@ -342,95 +311,89 @@ TEST_F(CiaTest, PortsReadTheirOutputsAndWhatPullsTheirPinsLow) {
   EXPECT_EQ(cia.read(Cia::kPrb, 0), 0xFF);
 }
 
-// The clock counts the 50 Hz pulses from reset: five a tenth when control A says 50 Hz,
-// six when it says 60 Hz (so a PAL machine set for 60 Hz runs five sixths as fast).
-TEST_F(CiaTest, TheTimeOfDayCountsTenthsFromTheMainsPulses) {
+// The clock stands at 1:00:00.0 from power-on until its tenths are written; then it counts
+// five 50 Hz pulses a tenth when control A says 50 Hz, six (slower) when it says 60 Hz.
+TEST_F(CiaTest, TheTimeOfDayStandsUntilItsTenthsAreWrittenThenCountsThePulses) {
+  EXPECT_EQ(clock(2 * kSecond), (Clock{0x01, 0, 0, 0}));
+  cia.write(Cia::kCra, Cia::kTodFiftyHertz, 2 * kSecond);
+  cia.write(Cia::kTod10ths, 0, 2 * kSecond);
+  EXPECT_EQ(clock(3 * kSecond + kPulse), (Clock{0x01, 0, 1, 0}));
+  EXPECT_EQ(clock(63 * kSecond + kPulse), (Clock{0x01, 0x01, 0x01, 0}));
+  cia.reset(0);
+  cia.write(Cia::kTod10ths, 0, 0);  // 60 Hz counting 50 Hz pulses: 5/6 of the speed
+  EXPECT_EQ(clock(6 * kSecond + kPulse), (Clock{0x01, 0, 0x05, 0}));
+}
+
+// The hours run 11 AM, 12 PM, 1 PM ... 11 PM, 12 AM; writing 12 to the hours turns AM and PM
+// round, as the 6526 does.
+TEST_F(CiaTest, TheHoursTurnAtTwelveAndWritingTwelveFlipsAmAndPm) {
   struct Case {
-    uint8_t controlA;
-    uint64_t at;
-    Clock expected;
+    Clock set, after;  // `after`: a tenth later
   };
   const Case cases[] = {
-      {Cia::kTodFiftyHertz, kTenth - 1, {0x01, 0x00, 0x00, 0x0}},
-      {Cia::kTodFiftyHertz, kTenth, {0x01, 0x00, 0x00, 0x1}},
-      {Cia::kTodFiftyHertz, kSecond - 1, {0x01, 0x00, 0x00, 0x9}},
-      {Cia::kTodFiftyHertz, kSecond, {0x01, 0x00, 0x01, 0x0}},
-      {Cia::kTodFiftyHertz, 75 * kSecond, {0x01, 0x01, 0x15, 0x0}},
-      {Cia::kTodFiftyHertz, 3600 * kSecond + 5 * kTenth, {0x02, 0x00, 0x00, 0x5}},
-      {0x00, kSecond, {0x01, 0x00, 0x00, 0x8}},
-      {0x00, 6 * kSecond, {0x01, 0x00, 0x05, 0x0}},
+      {{0x11, 0x59, 0x59, 0x09}, {0x92, 0, 0, 0}},
+      {{0x12, 0x59, 0x59, 0x09}, {0x81, 0, 0, 0}},  // written 12 AM: it is 12 PM
+      {{0x91, 0x59, 0x59, 0x09}, {0x12, 0, 0, 0}},  // 11 PM to 12 AM
+      {{0x92, 0x59, 0x59, 0x09}, {0x01, 0, 0, 0}},  // written 12 PM: it is 12 AM
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.at);
+    SCOPED_TRACE(testing::Message() << c.set);
     cia.reset(0);
-    cia.write(Cia::kCra, c.controlA, 0);
-    EXPECT_EQ(clock(c.at), c.expected);
+    cia.write(Cia::kCra, Cia::kTodFiftyHertz, 0);
+    setClock(c.set, 0);
+    EXPECT_EQ(clock(tenths(1) + kPulse), c.after);
   }
+  cia.reset(0);
+  cia.write(Cia::kTodHr, 0x12, 0);
+  EXPECT_EQ(cia.read(Cia::kTodHr, 0), 0x92);
+  cia.read(Cia::kTod10ths, 0);
 }
 
-TEST_F(CiaTest, TheHoursTurnAtTwelveAndSwitchAmAndPm) {
-  struct Case {
-    Clock from, to;  // one tenth apart
-  };
-  const Case cases[] = {
-      {{0x11, 0x59, 0x59, 0x9}, {0x92, 0x00, 0x00, 0x0}},  // 11:59:59.9 AM to 12 PM
-      {{0x92, 0x59, 0x59, 0x9}, {0x81, 0x00, 0x00, 0x0}},  // 12 PM to 1 PM
-      {{0x91, 0x59, 0x59, 0x9}, {0x12, 0x00, 0x00, 0x0}},  // 11 PM to 12 AM
-      {{0x09, 0x59, 0x59, 0x9}, {0x10, 0x00, 0x00, 0x0}},
-      {{0x05, 0x19, 0x09, 0x9}, {0x05, 0x19, 0x10, 0x0}},
-  };
-  cia.write(Cia::kCra, Cia::kTodFiftyHertz, 0);
-  uint64_t now = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.from);
-    setClock(c.from, now);  // the tenths write starts a fresh tenth
-    EXPECT_EQ(clock(now + kTenth + 10), c.to);
-    now += 2 * kTenth + 10;
-  }
-}
-
+// Reading the hours holds all four registers until the tenths are read; writing the hours
+// stops the clock until the tenths are written.
 TEST_F(CiaTest, ReadingHoursHoldsTheTimeUntilTenthsAndWritingHoursStopsTheClock) {
   cia.write(Cia::kCra, Cia::kTodFiftyHertz, 0);
-  EXPECT_EQ(cia.read(Cia::kTodHr, kSecond - 1), 0x01);    // at 1:00:00.9
-  EXPECT_EQ(cia.read(Cia::kTodSec, 3 * kSecond), 0x00);   // held
-  EXPECT_EQ(cia.read(Cia::kTod10ths, 3 * kSecond), 0x9);  // held, and now let go
-  EXPECT_EQ(cia.read(Cia::kTodSec, 3 * kSecond), 0x03);
-  EXPECT_EQ(cia.read(Cia::kTod10ths, 3 * kSecond), 0x0);
-
-  // 3 PM, and the clock stops three pulses into a tenth.
-  cia.write(Cia::kTodHr, 0x83, 4 * kSecond + 3 * kPulse);
-  cia.write(Cia::kTodMin, 0x7F, 4 * kSecond + 3 * kPulse);  // only the register's bits are kept
-  EXPECT_EQ(clock(9 * kSecond), (Clock{0x83, 0x7F, 0x04, 0x0}));
-  cia.write(Cia::kTodMin, 0x30, 9 * kSecond);
-  cia.write(Cia::kTod10ths, 0x05, 9 * kSecond);  // runs again from here, a fresh tenth
-  EXPECT_EQ(clock(9 * kSecond + 4 * kPulse), (Clock{0x83, 0x30, 0x04, 0x5}));
-  EXPECT_EQ(clock(9 * kSecond + 5 * kTenth), (Clock{0x83, 0x30, 0x05, 0x0}));
+  cia.write(Cia::kTod10ths, 0, 0);
+  EXPECT_EQ(cia.read(Cia::kTodHr, tenths(5) + 1), 0x01);
+  EXPECT_EQ(cia.read(Cia::kTod10ths, tenths(25) + kPulse), 0x05);  // held since the hours
+  EXPECT_EQ(cia.read(Cia::kTod10ths, tenths(25) + kPulse), 0x05);  // no longer held: now
+  cia.write(Cia::kTodHr, 0x03, tenths(30) + kPulse);
+  EXPECT_EQ(clock(tenths(50)), (Clock{0x03, 0, 0x03, 0}));
+  cia.write(Cia::kTod10ths, 0, tenths(50));
+  EXPECT_EQ(clock(tenths(52) + kPulse), (Clock{0x03, 0, 0x03, 0x02}));
 }
 
-TEST_F(CiaTest, TheAlarmFlagsItsTimeAndInterruptsWhenUnmasked) {
+// The alarm flags when the time comes to equal it, by counting or by a write of either.
+TEST_F(CiaTest, TheAlarmFlagsWhenTheTimeComesToEqualItByCountingOrByAWrite) {
+  cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kAlarmInterrupt, 0);
   cia.write(Cia::kCra, Cia::kTodFiftyHertz, 0);
   cia.write(Cia::kCrb, Cia::kTodWritesAlarm, 0);
-  setClock({0x01, 0x00, 0x02, 0x3}, 0);  // the alarm at 1:00:02.3
+  setClock({0x01, 0, 0, 0x03}, 0);  // the alarm at 1:00:00.3
   cia.write(Cia::kCrb, 0, 0);
-  EXPECT_EQ(clock(0), (Clock{0x01, 0x00, 0x00, 0x0}));  // reads give the time, not the alarm
-  EXPECT_EQ(cia.nextInterrupt(), kNever);               // masked: nothing to wake for
-  EXPECT_EQ(cia.read(Cia::kIcr, tenths(23) - 1), 0x00);
-  EXPECT_EQ(cia.read(Cia::kIcr, tenths(23)), Cia::kAlarmInterrupt);
+  cia.read(Cia::kIcr, 0);  // the time matched the alarm half written
+  cia.write(Cia::kTod10ths, 0, 0);
+  EXPECT_EQ(cia.read(Cia::kIcr, tenths(3) - 1000), 0);
+  cia.catchUp(tenths(3) + kPulse);
+  EXPECT_TRUE(lines.irqHeld());
+  EXPECT_EQ(cia.read(Cia::kIcr, tenths(3) + kPulse), Cia::kInterruptSet | Cia::kAlarmInterrupt);
+  // Set to the alarm's time by a write: flagged at once, running or not.
+  cia.write(Cia::kTodHr, 0x01, tenths(10));
+  cia.write(Cia::kTodMin, 0, tenths(10));
+  cia.write(Cia::kTodSec, 0, tenths(10));
+  EXPECT_EQ(cia.read(Cia::kIcr, tenths(10)), 0);
+  cia.write(Cia::kTod10ths, 0x03, tenths(10));
+  EXPECT_EQ(cia.read(Cia::kIcr, tenths(10) + 5) & Cia::kAlarmInterrupt, Cia::kAlarmInterrupt);
+}
 
-  cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kAlarmInterrupt, tenths(30));
-  setClock({0x01, 0x00, 0x02, 0x0}, tenths(30));  // 0.3 s to the alarm
-  uint64_t wakeUps = 0;
-  uint64_t now = tenths(30);
-  while (!lines.irqHeld()) {
-    now = cia.nextInterrupt();
-    ASSERT_LT(now, tenths(40));
-    cia.advance(now);
-    ++wakeUps;
-  }
-  EXPECT_EQ(now, tenths(33) + 1);  // the line rises a cycle after the flag
-  EXPECT_EQ(wakeUps, 3u);
-  EXPECT_EQ(cia.read(Cia::kIcr, now), Cia::kInterruptSet | Cia::kAlarmInterrupt);
-  EXPECT_FALSE(lines.irqHeld());
+// A snapshot's chip must stand near the machine's cycle: catching up from far behind (or
+// running from far ahead) would take without end.
+TEST_F(CiaTest, ALoadedStateRunsOnOnlyFromNearItsCycle) {
+  cia.catchUp(1000);
+  EXPECT_TRUE(cia.runsOnFrom(1000, 100));
+  EXPECT_TRUE(cia.runsOnFrom(1100, 100));
+  EXPECT_FALSE(cia.runsOnFrom(1101, 100));
+  EXPECT_TRUE(cia.runsOnFrom(990, 100));
+  EXPECT_FALSE(cia.runsOnFrom(900, 100));
 }
 
 TEST_F(CiaTest, RegistersRepeatEverySixteenAddresses) {

@@ -47,6 +47,17 @@ class HardwareModelTest : public ::testing::Test {
   std::unique_ptr<C64> model;
 };
 
+// RAM comes up in 64-byte blocks of $00 and $FF by turns; the test ROMs leave it alone.
+TEST_F(HardwareModelTest, RamComesUpInBlocksOfZeroesAndOnes) {
+  boot(romsWith({0x4C, 0x00, 0xE0}));  // JMP *
+  for (const uint32_t address : {0x0800u, 0x083Fu, 0xC000u, 0xFFBFu}) {
+    EXPECT_EQ(model->ram()[address], 0x00) << std::hex << address;
+  }
+  for (const uint32_t address : {0x0840u, 0x087Fu, 0xC040u, 0xFFFFu}) {
+    EXPECT_EQ(model->ram()[address], 0xFF) << std::hex << address;
+  }
+}
+
 // The raster interrupt at line 100 turns the border red, the one it then sets at line 200
 // turns it blue again: two border colours in every frame.
 TEST_F(HardwareModelTest, ARasterInterruptChangesTheBorderAtLineOneHundred) {
@@ -199,7 +210,8 @@ TEST_F(HardwareModelTest, TimerReadsLandInTheCycleOfTheirAccess) {
 }
 
 // The alarm of CIA 1's clock set to 1:00:00.5, half a second (25.06 frames) after the
-// reset, wakes the machine for its interrupt though no timer runs.
+// reset (the clock started by its tenths), wakes the machine for its interrupt though no
+// timer runs.
 TEST_F(HardwareModelTest, TheClockAlarmInterruptsHalfASecondAfterReset) {
   boot(romsWith(
       {
@@ -210,9 +222,10 @@ TEST_F(HardwareModelTest, TheClockAlarmInterruptsHalfASecondAfterReset) {
           0x8D, 0x09, 0xDC,              // STA $DC09
           0xA9, 0x05, 0x8D, 0x08, 0xDC,  // LDA #5, STA $DC08
           0xA9, 0x00, 0x8D, 0x0F, 0xDC,  // LDA #0, STA $DC0F
+          0x8D, 0x08, 0xDC,              // STA $DC08: the clock starts at 1:00:00.0
           0xA9, 0x84, 0x8D, 0x0D, 0xDC,  // LDA #$84, STA $DC0D: the alarm interrupts
           0x58,                          // CLI
-          0x4C, 0x25, 0xE0,              // JMP *
+          0x4C, 0x28, 0xE0,              // JMP *
       },
       {
           0xAD, 0x0D, 0xDC, 0x8D, 0x00, 0x04,  // LDA $DC0D, STA $0400

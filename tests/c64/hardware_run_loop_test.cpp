@@ -66,7 +66,7 @@ struct TracedModel {
     mixBytes(x.vic().frame().pixels(), Frame::kWidth * Frame::kHeight);
     for (const Cia* cia : {&x.cia1(), &x.cia2()}) {
       for (const uint64_t value :
-           {uint64_t{cia->interruptHeld()}, uint64_t{cia->interruptMask()}, cia->nextInterrupt(),
+           {uint64_t{cia->interruptHeld()}, uint64_t{cia->interruptMask()}, cia->nextEvent(),
             uint64_t{cia->portAOutput()}, uint64_t{cia->portBOutput()}}) {
         mix(value);
       }
@@ -95,25 +95,27 @@ void expectTrace(const TracedModel& traced, uint64_t recorded, const std::string
   EXPECT_EQ(traced.trace, recorded) << what;
 }
 
-// The recorded traces (see TracedModel); since the SID answers at $D400, the programs that
-// touch it (seeds 16 and 17) read what it gives.
+// The recorded traces (see TracedModel); recorded again when the CIAs came to run cycle by
+// cycle (every Lorenz program then ended on the cycle and instruction it had ended on with
+// the reference run of that time beside the loop), and again for seed 16 when the
+// SID came to answer at $D400 (they read what it gives).
 constexpr uint64_t kRandomProgramTraces[24] = {
-    0xDEF814EC10FCB407ull, 0x48C08207F45CBDFFull, 0x3A0D13158464AEA9ull, 0x5280125DE43D2AE5ull,
-    0x1F67774F92924FD2ull, 0xC9F9652B849AEA59ull, 0x397B293A726493CDull, 0xEDAA7205789F8316ull,
-    0x7FB2CD2ADEC54E0Bull, 0x0D2CD264EB22D8C5ull, 0x1F8CFCA3168AD3A3ull, 0x30E47ED07882B421ull,
-    0xB5F0E1BEB3F37D68ull, 0x7CC27A2743FCA964ull, 0x8C49D1C40ABFAA36ull, 0x46BDB8A2AC3FB3D5ull,
-    0x210960B226C63CF5ull, 0xBD3384C1A48DCEC8ull, 0x97C8537857E93E2Cull, 0x45647B814E8D7874ull,
-    0x55DB5DE372C30BA5ull, 0x3B72C30B4B345A06ull, 0x65D6985FD7A9BBE1ull, 0xCEE30360CE82AFE1ull,
+    0x4E56C2F182B42BC5ull, 0x2659E23549B7F997ull, 0x4203DD2DF3B7EEE1ull, 0x61FA8CCD973C0335ull,
+    0xFF3436D81DD9F52Eull, 0xE7D7E355F6ECFB4Bull, 0xF268387364932627ull, 0x45E38B12135C63F5ull,
+    0xEE73171370AFBFD1ull, 0x1252F96351BD393Bull, 0x16829E264675CFEAull, 0x23A5FF10A7C8FE54ull,
+    0xCA660AEF3EF08826ull, 0x2EAF7B811C739EFEull, 0x418A7E20B36CB0CAull, 0x40BC7B19144B9B0Dull,
+    0x4D4C1367BE88AF12ull, 0x73379C6DF953ADB4ull, 0x271E91D149708F39ull, 0xD7BD78BA50248E2Full,
+    0x18F42FCC697733C7ull, 0x4FF21082C8F19F19ull, 0xF15121A444E196BBull, 0x4FCF6A0FD60E2F1Full,
 };
 constexpr uint64_t kStoreCaseTraces[6] = {
-    0x9C023CA83F8F6AD4ull, 0x3CA36282AE851420ull, 0xDCD579047808C624ull,
-    0x9DDF2258E6B77479ull, 0xAB59189454551543ull, 0x41C4ABFCDCB70AE8ull,
+    0x2D766C7D025689D0ull, 0x435BF25A78A41740ull, 0xDCD579047808C624ull,
+    0xC209BF82523C172Cull, 0xADFE2BBEF6DB3EB3ull, 0x41C4ABFCDCB70AE8ull,
 };
 // The built-in ROM set's, recorded again whenever the set changes, with the run loop that
 // matched the reference run.
 constexpr uint64_t kBuiltinRomTraces[2] = {
-    0xFFDB41F8A7DCFDA7ull,
-    0x6160C74D4892E7E7ull,
+    0xA1AFDE0AA7E8C803ull,
+    0xFEB9E782D75B9CADull,
 };
 
 // The instruction's length from the opcode's addressing mode, for every opcode.

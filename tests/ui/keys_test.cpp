@@ -224,7 +224,7 @@ TEST_F(HardwareKeyTest, HostKeysAreHeldInTheMatrixUntilLetGo) {
   EXPECT_TRUE(matrix().held(at));
   EXPECT_FALSE(matrix().held(a)) << "in the matrix before the scan could see @";
   EXPECT_FALSE(matrix().held(c64::key::kLeftShift)) << "@ comes without Shift";
-  EXPECT_EQ(m.mem[cell::kKeyCount], 0);
+  EXPECT_EQ(window.models().hardware()->ram()[cell::kKeyCount], 0xFF);  // RAM as it came up
 
   postKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::ShiftModifier, "A", 38, true);  // a repeat
   postKeyEvent(QEvent::KeyRelease, Qt::Key_2, Qt::NoModifier, "2", 11);
@@ -277,7 +277,7 @@ TEST_F(HardwareKeyTest, RestoreHoldsTheNmiLineAndPasteTypesIntoTheMatrix) {
   postKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, "", 55);
   window.pumpEvents();
   EXPECT_EQ(model.keysWaiting(), 3u);
-  EXPECT_EQ(m.mem[cell::kKeyCount], 0);
+  EXPECT_EQ(window.models().hardware()->ram()[cell::kKeyCount], 0xFF);  // RAM as it came up
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ std::vector<MenuLine> expectedTree(bool debugItemsEnabled) {
       {1, "", "", true},  // separator
       {1, "exact6510", "Exact 6510 Processor", true},
       {1, "c64Hardware", "C64 Hardware", true},
+      {1, "cia6526a", "CIA 6526A", true},
       {1, "", "", true},  // separator
       {1, "romFolder", "ROM Folder...", true},
       {1, "builtInRoms", "Built-in ROM Set", true},
@@ -243,6 +244,23 @@ TEST(SoundMenuAtStart, ShowsTheChosenSidSoundAndVolume) {
   EXPECT_TRUE(window.findChild<QAction*>("sid8580")->isChecked());
   EXPECT_FALSE(window.findChild<QAction*>("sound")->isChecked());
   EXPECT_TRUE(window.findChild<QAction*>("volume50")->isChecked());
+}
+
+// The hardware model's CIAs: the 6526 unless the window was started with the 6526A; the
+// choice holds for the model running now and the next one started.
+TEST_F(MenuTest, TheCia6526AItemChoosesTheLaterChip) {
+  auto* item = control<QAction>("cia6526a");
+  EXPECT_TRUE(item->isCheckable());
+  EXPECT_FALSE(item->isChecked());
+  EXPECT_EQ(window.models().ciaModel(), c64::Cia::Model::k6526);
+  item->trigger();
+  EXPECT_EQ(window.models().ciaModel(), c64::Cia::Model::k6526A);
+  item->trigger();
+  EXPECT_EQ(window.models().ciaModel(), c64::Cia::Model::k6526);
+
+  frmTamo laterWindow(WindowOptions{.machine = MachineKind::kC64, .cia = c64::Cia::Model::k6526A});
+  EXPECT_TRUE(laterWindow.findChild<QAction*>("cia6526a")->isChecked());
+  EXPECT_EQ(laterWindow.models().ciaModel(), c64::Cia::Model::k6526A);
 }
 
 TEST(MenuWithDebugger, DebugItemsSwitchDebugMode) {

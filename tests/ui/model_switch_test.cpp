@@ -66,7 +66,8 @@ TEST_F(ModelSwitchTest, KeysGoToTheKeyboardBufferOrIntoTheMatrix) {
   runner.current().typeKey(C64Key::typing('A'));
   EXPECT_EQ(runner.current().typeText("b\n\x01"), 1u);
   EXPECT_EQ(runner.hardware()->keysWaiting(), 3u);
-  EXPECT_EQ(runner.hardware()->ram()[0x00C6], 0);  // nothing written into the KERNAL's buffer
+  // RAM as it came up: nothing written into the KERNAL's buffer.
+  EXPECT_EQ(runner.hardware()->ram()[0x00C6], 0xFF);
   EXPECT_EQ(machine->mem[0x00C6], 0);
 
   runner.load(loopingRoms(), MachineKind::kDesigned);

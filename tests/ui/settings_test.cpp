@@ -62,8 +62,10 @@ TEST(SettingsStoreTest, TheCommandLineOverridesTheStoredChoicesForTheRun) {
   store.setText(setting::kSidModel, "8580");
   store.setFlag(setting::kSound, false);
   store.setInteger(setting::kVolume, 50);
+  store.setText(setting::kCia, "6526a");
 
   const WindowOptions stored = withStoredChoices({}, {}, store);
+  EXPECT_EQ(stored.cia, c64::Cia::Model::k6526A);
   EXPECT_EQ(stored.machine, MachineKind::kC64);
   EXPECT_EQ(stored.processor, Processor::kExact);
   EXPECT_EQ(stored.zoom, 3);
@@ -78,8 +80,11 @@ TEST(SettingsStoreTest, TheCommandLineOverridesTheStoredChoicesForTheRun) {
 
   const WindowOptions given = withStoredChoices(
       WindowOptions{.zoom = 1, .processor = Processor::kTable, .machine = MachineKind::kDesigned},
-      GivenOptions{.machine = true, .processor = true, .romFolder = true, .zoom = true}, store);
+      GivenOptions{
+          .machine = true, .processor = true, .romFolder = true, .zoom = true, .cia = true},
+      store);
   EXPECT_EQ(given.machine, MachineKind::kDesigned);
+  EXPECT_EQ(given.cia, c64::Cia::Model::k6526);
   EXPECT_EQ(given.processor, Processor::kTable);
   EXPECT_EQ(given.zoom, 1);
   EXPECT_EQ(storedRomFolder({.romFolder = true}, store), "");
@@ -108,6 +113,8 @@ TEST(SettingsStoreTest, MenuChoicesAreStoredAndShown) {
   EXPECT_EQ(store.text(setting::kSidModel), QString("8580"));
   EXPECT_EQ(store.flag(setting::kSound), false);
   EXPECT_EQ(store.integer(setting::kVolume), 25);
+  action("cia6526a")->trigger();
+  EXPECT_EQ(store.text(setting::kCia), QString("6526a"));
   EXPECT_EQ(store.integer(setting::kFrameskip), 1);
   EXPECT_EQ(store.integer(setting::kWindowSize), 2);
   EXPECT_EQ(store.flag(setting::kWarp), true);
