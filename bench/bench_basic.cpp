@@ -1,15 +1,16 @@
 // Our BASIC's loops on the built-in ROM set: for each loop, the emulated instructions one
 // executed BASIC statement costs (the difference of two runs with different counts, so the
 // typing of RUN and the start cancel out), and the host time of one run of 1,000 turns.
+// TAMO_BENCH_ROMS=DIR measures another ROM set.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include "bench/bench_programs.h"
 #include "common/null_toolkit.h"
 #include "core/machine.h"
-#include "roms/builtin_roms.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ uint64_t instructionsOfRun(tamo::Machine& machine, const BasicLoop& loop, int tu
 void basicLoop(benchmark::State& state, BasicLoop loop) {
   tamo::NullToolkit toolkit;
   auto machine = std::make_unique<tamo::Machine>(toolkit);
-  machine->load(tamo::builtinRoms());
+  machine->load(tamo::bench::basicRomSet());
   machine->start();
   if (!typeAndWait(*machine, "")) {
     state.SkipWithError("BASIC did not start");

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "common/rom_images.h"
 #include "core/machine.h"
+#include "roms/builtin_roms.h"
 
 // Programs and ROM sets the benchmarks share, so processors and machine models are measured on
 // the same work.
@@ -61,6 +63,19 @@ inline std::unique_ptr<Machine> designedMachineRunning(Toolkit& toolkit,
   std::copy(program.begin(), program.end(), &machine->mem[kProgramAt]);
   machine->Iflag = 1;
   return machine;
+}
+
+// The ROM set the BASIC benchmarks run: the folder TAMO_BENCH_ROMS names (kernal, basic,
+// chargen, e.g. an older build's `tamo --export-roms DIR`, for figures before and after a
+// change), else the built-in one.
+inline const RomImages& basicRomSet() {
+  static const RomImages roms = [] {
+    if (const char* folder = std::getenv("TAMO_BENCH_ROMS")) {
+      if (auto read = readRomFolder(folder); read.images) return *read.images;
+    }
+    return builtinRoms();
+  }();
+  return roms;
 }
 
 }  // namespace tamo::bench

@@ -15,7 +15,7 @@
         .export stmt_stop, stmt_on, stmt_cont, stmt_list, stmt_clr, stmt_new, stmt_data
         .export stmt_for, stmt_next, stmt_restore, relink_keep_end, run_from_start
 
-        .import keywords, statement_entries, error_texts
+        .import refuse_reserved, keywords, statement_entries, error_texts
         .import fout, word_to_fac, fac_to_word, eval_expr, eval_numeric, stmt_let
         .import load_fac, store_fac, fadd, fac_compare_arg, load_arg, fac_sign, fac_to_arg
         .import get_float_var, eval_word, byte_to_fac, round_fac
@@ -40,8 +40,12 @@ TOKEN_MINUS  = $AB
 TOKEN_GO     = $CB
 LAST_STATEMENT = $A2
 FOR_FRAME    = 18
-STACK_FLOOR  = $4A              ; the stack stays above the work cells at $0100-$0149
-GOSUB_FRAME  = 5
+; The lowest stack pointer FOR and GOSUB may find before they push their frames: the room
+; the C64 leaves, so loops and subroutines nest as deep (nine FOR loops, 24 GOSUBs).
+FOR_STACK_LOW   = 95
+GOSUB_STACK_LOW = 85
+GOSUB_FRAME  = 7                ; the C64's: the frame's five bytes and the statement loop's
+                                ; return address beneath them
 
         .segment "BASIC_VECTORS"
         .word basic_cold, basic_warm    ; at $A000 and $A002, as the C64's BASIC has them
@@ -764,15 +768,13 @@ direct_check:
         jmp error
 @ok:    rts
 
-; Errors unless the 6502 stack has room for A more bytes and some to spare.
+; OUT OF MEMORY when the stack pointer, seen by a statement, is below A.
 stack_room:
         sta TMP
         tsx
-        txa
-        sec
-        sbc TMP
-        bcc @full
-        cmp #STACK_FLOOR
+        inx                     ; the caller's view, without this call's return address
+        inx
+        cpx TMP
         bcc @full
         rts
 @full:  jmp error_memory
@@ -984,8 +986,33 @@ run_with_line:
 stmt_goto:
         jsr linget
 goto_linnum:
+        ; a line above the current one is looked for from the next line on, as on the C64
+        lda CURLIN
+        cmp LINNUM
+        lda CURLIN+1
+        sbc LINNUM+1
+        bcs @from_start
+        ldy #0
+@line_end:
+        lda (TXTPTR),y
+        beq @next_line
+        iny
+        bne @line_end
+@next_line:
+        tya
+        sec
+        adc TXTPTR
+        ldx TXTPTR+1
+        bcc @search
+        inx
+@search:
+        jsr find_line_from
+        bcs @found
+        bcc @undefined
+@from_start:
         jsr find_line
         bcs @found
+@undefined:
         ldx #ERROR_UNDEFD_STATEMENT
         jmp error
 ; Goes on through the statement loop from the end of the line before, as RUN does, so a
@@ -1010,10 +1037,13 @@ goto_linnum:
 @run:   jmp newstt
 
 stmt_gosub:
-        lda #GOSUB_FRAME
+        lda #GOSUB_STACK_LOW
         jsr stack_room
         jsr linget
-        ; the frame: text position after the number, the line, the token
+        ; the frame: two bytes where the C64 keeps a return address, the text position
+        ; after the number, the line, the token
+        pha
+        pha
         lda TXTPTR+1
         pha
         lda TXTPTR
@@ -1053,6 +1083,8 @@ stmt_return:
         sta TXTPTR
         pla
         sta TXTPTR+1
+        pla
+        pla
         jsr skip_statement
         jmp newstt
 
@@ -1117,8 +1149,6 @@ stmt_on:
 
 ; FOR var = start TO limit [STEP step]
 stmt_for:
-        lda #FOR_FRAME
-        jsr stack_room
         lda #$80
         sta SUBFLG
         jsr stmt_let_for        ; assigns the start value; FORPNT = the variable
@@ -1130,7 +1160,9 @@ stmt_for:
         adc #FOR_FRAME
         tax
         txs
-@fresh: jsr CHRGOT
+@fresh: lda #FOR_STACK_LOW      ; room for the frame once an older one is gone
+        jsr stack_room
+        jsr CHRGOT
         cmp #TOKEN_TO
         beq @to
         jmp error_syntax
@@ -1320,6 +1352,7 @@ stmt_next:
 ; LET for FOR: the variable must be a simple number.
 stmt_let_for:
         jsr get_float_var
+        jsr refuse_reserved
         lda VARPNT
         sta FORPNT
         lda VARPNT+1

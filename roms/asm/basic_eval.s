@@ -4,7 +4,7 @@
         .include "basic_zp.inc"
         .include "basic_errors.inc"
 
-        .export eval_expr, eval_numeric, eval_word, eval_byte, stmt_let, get_float_var
+        .export refuse_reserved, eval_expr, eval_numeric, eval_word, eval_byte, stmt_let, get_float_var
         .export stmt_print, stmt_poke, stmt_sys, stmt_dim, stmt_wait, stmt_def
         .export get_var, assign, push_temp, pop_temp_to_dsc, give_new_string, is_letter
         .export find_simple, value_of_var, eval_string_literal
@@ -40,6 +40,9 @@ TOKEN_MID    = $CA
 TOKEN_PI     = $FF
 
 PRECEDENCE_COMPARE = $64
+; The lowest stack pointer an operand starts from: room for 24 GOSUBs and an expression, as
+; on the C64; what the operand itself pushes may reach the work cells below STACK_FLOOR.
+EVAL_STACK_LOW   = $40
 PRECEDENCE_NOT   = $5A
 PRECEDENCE_MINUS = $7D
 SUBSCRIPTS = $0138              ; $0138-$0147: up to 8 subscripts of the array being found,
@@ -57,10 +60,9 @@ eval_expr:
 eval_prec:
         pha
         tsx
-        cpx #$40
+        cpx #EVAL_STACK_LOW
         bcs @room
-        ldx #ERROR_COMPLEX
-        jmp error
+        jmp error_memory        ; nested too deep, as the C64 says
 @room:  jsr eval_operand
 @operator:
         jsr CHRGOT
@@ -886,13 +888,29 @@ element_address:
         ldy COUNT
         dec DIMCNT
         bne @dimension
-        ; VARPNT = INDEX + Y + LINNUM * ELSIZE
-        lda ELSIZE
+        ; VARPNT = INDEX + Y + LINNUM * ELSIZE (2, 3 or 5: the offset fits, as the
+        ; array does)
+        lda LINNUM
         sta WORK
-        lda #0
+        lda LINNUM+1
         sta WORK+1
-        jsr multiply_linnum
-        tya
+        asl LINNUM
+        rol LINNUM+1
+        lda ELSIZE
+        cmp #3
+        bcc @sized
+        beq @plus_one
+        asl LINNUM
+        rol LINNUM+1
+@plus_one:
+        clc
+        lda LINNUM
+        adc WORK
+        sta LINNUM
+        lda LINNUM+1
+        adc WORK+1
+        sta LINNUM+1
+@sized: tya
         clc
         adc LINNUM
         sta LINNUM
@@ -909,6 +927,9 @@ element_address:
 
 ; LINNUM = LINNUM * WORK (16 bits); OUT OF MEMORY beyond. Keeps X and Y.
 multiply_linnum:
+        lda LINNUM
+        ora LINNUM+1
+        beq @zero               ; the first subscript's offset so far: nothing to do
         lda LINNUM
         sta WORK+2
         lda LINNUM+1
@@ -937,7 +958,7 @@ multiply_linnum:
         bne @bit
         pla
         tax
-        rts
+@zero:  rts
 @overflow:
         jmp error_memory
 
@@ -1177,11 +1198,12 @@ time_number:
 stmt_let:
         jsr CHRGOT
         jsr get_var
+        jsr refuse_reserved
         lda VARNAM
+        ldx VARNAM+1
         cmp #'T'
         bne @ordinary
-        lda VARNAM+1
-        cmp #'I'|$80
+        cpx #'I'|$80
         bne @ordinary
         lda #TOKEN_EQUAL        ; TI$ = "HHMMSS" sets the clock
         jsr expect_char
@@ -1208,6 +1230,23 @@ stmt_let:
         jmp error_type
 @same:  jsr assign
         jmp newstt
+
+; SYNTAX ERROR for TI and ST, which are read only, as on the C64.
+refuse_reserved:
+        lda VARNAM
+        ldx VARNAM+1
+        cmp #'S'
+        bne @time
+        cpx #'T'
+        beq @reserved
+        rts
+@time:  cmp #'T'
+        bne @free
+        cpx #'I'
+        beq @reserved
+@free:  rts
+@reserved:
+        jmp error_syntax
 
 ; Stores FAC or DSC into the variable at FORPNT (types in VALTYP/INTFLG).
 assign:

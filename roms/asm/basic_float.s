@@ -184,17 +184,18 @@ swap_fac_arg:
         sty FACOV
         rts
 
-; Shifts the mantissa left until its top bit is set; zero when nothing is left.
+; Shifts the mantissa left until its top bit is set. As on the C64, a mantissa whose four
+; bytes are all 0 is 0, whatever the rounding byte holds: a difference in that byte alone
+; cancels.
 normalize:
         lda FAC1
         bmi @done
-@bytes: lda FAC1
-        bne @bits
-        lda FAC2
+        ora FAC2
         ora FAC3
         ora FAC4
-        ora FACOV
         beq fac_zero_far
+@bytes: lda FAC1
+        bne @bits
         lda FAC2
         sta FAC1
         lda FAC3
@@ -401,25 +402,56 @@ fmul:
         lda FACSGN
         eor ARGSGN
         sta FACSGN
-        lda FAC1
-        sta WORK
-        lda FAC2
-        sta WORK+1
-        lda FAC3
-        sta WORK+2
-        lda FAC4
-        sta WORK+3
+        ; ARG times all 40 bits of FAC, rounding byte first, as the C64 multiplies: the
+        ; product's top 40 bits, the bits below them dropped; a zero byte is one shift
         lda #0
         sta RESHO
         sta RESHO+1
         sta RESHO+2
         sta RESHO+3
         sta RESHO+4
-        ldx #32
-@bit:   lsr WORK
-        ror WORK+1
-        ror WORK+2
-        ror WORK+3
+        lda FACOV
+        jsr multiply_byte
+        lda FAC4
+        jsr multiply_byte
+        lda FAC3
+        jsr multiply_byte
+        lda FAC2
+        jsr multiply_byte
+        lda FAC1
+        jsr multiply_byte
+        lda RESHO
+        sta FAC1
+        lda RESHO+1
+        sta FAC2
+        lda RESHO+2
+        sta FAC3
+        lda RESHO+3
+        sta FAC4
+        lda RESHO+4
+        sta FACOV
+        jmp normalize
+@zero:  jmp fac_zero
+@overflow:
+        jmp error_overflow
+
+; RESHO-RESHO+4 = (RESHO-RESHO+4 + ARG * A * 2^8) / 2^8, low bits dropped.
+multiply_byte:
+        bne @bits
+        lda RESHO+3
+        sta RESHO+4
+        lda RESHO+2
+        sta RESHO+3
+        lda RESHO+1
+        sta RESHO+2
+        lda RESHO
+        sta RESHO+1
+        lda #0
+        sta RESHO
+        rts
+@bits:  lsr a
+        ora #$80                ; the marker bit ends the byte after eight bits
+@bit:   tay
         bcc @shift
         clc
         lda RESHO+3
@@ -439,23 +471,10 @@ fmul:
         ror RESHO+2
         ror RESHO+3
         ror RESHO+4
-        dex
+        tya
+        lsr a
         bne @bit
-        lda RESHO
-        sta FAC1
-        lda RESHO+1
-        sta FAC2
-        lda RESHO+2
-        sta FAC3
-        lda RESHO+3
-        sta FAC4
-        lda RESHO+4
-        sta FACOV
-        jmp normalize
-@done:  rts
-@zero:  jmp fac_zero
-@overflow:
-        jmp error_overflow
+        rts
 
 ; FAC = ARG / FAC.
 fdiv:
@@ -475,6 +494,9 @@ fdiv:
         bcs @overflow
         adc #129
         jmp @exponent
+@zero:  jmp fac_zero
+@overflow:
+        jmp error_overflow
 @negative:
         cmp #128
         bcc @zero
@@ -495,33 +517,45 @@ fdiv:
         sta WORK+3
         lda #0                  ; remainder: the dividend, with a ninth bit in WORK5
         sta WORK5
-        ldx #40
-@bit:   sec
+        sta FACOV
+        ; 34 quotient bits, as the C64 divides: 32 for the mantissa, two for the top of
+        ; the rounding byte; they gather at the bottom of FAC1-FACOV
+        ldx #34
+@step:  lda WORK5               ; compare first, subtract only when the divisor fits
+        bne @subtract
+        lda ARG1
+        cmp WORK
+        bcc @shift
+        bne @subtract
+        lda ARG2
+        cmp WORK+1
+        bcc @shift
+        bne @subtract
+        lda ARG3
+        cmp WORK+2
+        bcc @shift
+        bne @subtract
+        lda ARG4
+        cmp WORK+3
+        bcc @shift
+@subtract:
+        sec
         lda ARG4
         sbc WORK+3
-        sta RESHO+3
+        sta ARG4
         lda ARG3
         sbc WORK+2
-        sta RESHO+2
+        sta ARG3
         lda ARG2
         sbc WORK+1
-        sta RESHO+1
+        sta ARG2
         lda ARG1
         sbc WORK
-        sta RESHO
-        lda WORK5
-        sbc #0
-        bcc @keep
-        sta WORK5
-        lda RESHO
         sta ARG1
-        lda RESHO+1
-        sta ARG2
-        lda RESHO+2
-        sta ARG3
-        lda RESHO+3
-        sta ARG4
-@keep:  rol FACOV
+        lda #0                  ; below twice the divisor: nothing is left above 32 bits
+        sta WORK5
+        sec
+@shift: rol FACOV
         rol FAC4
         rol FAC3
         rol FAC2
@@ -532,27 +566,18 @@ fdiv:
         rol ARG1
         rol WORK5
         dex
-        bne @bit
+        bne @step
+; The 34 quotient bits at the bottom of FAC1-FACOV to the top of the 40, normalized.
+align_quotient:
+        ldx #6
+@align: asl FACOV
+        rol FAC4
+        rol FAC3
+        rol FAC2
+        rol FAC1
+        dex
+        bne @align
         jmp normalize
-@zero:  jmp fac_zero
-@overflow:
-        jmp error_overflow
-
-; Copies FAC to ARG without rounding, keeping the rounding byte for ARG.
-fac_to_arg_keep:
-        lda FACEXP
-        sta ARGEXP
-        lda FAC1
-        sta ARG1
-        lda FAC2
-        sta ARG2
-        lda FAC3
-        sta ARG3
-        lda FAC4
-        sta ARG4
-        lda FACSGN
-        sta ARGSGN
-        rts
 
 ; FAC = the signed 16-bit number A (high) / Y (low).
 int_to_fac:
@@ -625,7 +650,24 @@ fac_to_int32:
         lda FACOV
         beq @shift
         inc TMP
-@shift: cpx #0
+@shift: cpx #8                  ; whole bytes first
+        bcc @bits
+        lda FAC4
+        beq @moved
+        inc TMP
+@moved: lda FAC3
+        sta FAC4
+        lda FAC2
+        sta FAC3
+        lda FAC1
+        sta FAC2
+        lda #0
+        sta FAC1
+        txa
+        sbc #8                  ; carry is set
+        tax
+        jmp @shift
+@bits:  cpx #0
         beq @out
 @bit:   lsr FAC1
         ror FAC2
@@ -641,8 +683,8 @@ fac_to_int32:
         cmp #1
         rts
 
-; FAC as a signed 16-bit number in FAC3 (high) / FAC4 (low); ILLEGAL QUANTITY outside
-; -32768..32767.
+; The largest whole number not above FAC as a signed 16-bit number in FAC3 (high) / FAC4
+; (low), as the C64 turns numbers into integers; ILLEGAL QUANTITY outside -32768..32767.
 fac_to_int16:
         jsr fac_to_int32
         lda FAC1
@@ -654,7 +696,12 @@ fac_to_int16:
         bmi @bad
         rts
 @negative:
-        sec
+        bcc @whole              ; cut bits: one further down
+        inc FAC4
+        bne @whole
+        inc FAC3
+        beq @bad
+@whole: sec
         lda #0
         sbc FAC4
         sta FAC4
@@ -713,8 +760,8 @@ fac_sign:
         lda #1
 @done:  rts
 
-; A = 1, 0 or $FF as ARG is above, equal to or below FAC (with its rounding byte), compared
-; sign, exponent and mantissa at once rather than by a subtraction.
+; A = 1, 0 or $FF as ARG is above, equal to or below FAC rounded, compared sign, exponent
+; and mantissa at once rather than by a subtraction.
 fac_compare_arg:
         lda ARGEXP
         bne @arg
@@ -740,11 +787,10 @@ fac_compare_arg:
         lda ARG3
         cmp FAC3
         bne @differ
+        lda #$7F                ; the last byte against FAC's rounded one, as the C64
+        cmp FACOV               ; compares: C clear when the rounding byte rounds up
         lda ARG4
-        cmp FAC4
-        bne @differ
-        lda #0
-        cmp FACOV
+        sbc FAC4
         bne @differ
         rts                     ; equal: A = 0
 @differ:
@@ -760,7 +806,10 @@ fac_compare_arg:
         rts
 
 ; Reads a number from the text at TXTPTR (CHRGOT gives its first character) into FAC:
-; digits, a point, an exponent E with a sign. Leaves TXTPTR after the number.
+; digits, a point, an exponent E with a sign. Leaves TXTPTR after the number. As on the
+; C64, every digit counts: the number is the digits times ten and plus the next, rounded
+; to the format at each step once it passes 32 bits, then multiplied or divided by ten
+; once per power of the exponent, each step rounding.
 fin:
         jsr fac_zero
         sta FAC1                ; the digits gather in FAC1-FAC4 as a 32-bit number
@@ -770,8 +819,8 @@ fin:
         sta SGNFLG              ; sign of the number
         sta EXPSGN              ; sign of the exponent
         sta COUNT               ; digits after the point
-        sta DECEXP               ; exponent
-        sta TMP                 ; $80 once the point is seen
+        sta DECEXP              ; exponent
+        sta TMP                 ; bit 7: the point is seen; bit 6: the digits are in FAC
         jsr CHRGOT
         cmp #'-'
         bne @plus
@@ -790,24 +839,38 @@ fin:
         beq @exponent
         jmp @scale
 @point: bit TMP
-        bmi @scale
-        lda #$80
+        bmi @scale_far
+        lda TMP
+        ora #$80
         sta TMP
         bne @next
-@digit: ldx FAC1
-        cpx #$19                ; 429,496,729 or more: no room for another digit
-        bcs @dropped
-        and #$0F
+@scale_far:
+        jmp @scale
+@digit: and #$0F
+        bit TMP
+        bvs @float_digit
+        ldx FAC1
+        cpx #$19                ; 419,430,400 or more: the next digit may not fit
+        bcs @to_float
         jsr times10_plus
+@counted:
         bit TMP
         bpl @next
         inc COUNT
         jmp @next
-@dropped:
-        bit TMP                 ; a digit beyond the precision: only its place counts
-        bmi @next
-        dec COUNT
-        jmp @next
+@to_float:
+        pha
+        jsr uint32_to_fac
+        lda TMP
+        ora #$40
+        sta TMP
+        pla
+@float_digit:
+        pha
+        jsr mul10
+        pla
+        jsr add_digit
+        jmp @counted
 @exponent:
         jsr CHRGET
         bcc @exp_digits
@@ -839,21 +902,18 @@ fin:
         jsr CHRGOT
         and #$0F
         adc WORK
+@exp_set:
         sta DECEXP
         jsr CHRGET
         bcc @exp_digits
         bcs @scale
 @too_big:
-        lda EXPSGN
+        lda EXPSGN              ; a third digit: below the smallest number, or too large
         bpl @overflow
-        jsr fac_zero            ; far below the smallest number
-        jmp @skip_digits
+        lda #100
+        bne @exp_set
 @overflow:
         jmp error_overflow
-@skip_digits:
-        jsr CHRGET
-        bcc @skip_digits
-        rts
 @scale: lda EXPSGN              ; decimal exponent = E - digits after the point
         bpl @positive
         lda #0
@@ -861,30 +921,27 @@ fin:
         sbc DECEXP
         sta DECEXP
 @positive:
+        bit TMP
+        bvs @floated
         jsr uint32_to_fac
+@floated:
         lda DECEXP
         sec
         sbc COUNT
         sta DECEXP
         beq @signed
         bmi @down
-        ; by exact powers of ten, up to 10^10 a step: one rounding each
-@up:    lda DECEXP
-        jsr power_of_ten_k
-        jsr multiply_by_power
+@up:    jsr mul10
+        dec DECEXP
         bne @up
         beq @signed
-@down:  lda #0
-        sec
-        sbc DECEXP
-        jsr power_of_ten_k
-        jsr divide_by_power
+@down:  jsr div10
+        inc DECEXP
         bne @down
 @signed:
-        lda SGNFLG
-        sta FACSGN
         lda FACEXP
-        bne @done
+        beq @done
+        lda SGNFLG
         sta FACSGN
 @done:  rts
 
@@ -953,55 +1010,40 @@ fout:
 @nonzero:
         lda #0
         sta FACSGN
-        sta DECEXP               ; decimal exponent, signed
-        jsr round_fac
-        ; into 99999999.5 <= FAC < 999999999.5, by few exact powers of ten: each step
-        ; rounds, and many steps of 10 would lose the last digit
-@small: lda #<low_bound
-        ldy #>low_bound
+        ; as the C64: below 1 times 1E9 first, then by tens into 99999999.9 < FAC <=
+        ; 999999999.25, plus one half and cut to nine digits
+        ldx FACEXP
+        cpx #$81
+        bcs @exponent_set
+        lda #<one_e9
+        ldy #>one_e9
+        jsr load_arg_ay
+        jsr fmul
+        lda #$F7
+@exponent_set:
+        sta DECEXP              ; decimal exponent, signed
+@upper: lda #<upper_bound
+        ldy #>upper_bound
         jsr compare_constant
-        bpl @large
-        lda #$9B
-        sec
-        sbc FACEXP
-        jsr power_of_ten
-        jsr multiply_by_power
-        jmp @small
-@large: lda #<high_bound
-        ldy #>high_bound
+        beq @whole
+        bmi @lower
+        jsr div10
+        inc DECEXP
+        jmp @upper
+@lower: lda #<lower_bound
+        ldy #>lower_bound
         jsr compare_constant
-        bmi @whole
-        lda FACEXP
-        sec
-        sbc #$9E
-        jsr power_of_ten
-        jsr divide_by_power
-        jmp @large
-@whole: lda #<one_half
+        beq @times10
+        bpl @round
+@times10:
+        jsr mul10
+        dec DECEXP
+        jmp @lower
+@round: lda #<one_half
         ldy #>one_half
         jsr load_arg_ay
         jsr fadd
-        jsr fac_to_int32
-        lda FAC1                ; 1,000,000,000 after rounding: one digit more
-        cmp #$3B
-        bne @digits
-        lda FAC2
-        cmp #$9A
-        bne @digits
-        lda FAC3
-        cmp #$CA
-        bne @digits
-        lda FAC4
-        bne @digits
-        lda #$05
-        sta FAC1
-        lda #$F5
-        sta FAC2
-        lda #$E1
-        sta FAC3
-        lda #$00
-        sta FAC4
-        inc DECEXP
+@whole: jsr fac_to_int32
 @digits:
         ; nine digits into FBUFFR+$10..+$18
         ldy #0
@@ -1153,96 +1195,83 @@ fout:
         ldy #>FBUFFR
         rts
 
-; FAC = FAC / 10^COUNT (INDEX at it) and DECEXP + COUNT; Z set when DECEXP is 0.
-divide_by_power:
-        jsr fac_to_arg_keep
-        jsr load_fac
-        jsr fdiv
-        clc
-        lda DECEXP
-        adc COUNT
-        sta DECEXP
-        rts
-
-; FAC = FAC * 10^COUNT (INDEX at it) and DECEXP - COUNT; Z set when DECEXP is 0.
-multiply_by_power:
-        jsr load_arg
-        jsr fmul
-        sec
-        lda DECEXP
-        sbc COUNT
-        sta DECEXP
-        rts
-
-; Rounds FAC and points INDEX at 10^COUNT, COUNT a quarter of A (the binary exponents to
-; cover), 1 to 10: never more than the distance, so the scaling does not overshoot.
-power_of_ten:
-        lsr a
-        lsr a
-        bne power_of_ten_k
-        lda #1
-; The same for 10^A, A at least 1 (10 at most is taken).
-power_of_ten_k:
-        cmp #11
-        bcc @capped
-        lda #10
-@capped:
-        sta COUNT
-        asl a
-        asl a
-        adc COUNT               ; 5 bytes an entry, from 10^1
-        adc #<(powers_of_ten-5)
-        sta INDEX
-        lda #>(powers_of_ten-5)
-        adc #0
-        sta INDEX+1
-        jmp round_fac
-
 ; A = the sign of FAC - the constant at A/Y, FAC unchanged (N flag set when below).
 compare_constant:
         jsr load_arg_ay
-        ldx #5
-@save:  lda FACEXP,x
-        sta TEMPF1,x
-        dex
-        bpl @save
-        lda FACOV
-        pha
-        jsr fac_negate          ; constant - FAC, negated below
-        jsr fadd
-        jsr fac_sign
+        jsr fac_compare_arg
         eor #$FF
         clc
         adc #1
-        sta TMP
-        ldx #5
-@restore:
-        lda TEMPF1,x
-        sta FACEXP,x
-        dex
-        bpl @restore
-        pla
-        sta FACOV
-        lda TMP
         rts
+
+; Steps by ten of reading and printing numbers, in the room after the reset code.
+        .segment "BASIC_TENS_CODE"
+
+; FAC = FAC * 10, FAC rounded first: four times it plus itself, doubled.
+mul10:  jsr fac_to_arg
+        lda FACEXP
+        beq @done
+        clc
+        adc #2
+        bcs @overflow
+        sta FACEXP
+        jsr fadd
+        inc FACEXP
+        beq @overflow
+@done:  rts
+@overflow:
+        jmp error_overflow
+
+; FAC = FAC / 10, FAC rounded first: what fdiv gives for FAC in ARG and 10 in FAC, its
+; 34-bit quotient of the mantissa (times 32) by ten, by a long division with the remainder
+; in A, ten times as fast.
+div10:  jsr round_fac
+        lda FACEXP
+        cmp #4
+        bcc @zero
+        sbc #3                  ; carry is set
+        sta FACEXP
+        lda #0
+        ldx #3                  ; the top three bits are below ten: no quotient bits
+@lead:  asl FACOV
+        rol FAC4
+        rol FAC3
+        rol FAC2
+        rol FAC1
+        rol a
+        dex
+        bne @lead
+        ldx #34
+@step:  asl FACOV
+        rol FAC4
+        rol FAC3
+        rol FAC2
+        rol FAC1
+        rol a
+        cmp #10
+        bcc @next
+        sbc #10
+        inc FACOV               ; the quotient bit, into the place the shift emptied
+@next:  dex
+        bne @step
+        jmp align_quotient
+@zero:  jmp fac_zero
+
+; FAC = FAC rounded plus the digit A.
+add_digit:
+        pha
+        jsr fac_to_arg
+        pla
+        tay
+        jsr byte_to_fac
+        jmp fadd
 
         .segment "BASIC_FLOAT_DATA"
 ten:        .byte $84, $20, $00, $00, $00
 one_half:   .byte $80, $00, $00, $00, $00
-low_bound:  .byte $9B, $3E, $BC, $1F, $F0      ; 99999999.5
-high_bound: .byte $9E, $6E, $6B, $27, $FE      ; 999999999.5
-; 10^1 to 10^10, exact.
-powers_of_ten:
-            .byte $84, $20, $00, $00, $00
-            .byte $87, $48, $00, $00, $00
-            .byte $8A, $7A, $00, $00, $00
-            .byte $8E, $1C, $40, $00, $00
-            .byte $91, $43, $50, $00, $00
-            .byte $94, $74, $24, $00, $00
-            .byte $98, $18, $96, $80, $00
-            .byte $9B, $3E, $BC, $20, $00
-            .byte $9E, $6E, $6B, $28, $00
-            .byte $A2, $15, $02, $F9, $00
+lower_bound: .byte $9B, $3E, $BC, $1F, $FD     ; 99999999.90625
+upper_bound: .byte $9E, $6E, $6B, $27, $FD     ; 999999999.25
+one_e9:     .byte $9E, $6E, $6B, $28, $00
 ; 100,000,000 down to 1, as 32-bit numbers split into bytes, high byte first.
 powers_0:   .byte $05, $00, $00, $00, $00, $00, $00, $00, $00
 powers_1:   .byte $F5, $98, $0F, $01, $00, $00, $00, $00, $00

@@ -37,6 +37,14 @@ fpow:
         lda FAC4
         sta LINNUM
         jsr arg_to_fac
+        lda EXPSGN
+        bpl @base_set
+        jsr fac_to_arg          ; a negative exponent powers 1 / base, so a result that
+        ldy #1                  ; is small does not pass through its overflowing inverse
+        jsr byte_to_fac
+        jsr swap_for_divide
+        jsr fdiv
+@base_set:
         lda #<POW_BASE
         sta INDEX
         lda #>POW_BASE
@@ -65,16 +73,7 @@ fpow:
         sta INDEX+1
         jsr store_fac
         jmp @bit
-@done:  jsr load_result
-        lda EXPSGN
-        bpl @positive
-        jsr fac_to_arg          ; 1 / result
-        ldy #1
-        jsr byte_to_fac
-        jsr swap_for_divide
-        jmp fdiv
-@positive:
-        rts
+@done:  jmp load_result
 @general_reload:
         lda #<POW_EXPONENT
         sta INDEX
@@ -224,7 +223,8 @@ fac_to_arg_from_t:
         arg_from MATH_T
         rts
 
-; LOG: x = m * 2^e with m near 1; ln m from its series in t = (m-1)/(m+1).
+; LOG as the C64 works it out: x = m * 2^e with m in [0.5, 1); log2 m from the published
+; odd series in z = 1 - sqrt 2 / (m + sqrt 0.5), less one half; plus e, times ln 2.
 fn_log: jsr require_number
         lda FACSGN
         bmi @bad
@@ -237,29 +237,18 @@ fn_log: jsr require_number
         sta MATH_E
         lda #128
         sta FACEXP
-        lda FAC1
-        cmp #$B5
-        bcs @near_one
-        inc FACEXP              ; m below 0.707: m * 2, e - 1
-        dec MATH_E
-@near_one:
-        store_to MATH_X
-        arg_from one
-        jsr fadd
-        store_to MATH_T         ; m + 1
-        fac_from MATH_X
-        arg_from one
-        jsr fsub
-        jsr fac_negate          ; m - 1
+        arg_from root_half
+        jsr fadd                ; m + sqrt 0.5
         jsr fac_to_arg
-        fac_from MATH_T
-        jsr fdiv
-        series log_series, 7
+        fac_from root_two
+        jsr swap_for_divide
+        jsr fdiv                ; sqrt 2 / (m + sqrt 0.5)
+        arg_from one
+        jsr fsub                ; 1 - that
+        series log_series, 4
         jsr poly_odd
-        lda FACEXP
-        beq @scaled
-        inc FACEXP              ; * 2
-@scaled:
+        arg_from minus_half
+        jsr fadd
         store_to MATH_T
         ldy MATH_E
         lda #0
@@ -268,12 +257,13 @@ fn_log: jsr require_number
         lda #$FF
 @exponent:
         jsr int_to_fac
-        arg_from ln_two
-        jsr fmul
         arg_from MATH_T
-        jmp fadd
+        jsr fadd
+        arg_from ln_two
+        jmp fmul
 
-; EXP: 2^(x / ln 2) as 2^n * 2^f with n whole and f in [0, 1).
+; EXP: 2^(x / ln 2) as 2^n * 2^f with n whole and f in [0, 1), 2^f from the C64's
+; published series.
 fn_exp: jsr require_number
         arg_from inverse_ln_two
         jsr fmul
@@ -285,16 +275,32 @@ fn_exp: jsr require_number
         jmp error_overflow
 @zero:  jmp fac_zero
 @in_range:
-        store_to MATH_X
+        ldx #5                  ; y whole, with its rounding byte: f keeps every bit
+@keep:  lda FACEXP,x
+        pha
+        dex
+        bpl @keep
+        lda FACOV
+        pha
         jsr fac_int
         store_to MATH_T
         jsr fac_to_int16
         lda FAC4
         sta MATH_E
-        fac_from MATH_T
-        arg_from MATH_X
-        jsr fsub                ; y - n
-        series exp_series, 13
+        arg_from MATH_T
+        lda ARGSGN
+        eor #$FF
+        sta ARGSGN
+        pla
+        sta FACOV
+        ldx #0
+@back:  pla
+        sta FACEXP,x
+        inx
+        cpx #6
+        bne @back
+        jsr fadd                ; f = y - n
+        series exp_series, 8
         jsr poly
         lda MATH_E
         bmi @down
@@ -309,32 +315,35 @@ fn_exp: jsr require_number
 @set:   sta FACEXP
         rts
 
-; SIN: the turns x / 2pi reduced to a quarter turn either side of 0.
+; SIN as the C64 reduces it: the turns t = x / 2pi, their fraction, folded into a quarter
+; turn either side of 0 (t, 0.5 - t or t - 1); then the published odd series in it.
 fn_sin: jsr require_number
-sine:   arg_from inverse_two_pi
-        jsr fmul
+sine:   jsr fac_to_arg
+        fac_from two_pi
+        jsr fdiv                ; x / 2pi
         store_to MATH_T
         jsr fac_int
         arg_from MATH_T
         jsr fsub                ; the fraction of a turn, 0 to 1
-        lda #<three_quarters
-        ldy #>three_quarters
-        jsr compare_constant
-        bmi @not_last
-        arg_from one
-        jsr fsub
-        jsr fac_negate          ; f - 1
-        jmp @reduced
-@not_last:
-        lda #<one_quarter
-        ldy #>one_quarter
-        jsr compare_constant
-        bmi @reduced
-        beq @reduced
+        arg_from one_quarter
+        jsr fsub                ; u = 0.25 - t
+        lda FACSGN
+        pha
+        bpl @negate
         arg_from one_half
-        jsr fsub                ; 0.5 - f
+        jsr fadd                ; 0.75 - t
+        lda FACSGN
+        bmi @quarter
+@negate:
+        jsr fac_negate
+@quarter:
+        arg_from one_quarter
+        jsr fadd
+        pla
+        bpl @reduced
+        jsr fac_negate
 @reduced:
-        series sin_series, 9
+        series sin_series, 6
         jmp poly_odd
 
 fn_cos: jsr require_number
@@ -353,57 +362,28 @@ fn_tan: jsr require_number
         arg_from MATH_T3
         jmp fdiv
 
-; ATN: odd in x; above 1 it is pi/2 - ATN(1/x); above tan(pi/12) the angle is shifted by
-; pi/6 first, so the series sees at most 0.27.
+; ATN as the C64 works it out: odd in x; from 1 up it is pi/2 - ATN(1/x); the published
+; odd series of twelve terms.
 fn_atn: jsr require_number
         lda FACSGN
         pha
         jsr fac_abs
-        lda #0
-        sta MATH_E              ; bit 7: inverted, bit 6: shifted
-        lda #<one
-        ldy #>one
-        jsr compare_constant
-        bmi @small
-        beq @small
+        lda FACEXP
+        pha
+        cmp #$81
+        bcc @series
         jsr fac_to_arg
         fac_from one
         jsr swap_for_divide
         jsr fdiv                ; 1 / x
-        lda #$80
-        sta MATH_E
-@small: lda #<tan_pi_12
-        ldy #>tan_pi_12
-        jsr compare_constant
-        bmi @series
-        beq @series
-        store_to MATH_T
-        arg_from root_three
-        jsr fmul
-        arg_from one
-        jsr fsub
-        jsr fac_negate          ; x * sqrt 3 - 1
-        store_to MATH_T2
-        fac_from MATH_T
-        arg_from root_three
-        jsr fadd                ; x + sqrt 3
-        arg_from MATH_T2
-        jsr fdiv
-        lda MATH_E
-        ora #$40
-        sta MATH_E
 @series:
-        series atn_series, 10
+        series atn_series, 12
         jsr poly_odd
-        bit MATH_E
-        bvc @not_shifted
-        arg_from sixth_pi
-        jsr fadd
-@not_shifted:
-        bit MATH_E
-        bpl @signed
+        pla
+        cmp #$81
+        bcc @signed
         arg_from half_pi
-        jsr fsub
+        jsr fsub                ; pi/2 - the series
 @signed:
         pla
         sta FACSGN
@@ -412,68 +392,45 @@ fn_atn: jsr require_number
         sta FACSGN
 @done:  rts
 
-; RND(x): x > 0 the next number, x < 0 starts the sequence from x, x = 0 from the clock.
-; A 32-bit shift register with the taps of x^32 + x^31 + x^29 + x + 1, 32 steps a number.
+; RND(x) as the C64's: x > 0 the seed times 11879546 plus 3.927677739E-8, x < 0 x itself,
+; x = 0 the CIA timers; then the mantissa's outer and inner bytes change places, the old
+; exponent becomes the rounding byte and the number is scaled into 0 to 1: the new seed.
 fn_rnd: jsr require_number
         jsr fac_sign
-        beq @clock
-        bpl @next
-        lda FAC1
-        sta RNDX+1
-        lda FAC2
-        sta RNDX+2
-        lda FAC3
-        eor FACEXP
-        sta RNDX+3
-        lda FAC4
-        sta RNDX+4
-        jmp @next
-@clock: lda $DC04
-        eor RNDX+4
-        sta RNDX+4
-        lda $DC05
-        eor RNDX+3
-        sta RNDX+3
-        lda TIME+2
-        eor RNDX+2
-        sta RNDX+2
-@next:  lda RNDX+1
-        ora RNDX+2
-        ora RNDX+3
-        ora RNDX+4
-        bne @seeded
-        lda #$5A
-        sta RNDX+4
-@seeded:
-        ldx #32
-@step:  lsr RNDX+1
-        ror RNDX+2
-        ror RNDX+3
-        ror RNDX+4
-        bcc @no_tap
-        lda RNDX+1
-        eor #$D0
-        sta RNDX+1
-        lda RNDX+4
-        eor #$01
-        sta RNDX+4
-@no_tap:
-        dex
-        bne @step
-        lda RNDX+1
+        bmi @scramble
+        bne @next
+        lda $DC04               ; x = 0: the timers
         sta FAC1
-        lda RNDX+2
+        lda $DC06
         sta FAC2
-        lda RNDX+3
+        lda $DC05
         sta FAC3
-        lda RNDX+4
+        lda $DC07
         sta FAC4
+        jmp @scramble
+@next:  fac_from RNDX
+        arg_from rnd_multiplier
+        jsr fmul
+        arg_from rnd_addend
+        jsr fadd
+@scramble:
+        ldx FAC4
+        lda FAC1
+        sta FAC4
+        stx FAC1
+        ldx FAC3
+        lda FAC2
+        sta FAC3
+        stx FAC2
         lda #0
         sta FACSGN
+        lda FACEXP
         sta FACOV
-        lda #128
+        lda #$80
         sta FACEXP
-        jmp normalize
+        jsr normalize
+        store_to RNDX
+        rts
 
 ; x ^ y for y not whole: EXP(y * LOG(x)); 0 ^ y is 0.
 transcendental_power:
@@ -608,58 +565,51 @@ bad_time:
 
         .segment "BASIC_MATH_DATA"
 time_limits:    .byte 24, 0, 60, 0, 60
+rnd_multiplier: .byte $98, $35, $44, $7A, $00   ; 11879546
+rnd_addend:     .byte $68, $28, $B1, $46, $00   ; 3.927677739E-8
 sixty:          .byte $86, $70, $00, $00, $00
 one:            .byte $81, $00, $00, $00, $00
 one_half:       .byte $80, $00, $00, $00, $00
 one_quarter:    .byte $7F, $00, $00, $00, $00
-three_quarters: .byte $80, $40, $00, $00, $00
+minus_half:     .byte $80, $80, $00, $00, $00
 ln_two:         .byte $80, $31, $72, $17, $F8
 inverse_ln_two: .byte $81, $38, $AA, $3B, $29
-inverse_two_pi: .byte $7E, $22, $F9, $83, $6E
+two_pi:         .byte $83, $49, $0F, $DA, $A2
 half_pi:        .byte $81, $49, $0F, $DA, $A2
-sixth_pi:       .byte $80, $06, $0A, $91, $C1
-root_three:     .byte $81, $5D, $B3, $D7, $43
-tan_pi_12:      .byte $7F, $09, $30, $A2, $F5
-log_series:
-        .byte $7D, $1D, $89, $D8, $9E   ; 1/13
-        .byte $7D, $3A, $2E, $8B, $A3   ; 1/11
-        .byte $7D, $63, $8E, $38, $E4   ; 1/9
-        .byte $7E, $12, $49, $24, $92   ; 1/7
-        .byte $7E, $4C, $CC, $CC, $CD   ; 1/5
-        .byte $7F, $2A, $AA, $AA, $AB   ; 1/3
+root_half:      .byte $80, $35, $04, $F3, $34
+root_two:       .byte $81, $35, $04, $F3, $34
+; The C64's published series, highest power first.
+log_series:                             ; log2 of (1+z)/(1-z), odd
+        .byte $7F, $5E, $56, $CB, $79   ; .434255942
+        .byte $80, $13, $9B, $0B, $64   ; .576584541
+        .byte $80, $76, $38, $93, $16   ; .961800759
+        .byte $82, $38, $AA, $3B, $20   ; 2.88539007
+exp_series:                             ; 2^f
+        .byte $71, $34, $58, $3E, $56   ; 2.14987637E-5
+        .byte $74, $16, $7E, $B3, $1B   ; 1.4352314E-4
+        .byte $77, $2F, $EE, $E3, $85   ; 1.34226348E-3
+        .byte $7A, $1D, $84, $1C, $2A   ; 9.61401701E-3
+        .byte $7C, $63, $59, $58, $0A   ; .0555051269
+        .byte $7E, $75, $FD, $E7, $C6   ; .240226385
+        .byte $80, $31, $72, $18, $10   ; .693147186
         .byte $81, $00, $00, $00, $00   ; 1
-exp_series:                             ; (ln 2)^k / k!, k = 12 down to 0
-        .byte $5D, $61, $DE, $B2, $88
-        .byte $61, $74, $65, $63, $9B
-        .byte $65, $72, $67, $A8, $AC
-        .byte $69, $5A, $92, $9E, $9D
-        .byte $6D, $31, $60, $11, $1D
-        .byte $70, $7F, $E5, $FE, $2C
-        .byte $74, $21, $84, $89, $7C
-        .byte $77, $2E, $C3, $FF, $3C
-        .byte $7A, $1D, $95, $5B, $7E
-        .byte $7C, $63, $58, $46, $B8
-        .byte $7E, $75, $FD, $EF, $FC
-        .byte $80, $31, $72, $17, $F8
-        .byte $81, $00, $00, $00, $00
-sin_series:                             ; (-1)^k (2pi)^(2k+1) / (2k+1)!, k = 8 down to 0
-        .byte $7D, $55, $76, $19, $58
-        .byte $80, $B7, $D6, $DC, $F9
-        .byte $82, $74, $7A, $1A, $68
-        .byte $84, $F1, $83, $A7, $EF
-        .byte $86, $28, $3C, $1A, $44
-        .byte $87, $99, $69, $66, $73
-        .byte $87, $23, $35, $E3, $3C
-        .byte $86, $A5, $5D, $E7, $31
-        .byte $83, $49, $0F, $DA, $A2
-atn_series:                             ; (-1)^k / (2k+1), k = 9 down to 0
-        .byte $7C, $D7, $94, $35, $E5
-        .byte $7C, $70, $F0, $F0, $F1
-        .byte $7D, $88, $88, $88, $89
-        .byte $7D, $1D, $89, $D8, $9E
-        .byte $7D, $BA, $2E, $8B, $A3
-        .byte $7D, $63, $8E, $38, $E4
-        .byte $7E, $92, $49, $24, $92
-        .byte $7E, $4C, $CC, $CC, $CD
-        .byte $7F, $AA, $AA, $AA, $AB
-        .byte $81, $00, $00, $00, $00
+sin_series:                             ; sin(2pi t), odd
+        .byte $84, $E6, $1A, $2D, $1B   ; -14.3813907
+        .byte $86, $28, $07, $FB, $F8   ; 42.0077971
+        .byte $87, $99, $68, $89, $01   ; -76.7041703
+        .byte $87, $23, $35, $DF, $E1   ; 81.6052237
+        .byte $86, $A5, $5D, $E7, $28   ; -41.3417021
+        .byte $83, $49, $0F, $DA, $A2   ; 6.28318531
+atn_series:                             ; atan, odd
+        .byte $76, $B3, $83, $BD, $D3   ; -6.84793912E-4
+        .byte $79, $1E, $F4, $A6, $F5   ; 4.85094216E-3
+        .byte $7B, $83, $FC, $B0, $10   ; -.0161117018
+        .byte $7C, $0C, $1F, $67, $CA   ; .034209638
+        .byte $7C, $DE, $53, $CB, $C1   ; -.0542791328
+        .byte $7D, $14, $64, $70, $4C   ; .0724571965
+        .byte $7D, $B7, $EA, $51, $7A   ; -.0898023954
+        .byte $7D, $63, $30, $88, $7E   ; .110932413
+        .byte $7E, $92, $44, $99, $3A   ; -.142839808
+        .byte $7E, $4C, $CC, $91, $C7   ; .19999912
+        .byte $7F, $AA, $AA, $AA, $13   ; -.333333316
+        .byte $81, $00, $00, $00, $00   ; 1

@@ -114,8 +114,8 @@ constexpr uint64_t kStoreCaseTraces[6] = {
 // The built-in ROM set's, recorded again whenever the set changes, with the run loop that
 // matched the reference run.
 constexpr uint64_t kBuiltinRomTraces[2] = {
-    0xA1AFDE0AA7E8C803ull,
-    0xFEB9E782D75B9CADull,
+    0xFF59267A25A6B645ull,
+    0x08C74AF4CE0DBD5Bull,
 };
 
 // The instruction's length from the opcode's addressing mode, for every opcode.
