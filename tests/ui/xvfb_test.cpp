@@ -466,8 +466,11 @@ TEST_F(XvfbTest, TheHardwareModelShowsTwoBorderColoursInOneFrame) {
         if (rgbAt(shot, {x, y}) == kPalBackgroundBlue) picture |= QRect(x, y, 1, 1);
       }
     }
+    // The program starts inside a frame: wait for a whole frame drawn by its split.
     const QPoint box = cornerOf(picture);
-    if (showsDisplayWindow(picture) && rgbAt(shot, box + QPoint(4, rowOfLine(150))) == kRed) {
+    if (showsDisplayWindow(picture) && rgbAt(shot, box + QPoint(4, rowOfLine(150))) == kRed &&
+        rgbAt(shot, box + QPoint(4, 4)) == 0u &&
+        rgbAt(shot, box + QPoint(4, rowOfLine(99))) == 0u) {
       break;
     }
   }
