@@ -14,6 +14,7 @@
 #include "common/file_output.h"
 #include "common/screen_text.h"
 #include "common/toolkit.h"
+#include "common/wav_file.h"
 #include "core/designed_model.h"
 #include "core/machine.h"
 #include "cpu/disassembler.h"
@@ -33,6 +34,8 @@ class HeadlessToolkit : public MemoryToolkit {
       : typed_(typed), typeAt_(typeAt), joysticks_(joysticks) {}
 
   void attach(MachineModel& machine) { machine_ = &machine; }
+  // The run's sound, taken at every frame end.
+  void recordSound(std::vector<int16_t>* into) { sound_ = into; }
   void startAtPrompt(const drive::AutostartPlan& plan, double framesPerSecond) {
     autostart_.emplace(drive::startAtPrompt(plan, framesPerSecond));
   }
@@ -40,6 +43,7 @@ class HeadlessToolkit : public MemoryToolkit {
 
   // Frame ends are counted from 1; the machine counts a frame end after its event pump.
   void pumpEvents() override {
+    if (sound_ != nullptr) machine_->takeAudio(*sound_);
     if (autostart_) autostart_->onFrameEnd(*machine_, *this);
     if (autostartFailed()) machine_->end();  // nothing more would happen
     holdJoysticks(machine_->frameEnds() + 1);
@@ -106,6 +110,7 @@ class HeadlessToolkit : public MemoryToolkit {
   uint64_t untoldMessages_ = 0;
   MachineModel* machine_ = nullptr;
   std::optional<Autostart> autostart_;
+  std::vector<int16_t>* sound_ = nullptr;
 };
 
 // Bare processor mode: plain RAM, no ROM images; the processor starts as after a reset.
@@ -148,7 +153,8 @@ bool setUpRun(const Options& options, MachineModel& machine, bool bare) {
   return true;
 }
 
-bool writeOutputs(const Options& options, MachineModel& machine, const HeadlessToolkit& toolkit) {
+bool writeOutputs(const Options& options, MachineModel& machine, const HeadlessToolkit& toolkit,
+                  const std::vector<int16_t>& sound) {
   bool ok = true;
   auto report = [&](bool written, const std::string& error) {
     if (!written) {
@@ -182,6 +188,9 @@ bool writeOutputs(const Options& options, MachineModel& machine, const HeadlessT
                  : writeFrameImage(options.frameTo, toolkit.display(), error),
            error);
   }
+  if (!options.audioTo.empty()) {
+    report(writeWavFile(options.audioTo, sound, c64::SoundResampler::kHostRate, error), error);
+  }
   return ok;
 }
 
@@ -194,6 +203,7 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
               << " character(s) of the text to type have no C64 key and were dropped\n";
   }
   HeadlessToolkit toolkit(options.typeKeys, options.typeAt, options.joysticks);
+  std::vector<int16_t> sound;
   // The record holds the whole address space and frame: too big for the stack.
   auto record = std::make_unique<Machine>(toolkit);
   std::unique_ptr<MachineModel> machine;
@@ -206,6 +216,11 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
   }
   toolkit.attach(*machine);
   machine->setDrive8(&drive8);
+  if (options.sid) machine->setSidModel(*options.sid);
+  if (!options.audioTo.empty()) {
+    machine->setSoundOn(true);
+    toolkit.recordSound(&sound);
+  }
   if (options.bare) {
     setUpBare(*record);
   } else {
@@ -281,7 +296,10 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
       std::printf("%s\n", line.c_str());
     }
   }
-  if (!writeOutputs(options, *machine, toolkit) && status == kExitDone) status = kExitOutputFailed;
+  if (machine->soundOn()) machine->finishAudio(sound);  // the last frame's rest
+  if (!writeOutputs(options, *machine, toolkit, sound) && status == kExitDone) {
+    status = kExitOutputFailed;
+  }
   std::fflush(stdout);
   return status;
 }

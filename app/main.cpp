@@ -69,9 +69,10 @@ int main(int argc, char** argv) {
   WindowOptions window{options.debugger, options.warp, options.zoom,
                        options.processor.value_or(Processor::kTable), options.machine};
   window.cia = options.cia;
+  window.sid = options.sid.value_or(SidModel::k6581);
   return runWindow(
       argc, argv, roms, window,
       GivenOptions{options.machineGiven, options.processor.has_value(), !options.romFolder.empty(),
-                   options.zoomGiven, options.warp, options.ciaGiven},
+                   options.zoomGiven, options.warp, options.ciaGiven, options.sid.has_value()},
       kExitBadInput, drive8, autostart);
 }

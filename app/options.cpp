@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <string_view>
 
@@ -30,6 +31,14 @@ std::string unescapeTyped(std::string_view text) {
   return typed;
 }
 
+bool hasWavSuffix(std::string_view name) {
+  if (name.size() < 5) return false;
+  std::string suffix(name.substr(name.size() - 4));
+  std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return suffix == ".wav";
+}
+
 // Options that only mean something for a run without a window.
 constexpr std::string_view kHeadlessOnly[] = {
     "--frames",       "--max-instructions",
@@ -42,6 +51,7 @@ constexpr std::string_view kHeadlessOnly[] = {
     "--load",         "--registers",
     "--joy1",         "--joy2",
     "--save-state",   "--load-state",
+    "--audio",
 };
 
 // Options that only mean something for the window.
@@ -54,6 +64,11 @@ bool isListed(const std::string_view (&options)[N], std::string_view arg) {
 
 // Options that cannot go together; empty when none.
 std::string conflictsOf(const Options& options) {
+  const bool soundAsked = !options.audioTo.empty() || options.sid.has_value();
+  if (soundAsked && (options.bare || options.machine != MachineKind::kC64)) {
+    return std::string(options.audioTo.empty() ? "--sid" : "--audio") +
+           " needs --machine c64: only the hardware model has a sound chip";
+  }
   if (options.machine == MachineKind::kC64 && options.processor == Processor::kTable) {
     return "--machine c64 runs the exact processor; --cpu table cannot go with it";
   }
@@ -115,6 +130,7 @@ Starts the emulator window, or runs the machine without one (--headless).
   --machine NAME        c64: the C64 hardware model (banked memory, CIA 1 and 2, VIC-II,
                         colour RAM, keyboard matrix) on the exact processor; designed
                         (default): the machine as designed
+  --sid 6581|8580       --machine c64: the sound chip's model (default 6581)
   --cia 6526|6526a      the hardware model's CIAs: the original 6526 (default) or the
                         later 6526A, whose interrupts come a cycle sooner
   --export-roms DIR     write the built-in ROM set into DIR (made if missing) and exit
@@ -152,6 +168,8 @@ Headless run (--headless; the options below need it):
                         (--machine c64: the whole 384 x 272 display at 1:1)
   --frame FILE          on exit write the last presented 320 x 200 frame, as above
                         (--machine c64: the display window of the whole display)
+  --audio FILE.wav      --machine c64: write the whole run's sound to FILE.wav (48 kHz,
+                        16-bit mono PCM)
   --load ADDR:FILE      before the run, copy FILE to hex address ADDR upward (repeatable;
                         refused if it would run past $FFFF)
   --registers 'PC=0400 A=00 X=00 Y=00 SP=FD P=24'
@@ -255,6 +273,21 @@ ParseResult parseOptions(int argc, char** argv) {
         options.machine = MachineKind::kDesigned;
       } else if (ok) {
         result.error = "--machine needs c64 or designed, got '" + std::string(*text) + "'";
+        ok = false;
+      }
+    } else if (arg == "--sid") {
+      const auto text = needValue("6581 or 8580");
+      ok = text.has_value();
+      if (ok && (*text == "6581" || *text == "8580")) {
+        options.sid = *text == "6581" ? SidModel::k6581 : SidModel::k8580;
+      } else if (ok) {
+        result.error = "--sid needs 6581 or 8580, got '" + std::string(*text) + "'";
+        ok = false;
+      }
+    } else if (arg == "--audio") {
+      ok = needName(options.audioTo, "a file name ending in .wav");
+      if (ok && !hasWavSuffix(options.audioTo)) {
+        result.error = "--audio needs a file name ending in .wav, got '" + options.audioTo + "'";
         ok = false;
       }
     } else if (arg == "--cia") {

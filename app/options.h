@@ -11,6 +11,7 @@
 #include "c64/cia.h"
 #include "common/key_map.h"
 #include "common/machine_model.h"
+#include "common/sid_model.h"
 #include "core/machine.h"
 
 namespace tamo {
@@ -53,6 +54,8 @@ struct Options {
   bool machineGiven = false;
   c64::Cia::Model cia = c64::Cia::Model::k6526;
   bool ciaGiven = false;
+  std::string audioTo;          // headless, hardware model: the run's sound as WAV
+  std::optional<SidModel> sid;  // not given: the 6581
 };
 
 struct ParseResult {

@@ -49,6 +49,7 @@ C64::C64(Toolkit& toolkit)
   scheduler_.add(vic_);
   scheduler_.add(cia1_);
   scheduler_.add(cia2_);
+  scheduler_.add(sid_);  // no events: it catches up when touched and at frame ends
 }
 
 void C64::load(const RomImages& roms) {
@@ -86,6 +87,7 @@ void C64::resetChips() {
   cia2_.reset();
   vic_.setClock(0);
   vic_.reset();
+  sid_.reset();
   vic_.selectBank(cia2_.portAOutput());
   vic_.setDrawing(frameskip_ == 0);
   framesSeen_ = 0;
@@ -227,6 +229,7 @@ bool C64::endsFrame() const {
 
 void C64::endFrame() {
   Toolkit& toolkit = toolkit_;
+  if (sid_.outputEnabled()) sid_.catchUp(scheduler_.now);  // the frame's sound is ready
   bus_.settlePort(scheduler_.now);
   // Lazy chips left alone fall behind; caught up once a frame, none is ever far behind.
   cia1_.catchUp(scheduler_.now);
@@ -609,17 +612,37 @@ void C64::writeVic(void* model, uint16_t address, uint8_t value) {
   self.scheduler_.refresh();
 }
 
-// No sound chip yet: its registers read 0 and take any store. The test exit, a cell of
-// its slot, works as in the designed machine.
-uint8_t C64::readSid(void*, uint16_t) {
-  return 0;
+// POTX and POTY read the paddles that CIA 1's port A switches through to the SID.
+uint8_t C64::readSid(void* model, uint16_t address) {
+  auto& self = *static_cast<C64*>(model);
+  const PotLines pots = self.potLines();
+  self.sid_.setPaddles(pots.x, pots.y);
+  return self.sid_.read(static_cast<uint16_t>(address & 0x3FF), self.bus_.clock);
 }
 
+// The test exit, the last cell of the SID's slot, works as in the designed machine.
 void C64::writeSid(void* model, uint16_t address, uint8_t value) {
-  if (address != kTestExit) return;
   auto& self = *static_cast<C64*>(model);
+  self.sid_.write(static_cast<uint16_t>(address & 0x3FF), value, self.bus_.clock);
+  if (address != kTestExit) return;
   self.testExit(value);
   if (self.runStatus_ != RunOutcome::kRunning) self.scheduler_.stopNow();
+}
+
+// --- sound ---
+
+void C64::setSoundOn(bool on) {
+  sid_.catchUp(scheduler_.now);
+  sid_.setOutputEnabled(on);
+  if (on && !resampler_) resampler_ = std::make_unique<SoundResampler>(Sid::kSampleRate);
+}
+
+void C64::takeSound(std::vector<int16_t>& out, bool finish) {
+  if (!resampler_) return;
+  sid_.catchUp(scheduler_.now);
+  resampler_->process(sid_.samples(), out);
+  sid_.samples().clear();
+  if (finish) resampler_->flush(out);
 }
 
 uint8_t C64::readCia1(void* model, uint16_t address) {

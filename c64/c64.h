@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@
 #include "c64/key_typer.h"
 #include "c64/keyboard_matrix.h"
 #include "c64/palette.h"
+#include "c64/sid.h"
 #include "c64/snapshot.h"
+#include "c64/sound_resampler.h"
 #include "c64/vic_ii.h"
 #include "common/key_map.h"
 #include "common/machine_model.h"
@@ -105,6 +108,14 @@ class C64 final : public MachineModel {
   KeyboardMatrix& keyboard() { return matrix_; }
   void setRestore(bool held) { lines_.setNmi(InterruptLines::kRestore, held); }
 
+  // --- sound ---
+  // While sound is on the SID computes its output and takeAudio hands it over at the host
+  // rate (48 kHz, 16-bit mono); off, the chip keeps only what the processor reads back.
+  void setSoundOn(bool on) override;
+  bool soundOn() const override { return sid_.outputEnabled(); }
+  void takeAudio(std::vector<int16_t>& samples) override { takeSound(samples, false); }
+  void finishAudio(std::vector<int16_t>& samples) override { takeSound(samples, true); }
+  void setSidModel(SidModel model) override { sid_.setModel(model); }
   // --- the control ports ---
   // The joysticks' switches, from the access after now on: what CIA 1's pins read.
   void setJoystickPorts(JoystickState port1, JoystickState port2) override;
@@ -147,7 +158,8 @@ class C64 final : public MachineModel {
   // Every field of the machine's state, in the snapshot's order.
   template <typename Archive>
   void serialize(Archive& a) {
-    a(ram_, basic_, kernal_, characters_, cpu_.state, lines_, bus_, cia1_, cia2_, vic_, matrix_);
+    a(ram_, basic_, kernal_, characters_, cpu_.state, lines_, bus_, cia1_, cia2_, vic_, sid_,
+      matrix_);
     a(runStatus_, frameEnds_, instructions_, frameskip_, scheduler_.now, framesSeen_, pollMaskHeld_,
       heldPollMask_, pollLag_, afterEntry_, keysUp_, keysUpAt_);
     if constexpr (requires { a.fail(); }) {
@@ -180,6 +192,7 @@ class C64 final : public MachineModel {
   const VicII& vic() const { return vic_; }
   Cia& cia1() { return cia1_; }
   Cia& cia2() { return cia2_; }
+  Sid& sid() { return sid_; }
   InterruptLines& interruptLines() { return lines_; }
   // Which CIAs the machine has: the 6526 (at power-on) or the later 6526A, whose interrupt
   // comes a cycle sooner. Kept over resets.
@@ -203,6 +216,8 @@ class C64 final : public MachineModel {
   [[gnu::cold, gnu::noinline]] void haltOnJam(uint8_t opcode, uint16_t pc);
 
  private:
+  // The sound since the last call; `finish`: and what the resampler holds back.
+  void takeSound(std::vector<int16_t>& out, bool finish);
   class KernalHost;
   void resetChips();
   [[gnu::noinline]] void showPendingReport();
@@ -262,6 +277,8 @@ class C64 final : public MachineModel {
   Cia cia2_;
   VicII vic_;
   uint64_t stalled_ = 0;  // cycles the processor waited for the bus in the instruction under way
+  Sid sid_;
+  std::unique_ptr<SoundResampler> resampler_;
   KeyboardMatrix matrix_;
   ControlPorts ports_;
   bool lightPenLow_ = false;

@@ -14,6 +14,7 @@
 #include "common/joystick.h"
 #include "common/key_map.h"
 #include "common/rom_images.h"
+#include "common/sid_model.h"
 
 namespace tamo {
 
@@ -125,6 +126,14 @@ class MachineModel {
   // `samples`. A machine without a sound chip produces none.
   static constexpr int kAudioRate = 48000;
   virtual void takeAudio(std::vector<int16_t>& samples) { (void)samples; }
+  // Whether sound is made at all: off, takeAudio gives none and the chip costs little (a
+  // chip read back by the processor still is). Off when the machine starts.
+  virtual void setSoundOn(bool on) { (void)on; }
+  virtual bool soundOn() const { return false; }
+  // The sound chip's model, for a machine that has one.
+  virtual void setSidModel(SidModel model) { (void)model; }
+  // The end of a run: what the resampler still holds back joins `samples`.
+  virtual void finishAudio(std::vector<int16_t>& samples) { (void)samples; }
 
   // --- joysticks: the two ports' states (JoystickState); a machine without ports ignores them.
   virtual void setJoystickPorts(JoystickState port1, JoystickState port2) {

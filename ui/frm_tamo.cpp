@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
+#include <iostream>
 
 #include "common/file_input.h"
 #include "common/file_output.h"
@@ -94,6 +96,20 @@ frmTamo::frmTamo(const WindowOptions& options)
   setAcceptDrops(true);
   menu_.warpSpeed->setChecked(options_.warp);
   models_.setRealTime(!options_.warp);
+  sidModel_ = options_.sid;
+  menu_.sidModels[sidModel_ == SidModel::k6581 ? 0 : 1]->setChecked(true);
+  menu_.sound->setChecked(options_.sound);
+  soundWanted_ = options_.sound;
+  // The step nearest the volume asked for.
+  size_t volume = 0;
+  for (size_t i = 0; i < kVolumeSteps.size(); ++i) {
+    if (std::abs(kVolumeSteps[i] * 100 - options_.volume) <
+        std::abs(kVolumeSteps[volume] * 100 - options_.volume)) {
+      volume = i;
+    }
+  }
+  menu_.volumes[volume]->setChecked(true);
+  sound_.setVolume(kVolumeSteps[volume]);
   menu_.windowSizes[windowSize_ - 1]->setChecked(true);
   GamepadSource* pads = options_.gamepads;
   if (pads == nullptr) {
@@ -104,7 +120,7 @@ frmTamo::frmTamo(const WindowOptions& options)
   joysticks_->choose(1, options_.joysticks[0]);
   joysticks_->choose(2, options_.joysticks[1]);
   // Their shortcuts stay live with the menu bar hidden (full screen).
-  addActions({menu_.fullScreen, menu_.warpSpeed, joysticks_->swapAction()});
+  addActions({menu_.fullScreen, menu_.warpSpeed, menu_.sound, joysticks_->swapAction()});
   leaveKeyboardToMachine(*menuBar(), *inner_);
   if (options_.settings != nullptr) {
     rememberChoices(menu_, *options_.settings);
@@ -146,8 +162,24 @@ void frmTamo::connectMenu() {
   connect(menu_.saveState, &QAction::triggered, this, [this] { saveState(); });
   connect(menu_.loadState, &QAction::triggered, this, [this] { loadState(); });
   connect(menu_.reset, &QAction::triggered, this, [this] { models_.current().reset(); });
-  connect(menu_.warpSpeed, &QAction::toggled, this,
-          [this](bool warp) { models_.setRealTime(!warp); });
+  connect(menu_.warpSpeed, &QAction::toggled, this, [this](bool warp) {
+    models_.setRealTime(!warp);
+    applySound();  // muted at warp speed
+  });
+  connect(menu_.sound, &QAction::toggled, this, [this](bool on) {
+    soundWanted_ = on;
+    applySound();
+  });
+  for (size_t i = 0; i < menu_.sidModels.size(); ++i) {
+    connect(menu_.sidModels[i], &QAction::triggered, this, [this, i] {
+      sidModel_ = i == 0 ? SidModel::k6581 : SidModel::k8580;
+      applySound();
+    });
+  }
+  for (size_t i = 0; i < menu_.volumes.size(); ++i) {
+    connect(menu_.volumes[i], &QAction::triggered, this,
+            [this, i] { sound_.setVolume(kVolumeSteps[i]); });
+  }
   for (size_t i = 0; i < menu_.windowSizes.size(); ++i) {
     connect(menu_.windowSizes[i], &QAction::triggered, this,
             [this, i] { setWindowSize(static_cast<int>(i) + 1); });
@@ -371,6 +403,73 @@ void frmTamo::Debugger() {
   panel_->show(models_.current().debuggerView());
 }
 
+void frmTamo::applySound() {
+  MachineModel& machine = models_.current();
+  soundModel_ = &machine;
+  machine.setSidModel(sidModel_);
+  bool on = soundWanted_ && !menu_.warpSpeed->isChecked();
+  if (on && machine.kind() == MachineKind::kC64 && !sound_.isOpen() && !soundUnavailable_) {
+    std::string error;
+    if (!sound_.open(error)) {
+      soundUnavailable_ = true;
+      std::cerr << "tamo: " << error << ": the machine runs silent\n";
+    }
+  }
+  on = on && sound_.isOpen();
+  machine.setSoundOn(on);
+  on = machine.soundOn();  // a machine without a sound chip stays silent
+  if (on == sound_.playing()) return;
+  if (on) {
+    sound_.start();
+    soundFrame_.clear();
+    machine.takeAudio(soundFrame_);  // anything from before is dropped
+    soundFrame_.clear();
+  } else {
+    sound_.stop();
+  }
+  playedBefore_ = -1;
+  averageQueuedNs_ = SoundOutput::kLeadNs;
+}
+
+// At each frame end the frame's sound goes to the device, and the pace is nudged by how
+// much stands queued, averaged over about a second (devices take their sound in chunks, so
+// the queue seen at one frame end says little): the window's clock runs slow while more
+// than the lead is queued and fast while less is, by up to 5 %, an integrating loop that
+// settles in a few seconds. So over a run the machine keeps to the device's rate, whatever
+// the host clock does, and after a stall the queue fills up again in a second or two. The
+// pitch never changes (the sound is made per emulated second); only the machine's pace
+// moves, by too little to notice.
+void frmTamo::feedSound() {
+  if (&models_.current() != soundModel_) applySound();  // the model was switched
+  if (!sound_.playing()) return;
+  soundModel_->takeAudio(soundFrame_);
+  sound_.play(soundFrame_);
+  soundFrame_.clear();
+  averageQueuedNs_ += (sound_.queuedNanoseconds() - averageQueuedNs_) / 50;
+  constexpr int64_t kMostNudgeNs = 1'000'000;  // 5 % of a frame
+  paceSkewNs_ -=
+      std::clamp((averageQueuedNs_ - SoundOutput::kLeadNs) / 100, -kMostNudgeNs, kMostNudgeNs);
+}
+
+// The nudge stays when sound stops, so the clock never jumps.
+int64_t frmTamo::hostNanoseconds() {
+  const int64_t steady = Toolkit::hostNanoseconds() + paceSkewNs_;
+  if (!sound_.playing()) return steady;
+  const int64_t played = sound_.playedNanoseconds();
+  if (played != playedBefore_) {
+    playedBefore_ = played;
+    stalledSinceNs_ = steady;
+  } else if (steady - stalledSinceNs_ > 3'000'000'000) {
+    // The device has taken nothing for three seconds: sound is given up, the pace goes back
+    // to the host's clock alone.
+    std::cerr << "tamo: the audio device stopped taking sound: the machine runs silent\n";
+    soundWanted_ = false;
+    menu_.sound->setChecked(false);
+    applySound();
+  }
+  return steady;
+}
+
 void frmTamo::showRunState() {
   if (const auto title = title_.update(models_.current().outcome() == RunOutcome::kHalted)) {
     setWindowTitle(QString::fromStdString(*title));
@@ -379,6 +478,7 @@ void frmTamo::showRunState() {
 
 void frmTamo::pumpEvents() {
   showRunState();
+  feedSound();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   // The pads are read at every pump, and a model just switched to gets the ports too.
   holdJoysticks(joysticks_->poll());

@@ -19,6 +19,7 @@
 #include "ui/main_menu.h"
 #include "ui/model_switch.h"
 #include "ui/run_window.h"
+#include "ui/sound_output.h"
 #include "video/fastblit.h"
 
 class QTimer;
@@ -87,6 +88,13 @@ class frmTamo final : public QMainWindow, public Toolkit {
   void refreshDebugger() override {
     if (machine_.deb != kFalse) Debugger();
   }
+  // The steady clock; while the hardware model's sound plays, nudged so that the pace
+  // follows the audio device (see feedSound).
+  int64_t hostNanoseconds() override;
+
+  // Sound: heard while the hardware model runs at real speed with "Sound" on and a device.
+  bool soundPlaying() const { return sound_.playing(); }
+  int64_t soundQueuedNanoseconds() const { return sound_.queuedNanoseconds(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -112,6 +120,9 @@ class frmTamo final : public QMainWindow, public Toolkit {
   void showRunState();
   void showRecentFiles();
   bool keysGoToDebuggerPanel() const;
+  // Brings the hardware model's SID and the audio device in line with the menu.
+  void applySound();
+  void feedSound();
   // The ports' lines to the machine, at once.
   void holdJoysticks(const std::array<uint8_t, 2>& lines);
 
@@ -139,6 +150,16 @@ class frmTamo final : public QMainWindow, public Toolkit {
   QTimer* paceTimer_ = nullptr;  // wakes the pacer's wait for events
   uint64_t paceWaits_ = 0;
   uint64_t eventsWithinFrames_ = 0;
+  SoundOutput sound_;
+  bool soundWanted_ = true;
+  bool soundUnavailable_ = false;  // no device: said once on stderr, the machine runs silent
+  SidModel sidModel_ = SidModel::k6581;
+  MachineModel* soundModel_ = nullptr;  // the model sound was set up for
+  std::vector<int16_t> soundFrame_;
+  int64_t playedBefore_ = -1;  // what the device had taken when last looked at
+  int64_t stalledSinceNs_ = 0;
+  int64_t paceSkewNs_ = 0;  // how far the pace's clock is set off the steady clock
+  int64_t averageQueuedNs_ = 0;
 };
 
 }  // namespace tamo

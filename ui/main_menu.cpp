@@ -90,6 +90,34 @@ MenuActions buildMainMenu(QMenuBar& bar, bool debugItemsEnabled) {
   actions.machine->addSeparator();
   actions.romFolder = addItem(*actions.machine, "romFolder", "ROM Folder...");
   actions.builtInRoms = addItem(*actions.machine, "builtInRoms", "Built-in ROM Set");
+  actions.machine->addSeparator();
+  actions.sound = addItem(*actions.machine, "sound", "Sound");
+  actions.sound->setCheckable(true);
+  actions.sound->setChecked(true);
+  actions.sound->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+  QMenu* sidModel = addMenu(*actions.machine, "sidModel", "SID Model");
+  auto* models = new QActionGroup(sidModel);
+  const char* modelNames[] = {"6581", "8580"};
+  for (size_t i = 0; i < actions.sidModels.size(); ++i) {
+    QAction* model =
+        addItem(*sidModel, (std::string("sid") + modelNames[i]).c_str(), modelNames[i]);
+    model->setCheckable(true);
+    models->addAction(model);
+    actions.sidModels[i] = model;
+  }
+  actions.sidModels[0]->setChecked(true);
+  actions.machine->addMenu(sidModel);
+  QMenu* volume = addMenu(*actions.machine, "volume", "Volume");
+  auto* volumes = new QActionGroup(volume);
+  for (size_t i = 0; i < actions.volumes.size(); ++i) {
+    const std::string percent = std::to_string(static_cast<int>(kVolumeSteps[i] * 100));
+    QAction* step = addItem(*volume, ("volume" + percent).c_str(), (percent + "%").c_str());
+    step->setCheckable(true);
+    volumes->addAction(step);
+    actions.volumes[i] = step;
+  }
+  actions.volumes[0]->setChecked(true);
+  actions.machine->addMenu(volume);
   bar.addMenu(actions.machine);
   return actions;
 }

@@ -31,7 +31,13 @@ struct MenuActions {
   QAction* cia6526a = nullptr;                // checkable: the hardware model has 6526As
   QAction* romFolder = nullptr;               // ROM images from a folder, kept for later runs
   QAction* builtInRoms = nullptr;             // back to the built-in ROM set
+  QAction* sound = nullptr;                   // checkable, Ctrl+Shift+M: the SID is heard
+  std::array<QAction*, 2> sidModels{};        // "6581", "8580": checkable, one at a time
+  std::array<QAction*, 4> volumes{};          // 100 %, 75 %, 50 %, 25 %: one at a time
 };
+
+// The volume each of MenuActions::volumes gives, 0 to 1.
+constexpr std::array<double, 4> kVolumeSteps = {1.0, 0.75, 0.5, 0.25};
 
 // "File", "Debug", "Video Emulation" and "Machine" with their items. The debug items are
 // enabled only when the debugger is shown. "File" holds the drive-8 entries.

@@ -56,6 +56,13 @@ WindowOptions withStoredChoices(WindowOptions options, const GivenOptions& given
   if (const auto level = storedInRange(store, setting::kFrameskip, 0, 3)) {
     options.skiplevel = static_cast<uint8_t>(*level);
   }
+  if (!given.sid) {
+    options.sid =
+        storedChoice(store, setting::kSidModel, "6581", SidModel::k6581, "8580", SidModel::k8580)
+            .value_or(options.sid);
+  }
+  options.sound = store.flag(setting::kSound).value_or(options.sound);
+  options.volume = storedInRange(store, setting::kVolume, 0, 100).value_or(options.volume);
   for (size_t port = 0; port < kJoystickKeys.size(); ++port) {
     if (const std::optional<QString> text = store.text(kJoystickKeys[port])) {
       options.joysticks[port] =
@@ -87,6 +94,17 @@ void rememberChoices(const MenuActions& menu, SettingsStore& store) {
   for (size_t i = 0; i < menu.windowSizes.size(); ++i) {
     QObject::connect(menu.windowSizes[i], &QAction::triggered, menu.windowSizes[i], [&store, i] {
       store.setInteger(setting::kWindowSize, static_cast<int>(i) + 1);
+    });
+  }
+  QObject::connect(menu.sound, &QAction::triggered, menu.sound,
+                   [&store](bool on) { store.setFlag(setting::kSound, on); });
+  for (size_t i = 0; i < menu.sidModels.size(); ++i) {
+    QObject::connect(menu.sidModels[i], &QAction::triggered, menu.sidModels[i],
+                     [&store, i] { store.setText(setting::kSidModel, i == 0 ? "6581" : "8580"); });
+  }
+  for (size_t i = 0; i < menu.volumes.size(); ++i) {
+    QObject::connect(menu.volumes[i], &QAction::triggered, menu.volumes[i], [&store, i] {
+      store.setInteger(setting::kVolume, static_cast<int>(kVolumeSteps[i] * 100));
     });
   }
   for (size_t level = 0; level < menu.frameskipLevels.size(); ++level) {

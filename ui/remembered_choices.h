@@ -22,7 +22,8 @@ WindowOptions withStoredChoices(WindowOptions options, const GivenOptions& given
 QString storedRomFolder(const GivenOptions& given, const SettingsStore& store);
 
 // From now on each choice made in the menus is stored: machine model, processor, CIA model,
-// warp speed, window size, full screen and frameskip level.
+// warp speed, window size, full screen, frameskip level, sound on or off, SID model and
+// volume.
 void rememberChoices(const MenuActions& menu, SettingsStore& store);
 // The same for the two control ports' choices, swapping included.
 void rememberJoystickChoices(JoystickMenu& joysticks, SettingsStore& store);

@@ -29,6 +29,9 @@ struct WindowOptions {
   std::array<JoystickChoice, 2> joysticks{};
   // Where the user's choices are kept; none: nothing is remembered (tests).
   SettingsStore* settings = nullptr;
+  SidModel sid = SidModel::k6581;
+  bool sound = true;  // "Machine" > "Sound"
+  int volume = 100;   // percent: 25, 50, 75 or 100
   // The game controllers; none: SDL2's.
   GamepadSource* gamepads = nullptr;
   c64::Cia::Model cia = c64::Cia::Model::k6526;  // the hardware model's CIAs
@@ -42,6 +45,7 @@ struct GivenOptions {
   bool zoom = false;
   bool warp = false;
   bool cia = false;
+  bool sid = false;
 };
 
 // Empty when a window can be tried; otherwise why not (no display named at all). Checked

@@ -53,6 +53,9 @@ inline constexpr char kCia[] = "machine/cia";                 // "6526" or "6526
 inline constexpr char kWindowSize[] = "window/size";          // 1 to 3
 inline constexpr char kFullScreen[] = "window/fullScreen";    // true or false
 inline constexpr char kFrameskip[] = "video/frameskipLevel";  // 0 to 3
+inline constexpr char kSound[] = "sound/on";                  // true or false
+inline constexpr char kSidModel[] = "sound/sidModel";         // "6581" or "8580"
+inline constexpr char kVolume[] = "sound/volume";             // 25, 50, 75 or 100 (%)
 // "none", "keypad", "cursor" or "gamepad1", "gamepad2", ...
 inline constexpr char kJoystickPort1[] = "joystick/port1";
 inline constexpr char kJoystickPort2[] = "joystick/port2";

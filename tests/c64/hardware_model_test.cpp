@@ -7,6 +7,7 @@
 
 #include "c64/c64.h"
 #include "tests/support/recording_toolkit.h"
+#include "tests/support/sid_reference.h"
 
 namespace tamo::c64 {
 namespace {
@@ -432,6 +433,44 @@ TEST_F(HardwareModelTest, AJammedProcessorHaltsTheRunWithAMessage) {
   ASSERT_EQ(toolkit.messages.size(), 1u);
   EXPECT_EQ(toolkit.messages[0], "Processor jammed by $02 at $E001");
 }
+
+// A 6502 loop reads OSC3 256 times, 14 cycles apart, the first read 4 cycles after the store
+// that starts voice 3 (the test bit held its accumulator at 0 until then): each byte is the
+// waveform the chip gives at the cycle of its read.
+class HardwareModelOsc3Test : public HardwareModelTest,
+                              public ::testing::WithParamInterface<uint8_t> {};
+
+TEST_P(HardwareModelOsc3Test, ALoopReadsVoice3sWaveformCycleByCycle) {
+  const uint8_t waveform = GetParam();
+  constexpr uint16_t kFrequency = 0x2D45;
+  constexpr uint16_t kPulseWidth = 0x800;
+  boot(romsWith({
+      0x78,                              // SEI
+      0xA9, 0x08,     0x8D, 0x12, 0xD4,  // LDA #$08, STA $D412: test bit
+      0xA9, 0x00,     0x8D, 0x10, 0xD4,  // LDA #0, STA $D410
+      0xA9, 0x08,     0x8D, 0x11, 0xD4,  // LDA #8, STA $D411: pulse width $800
+      0xA9, 0x45,     0x8D, 0x0E, 0xD4,  // LDA #$45, STA $D40E
+      0xA9, 0x2D,     0x8D, 0x0F, 0xD4,  // LDA #$2D, STA $D40F: frequency $2D45
+      0xA2, 0x00,                        // LDX #0
+      0xA9, waveform, 0x8D, 0x12, 0xD4,  // LDA #waveform, STA $D412
+      0xAD, 0x1B,     0xD4,              // loop: LDA $D41B
+      0x9D, 0x00,     0x03,              // STA $0300,X
+      0xE8, 0xD0,     0xF7,              // INX, BNE loop
+      0xA9, 0x00,     0x8D, 0xFF, 0xD7,  // LDA #0, STA $D7FF: the test exit
+      0x4C, 0x2F,     0xE0,              // JMP *
+  }));
+  model->enableTestExit();
+  model->runFrames(2);
+  ASSERT_EQ(model->testExitStatus(), 0);
+  for (int k = 0; k < 256; ++k) {
+    ASSERT_EQ(model->ram()[0x0300 + k],
+              test::osc3Of(waveform, kFrequency, 4 + 14 * static_cast<uint64_t>(k), kPulseWidth))
+        << "read " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Waveforms, HardwareModelOsc3Test,
+                         ::testing::Values(0x10, 0x20, 0x40, 0x80));
 
 }  // namespace
 }  // namespace tamo::c64

@@ -97,12 +97,13 @@ void expectTrace(const TracedModel& traced, uint64_t recorded, const std::string
 
 // The recorded traces (see TracedModel); recorded again when the CIAs came to run cycle by
 // cycle (every Lorenz program then ended on the cycle and instruction it had ended on with
-// the reference run of that time beside the loop).
+// the reference run of that time beside the loop), and again for seed 16 when the
+// SID came to answer at $D400 (they read what it gives).
 constexpr uint64_t kRandomProgramTraces[24] = {
     0x34253D91B9EEB377ull, 0x686396E0C11DFFC3ull, 0x2FDD5E0BA1159E60ull, 0x306DCCA09B001AF9ull,
     0x3456E629112A80EAull, 0x3AA9517F586A466Full, 0x3FA896839C0B0168ull, 0xC31365B2449621BFull,
     0x177F6F8D2CB74D74ull, 0x13A8A81E722558E6ull, 0x7F91B3CDC07FFEA3ull, 0x5FBB1987121B9D5Bull,
-    0x2860295663861E7Bull, 0x2EF9E5FB34FF7641ull, 0x845FA1DB1EDBA2EAull, 0xB64D12CD01EC9F9Cull,
+    0x2860295663861E7Bull, 0x2EF9E5FB34FF7641ull, 0x845FA1DB1EDBA2EAull, 0x5E6F2655C380A698ull,
     0xAFA626DE62BE0514ull, 0x472A009EFB0E5B0Bull, 0xF6F8F43C6A71F716ull, 0x795B6ACE6A7FE1E2ull,
     0xA94BB91528891EFDull, 0x810C7777019EBD60ull, 0x3372E26C4308DE90ull, 0x87DB661F76177220ull,
 };

@@ -80,6 +80,13 @@ int fuzzCommandLine(const uint8_t* data, size_t size) {
       options.processor == Processor::kTable) {
     std::abort();
   }
+  // Sound is the hardware model's, --audio a headless run's, and its file a .wav.
+  const bool sound = !options.audioTo.empty() || options.sid.has_value();
+  if (sound && (options.machine != MachineKind::kC64 || options.bare)) std::abort();
+  if (!options.audioTo.empty() && !options.help &&
+      (!options.headless || options.audioTo.size() < 5)) {
+    std::abort();
+  }
   if (!options.bare && options.registers && options.registers->frames &&
       *options.registers->frames + options.frames < options.frames) {
     std::abort();  // the frame target would wrap

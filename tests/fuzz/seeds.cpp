@@ -100,6 +100,9 @@ std::vector<Seed> makeSeeds() {
        commandLine({"--headless", "--bare", "--load", "0400:a.bin", "--load", "FFFC:v.bin",
                     "--registers", "PC=0400 A=00 X=00 Y=00 SP=FD P=24 CYCLES=0 LINE=0 FRAMES=0",
                     "--max-instructions", "1000", "--dump-state"})});
+  seeds.push_back({"command_line", "command-sound",
+                   commandLine({"--headless", "--machine", "c64", "--sid", "8580", "--audio",
+                                "run.WAV", "--frames", "50"})});
   seeds.push_back({"command_line", "command-joysticks",
                    commandLine({"--headless", "--machine", "c64", "--joy2",
                                 "F100:U,F130:U+FIRE,F160:-", "--joy1", "f1:d+l,F2:R+fire"})});

@@ -71,6 +71,16 @@ std::vector<MenuLine> expectedTree(bool debugItemsEnabled) {
       {1, "romFolder", "ROM Folder...", true},
       {1, "builtInRoms", "Built-in ROM Set", true},
       {1, "", "", true},  // separator
+      {1, "sound", "Sound", true},
+      {1, "sidModel", "SID Model", true},
+      {2, "sid6581", "6581", true},
+      {2, "sid8580", "8580", true},
+      {1, "volume", "Volume", true},
+      {2, "volume100", "100%", true},
+      {2, "volume75", "75%", true},
+      {2, "volume50", "50%", true},
+      {2, "volume25", "25%", true},
+      {1, "", "", true},  // separator
       {1, "Joystick", "Joystick", true},
   };
   // SDL2 finds no game controller on the machines the tests run on.
@@ -192,6 +202,48 @@ TEST_F(MenuTest, TheC64HardwareItemAsksForTheOtherModel) {
   frmTamo c64Window(WindowOptions{.machine = MachineKind::kC64});
   EXPECT_TRUE(c64Window.findChild<QAction*>("c64Hardware")->isChecked());
   EXPECT_FALSE(c64Window.findChild<QAction*>("exact6510")->isEnabled());
+}
+
+// "Sound" (Ctrl+Shift+M), "SID Model" and the volume act on the hardware model's SID: the
+// model is set at once; sound is never made at warp speed or with "Sound" off (and, with no
+// audio device, not at all).
+class SoundMenuTest : public WindowTest {
+ protected:
+  SoundMenuTest() : WindowTest(idleCode(), WindowOptions{.machine = MachineKind::kC64}) {}
+};
+
+TEST_F(SoundMenuTest, ItemsSetTheSidAndMuteAtWarpSpeed) {
+  c64::C64* hardware = window.models().hardware();
+  ASSERT_NE(hardware, nullptr);
+  auto* sound = control<QAction>("sound");
+  EXPECT_TRUE(sound->isCheckable());
+  EXPECT_TRUE(sound->isChecked());
+  EXPECT_EQ(sound->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+  control<QAction>("sid8580")->trigger();
+  EXPECT_EQ(hardware->sid().model(), SidModel::k8580);
+  EXPECT_FALSE(control<QAction>("sid6581")->isChecked());
+  control<QAction>("sid6581")->trigger();
+  EXPECT_EQ(hardware->sid().model(), SidModel::k6581);
+  EXPECT_EQ(hardware->soundOn(), window.soundPlaying());
+  control<QAction>("warpSpeed")->trigger();
+  EXPECT_FALSE(hardware->soundOn());
+  EXPECT_FALSE(window.soundPlaying());
+  control<QAction>("warpSpeed")->trigger();
+  sound->trigger();
+  EXPECT_FALSE(sound->isChecked());
+  EXPECT_FALSE(hardware->soundOn());
+  control<QAction>("volume50")->trigger();
+  EXPECT_TRUE(control<QAction>("volume50")->isChecked());
+  EXPECT_FALSE(control<QAction>("volume100")->isChecked());
+}
+
+// The command line's or the stored choices show in the menu from the start.
+TEST(SoundMenuAtStart, ShowsTheChosenSidSoundAndVolume) {
+  frmTamo window(WindowOptions{
+      .machine = MachineKind::kC64, .sid = SidModel::k8580, .sound = false, .volume = 50});
+  EXPECT_TRUE(window.findChild<QAction*>("sid8580")->isChecked());
+  EXPECT_FALSE(window.findChild<QAction*>("sound")->isChecked());
+  EXPECT_TRUE(window.findChild<QAction*>("volume50")->isChecked());
 }
 
 // The hardware model's CIAs: the 6526 unless the window was started with the 6526A; the

@@ -59,6 +59,9 @@ TEST(SettingsStoreTest, TheCommandLineOverridesTheStoredChoicesForTheRun) {
   store.setFlag(setting::kWarp, true);
   store.setFlag(setting::kFullScreen, true);
   store.setInteger(setting::kFrameskip, 1);
+  store.setText(setting::kSidModel, "8580");
+  store.setFlag(setting::kSound, false);
+  store.setInteger(setting::kVolume, 50);
   store.setText(setting::kCia, "6526a");
 
   const WindowOptions stored = withStoredChoices({}, {}, store);
@@ -70,6 +73,10 @@ TEST(SettingsStoreTest, TheCommandLineOverridesTheStoredChoicesForTheRun) {
   EXPECT_TRUE(stored.fullScreen);
   EXPECT_EQ(stored.skiplevel, std::optional<uint8_t>(1));
   EXPECT_EQ(storedRomFolder({}, store), "/roms");
+  EXPECT_EQ(stored.sid, SidModel::k8580);
+  EXPECT_FALSE(stored.sound);
+  EXPECT_EQ(stored.volume, 50);
+  EXPECT_EQ(withStoredChoices({.sid = SidModel::k6581}, {.sid = true}, store).sid, SidModel::k6581);
 
   const WindowOptions given = withStoredChoices(
       WindowOptions{.zoom = 1, .processor = Processor::kTable, .machine = MachineKind::kDesigned},
@@ -100,6 +107,12 @@ TEST(SettingsStoreTest, MenuChoicesAreStoredAndShown) {
   action("zoom2")->trigger();
   action("warpSpeed")->trigger();
   action("exact6510")->trigger();
+  action("sid8580")->trigger();
+  action("sound")->trigger();
+  action("volume25")->trigger();
+  EXPECT_EQ(store.text(setting::kSidModel), QString("8580"));
+  EXPECT_EQ(store.flag(setting::kSound), false);
+  EXPECT_EQ(store.integer(setting::kVolume), 25);
   action("cia6526a")->trigger();
   EXPECT_EQ(store.text(setting::kCia), QString("6526a"));
   EXPECT_EQ(store.integer(setting::kFrameskip), 1);
