@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <stdexcept>
 
 namespace tamo::c64 {
@@ -19,6 +20,12 @@ SoundResampler::SoundResampler(double inputRate, uint32_t outputRate) : outputRa
     throw std::runtime_error(std::string("resampler: ") + (error != nullptr ? error : "failed"));
   }
   buffer_.resize(4096);
+  const auto whole = static_cast<uint64_t>(std::llround(inputRate));
+  if (static_cast<double>(whole) == inputRate && whole != 0) {
+    const uint64_t common = std::gcd(whole, uint64_t{outputRate});
+    periodIn_ = whole / common;
+    periodOut_ = outputRate / common;
+  }
 }
 
 SoundResampler::~SoundResampler() {
@@ -44,8 +51,40 @@ void SoundResampler::drain(const float* in, size_t length, std::vector<int16_t>&
   }
 }
 
+// Far more than the resampler's filter holds (some hundreds of input samples).
+constexpr uint64_t kZerosToRest = 8192;
+
 void SoundResampler::process(std::span<const float> in, std::vector<int16_t>& out) {
-  if (!in.empty()) drain(in.data(), in.size(), out);
+  size_t done = 0;
+  while (done < in.size()) {
+    // The next run of samples that are all zero or none is.
+    const bool zero = in[done] == 0.0f;
+    size_t end = done;
+    while (end < in.size() && (in[end] == 0.0f) == zero) ++end;
+    size_t length = end - done;  // what is left of the run
+    if (!zero) {
+      drain(in.data() + done, length, out);
+      zerosTaken_ = 0;
+      done = end;
+      continue;
+    }
+    const auto feed = [&](size_t count) {
+      drain(in.data() + done, count, out);
+      zerosTaken_ += count;
+      done += count;
+      length -= count;
+    };
+    if (zerosTaken_ < kZerosToRest) {
+      feed(std::min<size_t>(length, kZerosToRest - zerosTaken_));
+    }
+    if (periodIn_ != 0 && zerosTaken_ >= kZerosToRest) {
+      const uint64_t periods = length / periodIn_;
+      out.insert(out.end(), periods * periodOut_, int16_t{0});
+      done += periods * periodIn_;
+      length -= periods * periodIn_;
+    }
+    if (length != 0) feed(length);
+  }
 }
 
 void SoundResampler::flush(std::vector<int16_t>& out) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/sound_pace.h"
+
 class QAudioSink;
 class QIODevice;
 
@@ -47,10 +49,9 @@ class SoundOutput {
 
  private:
   std::unique_ptr<QAudioSink> sink_;
-  static constexpr int64_t kMostPendingNs = kLeadNs;
   QIODevice* device_ = nullptr;
-  int64_t writtenSamples_ = 0;    // into the sink since start()
-  std::vector<int16_t> pending_;  // not yet taken by the sink
+  int64_t writtenSamples_ = 0;  // into the sink since start()
+  SoundQueue pending_;          // not yet taken by the sink
   double volume_ = 1.0;
 };
 
