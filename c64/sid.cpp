@@ -110,7 +110,11 @@ void Sid::catchUp(uint64_t cycle) {
     catchUpQuietly(cycle);
     return;
   }
-  catchUpSounding(cycle);
+  if (voicesArePlain() && cycle - now_ >= kShortestPlainSpan) {
+    catchUpPlain(cycle);
+  } else {
+    catchUpSounding(cycle);
+  }
   quiet_ = settledQuiet();
 }
 
@@ -241,6 +245,229 @@ void Sid::catchUpSounding(uint64_t cycle) {
   }
 }
 
+// Whether every voice is a lone sawtooth, triangle, pulse, noise or nothing, free of the
+// test bit, sync and ring modulation: each voice can then be worked out on its own.
+bool Sid::voicesArePlain() const {
+  if (syncUsed_) return false;
+  for (const Voice& voice : voices_) {
+    const uint8_t wave = voice.control & 0xF0;
+    const bool lone =
+        wave == 0 || wave == kTriangle || wave == kSawtooth || wave == kPulse || wave == kNoise;
+    const bool ringing = wave == kTriangle && (voice.control & kRing) != 0;
+    if (!lone || ringing || (voice.control & kTest) != 0) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The means of whole halves of a lone waveform, in 12-bit units, the phase going on by
+// `step` (under 0.04) a half from `phase`, which is left at the last half's end. As
+// Sid::meanWave, in a loop of its own for each waveform.
+template <uint8_t kWave>
+void wholeHalves(double& phase, double step, double inverse, double width, size_t count,
+                 float* out) {
+  double x = phase;
+  for (size_t j = 0; j < count; ++j) {
+    double to = x + step;
+    const bool wrapped = to >= 1.0;
+    if (wrapped) to -= 1.0;
+    double mean = 0;
+    if constexpr (kWave == Sid::kSawtooth) {
+      mean = wrapped ? 2048.0 * ((1.0 - x) * (1.0 + x) + to * to) * inverse : 2048.0 * (x + to);
+      mean -= 0.5;
+    } else if constexpr (kWave == Sid::kTriangle) {
+      if (wrapped) {
+        mean = ((1.0 - x) * (1.0 - x) + to * to) * inverse;
+      } else if (x < 0.5 && to >= 0.5) {
+        mean = ((0.5 - x) * (0.5 + x) + (to - 0.5) * (1.5 - to)) * inverse;
+      } else {
+        mean = 1.0 - std::abs(x + to - 1.0);
+      }
+      mean = 4096.0 * mean - 0.5;
+    } else {
+      const double high = wrapped
+                              ? std::max(0.0, 1.0 - std::max(x, width)) + std::max(0.0, to - width)
+                              : std::max(0.0, to - std::max(x, width));
+      mean = 4095.0 * high * inverse;
+    }
+    out[j] = static_cast<float>(mean);
+    x = to;
+  }
+  phase = x;
+}
+
+}  // namespace
+
+// As catchUpSounding, voice by voice over a chunk of halves: a voice's phase goes on by the
+// same step every whole half (set again from the accumulator at every catch-up), the noise
+// register shifts as bit 19 of the accumulator rises, and the envelope is stepped from one
+// sample's end to the next. The digital state is brought to the span's end once, at the end.
+void Sid::catchUpPlain(uint64_t cycle) {
+  constexpr double kPhasePerUnit = 1.0 / 16777216.0;
+  constexpr double kCyclesPerTick = 1.0 / static_cast<double>(kTicksPerCycle);
+  constexpr float kHalfPerTick = 1.0f / static_cast<float>(kTicksPerHalf);
+  constexpr size_t kChunk = 128;  // halves
+  const uint64_t startCycle = now_;
+  const uint64_t endTick = cycle * kTicksPerCycle;
+  std::array<double, kVoices> phase{};
+  std::array<uint64_t, kVoices> noiseClockedTo{};  // the accumulator, unwrapped
+  std::array<uint32_t, kVoices> noise{};
+  for (size_t i = 0; i < voices_.size(); ++i) {
+    phase[i] = voices_[i].accumulator * kPhasePerUnit;
+    noiseClockedTo[i] = voices_[i].accumulator;
+    noise[i] = voices_[i].noise;
+  }
+  uint64_t pieceStart = now_ * kTicksPerCycle;
+  uint64_t envelopesAt = now_;
+  std::array<uint64_t, kChunk> endCycles;
+  std::array<float, kChunk> halfMeans;
+  std::array<std::array<float, kChunk / 2 + 1>, kVoices> means;
+  std::array<std::array<uint8_t, kChunk / 2 + 1>, kVoices> levels;
+  std::array<float, kChunk / 2 + 1> toFilter;
+  std::array<float, kChunk / 2 + 1> direct;
+  std::array<uint64_t, kChunk / 2 + 1> sampleEnds;
+  while (halfEnd_ <= endTick) {
+    size_t count = 0;
+    for (; count < kChunk && halfEnd_ + count * kTicksPerHalf <= endTick; ++count) {
+      endCycles[count] = (halfEnd_ + count * kTicksPerHalf) / kTicksPerCycle;
+    }
+    const uint64_t lastEnd = halfEnd_ + (count - 1) * kTicksPerHalf;
+    const auto firstTicks = static_cast<float>(halfEnd_ - pieceStart);
+    const bool firstWhole = halfEnd_ - pieceStart == kTicksPerHalf;
+    // Odd halves end samples: the first is odd when it ends one.
+    const size_t firstSample = (halfEnd_ / kTicksPerHalf) % 2 == 0 ? 1 : 0;
+    size_t samples = 0;
+    for (int v = 0; v < kVoices; ++v) {
+      const auto i = static_cast<size_t>(v);
+      Voice& voice = voices_[i];
+      const uint8_t wave = voice.control & 0xF0;
+      const double frequency = voice.frequency;
+      const double step =
+          frequency * static_cast<double>(kTicksPerHalf) * kCyclesPerTick * kPhasePerUnit;
+      const double inverse = voice.frequency != 0 ? 1.0 / step : 0.0;
+      if (wave == kNoise) {
+        uint64_t clockedTo = noiseClockedTo[i];
+        for (size_t j = 0; j < count; ++j) {
+          const uint64_t accumulator =
+              voice.accumulator + voice.frequency * (endCycles[j] - startCycle);
+          const uint64_t shifts =
+              ((accumulator + kNoiseClockBit) >> 20) - ((clockedTo + kNoiseClockBit) >> 20);
+          clockedTo = accumulator;
+          for (uint64_t k = 0; k < shifts; ++k) {
+            noise[i] =
+                ((noise[i] << 1) | (((noise[i] >> 22) ^ (noise[i] >> 17)) & 1u)) & kNoiseMask;
+          }
+          halfMeans[j] = static_cast<float>(noiseOutput(noise[i]));
+        }
+        noiseClockedTo[i] = clockedTo;
+      } else if (wave == 0) {
+        std::fill_n(halfMeans.begin(), count, 0.0f);
+      } else {
+        // The first half may have begun before this catch-up: its phase from here on.
+        const double firstStep = step * static_cast<double>(firstTicks) / kTicksPerHalf;
+        double to = phase[i] + firstStep;
+        if (to >= 1.0) to -= 1.0;
+        halfMeans[0] = meanWave(v, phase[i], to, firstWhole ? inverse : 0.0);
+        phase[i] = to;
+        const double width = voice.pulseWidth / 4096.0;
+        float* rest = halfMeans.data() + 1;
+        if (wave == kSawtooth) {
+          wholeHalves<kSawtooth>(phase[i], step, inverse, width, count - 1, rest);
+        } else if (wave == kTriangle) {
+          wholeHalves<kTriangle>(phase[i], step, inverse, width, count - 1, rest);
+        } else {
+          wholeHalves<kPulse>(phase[i], step, inverse, width, count - 1, rest);
+        }
+      }
+      halfMeans[0] = (carried_[i] + halfMeans[0] * firstTicks) * kHalfPerTick;
+      carried_[i] = 0;
+      // Halves to samples, 1/8 3/8 3/8 1/8, and the envelope at each sample's end.
+      float old = halves_[0][i];
+      float before = halves_[1][i];
+      float last = halves_[2][i];
+      samples = 0;
+      for (size_t j = firstSample; j < count + firstSample; ++j) {
+        const float half = halfMeans[j - firstSample];
+        if (j % 2 == 0) {
+          last = half;
+          continue;
+        }
+        means[i][samples] = 0.125f * (old + half) + 0.375f * (before + last);
+        old = last;
+        before = half;
+        sampleEnds[samples++] = endCycles[j - firstSample];
+      }
+      // Where the level cannot move over the chunk (no rate counter hit before its end, or
+      // held still) it is stepped once.
+      uint64_t steppedTo = envelopesAt;
+      const uint64_t chunkEnd = samples != 0 ? sampleEnds[samples - 1] : envelopesAt;
+      if (!envelopeMoves(voice, chunkEnd - envelopesAt)) {
+        clockEnvelope(voice, rateTicks(voice, static_cast<uint32_t>(chunkEnd - envelopesAt)));
+        std::fill_n(levels[i].begin(), samples, voice.level);
+        steppedTo = chunkEnd;
+      } else {
+        for (size_t k = 0; k < samples; ++k) {
+          clockEnvelope(voice, rateTicks(voice, static_cast<uint32_t>(sampleEnds[k] - steppedTo)));
+          steppedTo = sampleEnds[k];
+          levels[i][k] = voice.level;
+        }
+      }
+      halves_[0][i] = old;
+      halves_[1][i] = before;
+      halves_[2][i] = last;
+      if (v == kVoices - 1) envelopesAt = steppedTo;
+    }
+    const float* wave = dac_->wave.data();
+    const float* envelope = dac_->envelope.data();
+    for (size_t k = 0; k < samples; ++k) {
+      float filtered = 0;
+      float straight = 0;
+      for (size_t i = 0; i < voices_.size(); ++i) {
+        const float at = std::clamp(means[i][k], 0.0f, 4094.999f);
+        const auto step = static_cast<int>(at);
+        const float dac =
+            wave[step] + (at - static_cast<float>(step)) * (wave[step + 1] - wave[step]);
+        const float out = (dac - waveZero_) * envelope[levels[i][k]];
+        filtered += out * mixer_.toFilter[i];
+        straight += out * mixer_.direct[i];
+      }
+      toFilter[k] = filtered;
+      direct[k] = straight;
+    }
+    mixBlock(toFilter.data(), direct.data(), static_cast<int>(samples));
+    pieceStart = lastEnd;
+    halfEnd_ = lastEnd + kTicksPerHalf;
+  }
+  // The digital state to the span's end: the oscillators at once, the envelopes from the
+  // last sample's end; then the rest of the span into the half still being made.
+  for (uint64_t at = startCycle; at < cycle;) {
+    const auto step = static_cast<uint32_t>(std::min<uint64_t>(cycle - at, kLongestStep));
+    for (Voice& voice : voices_) {
+      const uint32_t before = voice.accumulator;
+      const uint32_t after = before + voice.frequency * step;
+      clockNoise(voice, before, after);
+      voice.accumulator = after & kAccumulatorMask;
+    }
+    at += step;
+  }
+  for (Voice& voice : voices_) {
+    for (uint64_t at = envelopesAt; at < cycle;) {
+      const auto step = static_cast<uint32_t>(std::min<uint64_t>(cycle - at, kLongestStep));
+      clockEnvelope(voice, rateTicks(voice, step));
+      at += step;
+    }
+  }
+  now_ = cycle;
+  if (pieceStart == endTick) return;
+  const auto ticks = static_cast<float>(endTick - pieceStart);
+  for (int v = 0; v < kVoices; ++v) {
+    const auto i = static_cast<size_t>(v);
+    const float mean = meanWave(v, phase[i], voices_[i].accumulator * kPhasePerUnit, 0.0);
+    carried_[i] += (mean >= 0 ? mean : static_cast<float>(waveOutput(v))) * ticks;
+  }
+}
+
 // Brings every voice `cycles` cycles on (at most kLongestStep).
 [[gnu::always_inline]] inline void Sid::advance(uint32_t cycles) {
   if (syncUsed_) [[unlikely]] {
@@ -332,6 +559,19 @@ uint32_t Sid::rateTicks(Voice& voice, uint32_t cycles) {
   const uint32_t after = cycles - first;
   voice.rateCounter = static_cast<uint16_t>(after % period);
   return 1 + after / period;
+}
+
+// Whether the level may change within `cycles`: a rate counter hit falls in them and the
+// level is not held (at zero, or at the sustain level in the decay).
+bool Sid::envelopeMoves(const Voice& voice, uint64_t cycles) {
+  const uint32_t count = voice.rateCounter;
+  const uint32_t period = voice.ratePeriod;
+  const uint32_t first = count < period ? period - count : 0x8000 - count + period;
+  if (cycles < first) return false;
+  const bool still =
+      voice.heldAtZero || (voice.state == EnvelopeState::kDecaySustain &&
+                           voice.level == static_cast<uint8_t>((voice.sustainRelease >> 4) * 0x11));
+  return !still;
 }
 
 // Where the level cannot move (held at zero, or at the sustain level in the decay) the

@@ -174,6 +174,7 @@ class Sid {
   void clockNoise(Voice& voice, uint32_t from, uint32_t to);
   void shiftNoise(Voice& voice);
   static uint32_t rateTicks(Voice& voice, uint32_t cycles);
+  static bool envelopeMoves(const Voice& voice, uint64_t cycles);
   void stepEnvelope(Voice& voice);
   void clockEnvelope(Voice& voice, uint32_t ticks);
   void setEnvelopeState(Voice& voice, EnvelopeState state);
@@ -181,6 +182,10 @@ class Sid {
   uint32_t waveOutput(int voice) const;
   void catchUpQuietly(uint64_t cycle);
   void catchUpSounding(uint64_t cycle);
+  bool voicesArePlain() const;
+  void catchUpPlain(uint64_t cycle);
+  // Spans shorter than this (a few halves) go the general way.
+  static constexpr uint64_t kShortestPlainSpan = 64;
   bool settledQuiet();
   void restAnalogue();
   float meanWave(int voice, double from, double to, double reciprocal) const;

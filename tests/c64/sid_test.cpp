@@ -416,6 +416,46 @@ TEST(SidEnvelopeQuirkTest, GateOnAndOffWithinAFrame) {
   EXPECT_EQ(run.sid.read(Sid::kEnv3, 19'656), 0);  // and holds at zero
 }
 
+// --- output ---
+
+// The chip's sound does not depend on how often it is caught up: a run caught up once and
+// the same run caught up every 50 cycles (as a program touching the chip makes it) give
+// the same samples for the plain waveforms, and the same OSC3 and ENV3 for all. The first
+// takes whole spans voice by voice, the second the general way half sample by half sample.
+TEST(SidOutputTest, CatchingUpInShortOrLongSpansGivesTheSameSound) {
+  struct Case {
+    const char* name;
+    uint8_t voice2;    // voice 2's waveform and gate
+    double tolerance;  // the largest difference between the two runs' samples
+  };
+  for (const Case c : {Case{"pulse, sawtooth, triangle", Sid::kSawtooth | Sid::kGate, 1e-5},
+                       Case{"noise for the sawtooth", Sid::kNoise | Sid::kGate, 0.01}}) {
+    SidRun once(SidModel::k6581);
+    SidRun often(SidModel::k6581);
+    for (SidRun* run : {&once, &often}) {
+      run->set(100, Sid::kModeVolume, Sid::kLowPass | 15);
+      run->set(100, Sid::kResonanceRouting, 0xF3);
+      run->set(100, Sid::kCutoffHi, 0x40);
+      run->setVoice(100, kVoice1, 0x1D45, 0x22, 0xA8, Sid::kPulse | Sid::kGate, 0x800);
+      run->setVoice(100, kVoice2, 0x2BE8, 0x11, 0xC9, c.voice2);
+      run->setVoice(100, kVoice3, 0x3A8A, 0x00, 0xF0, Sid::kTriangle | Sid::kGate);
+    }
+    for (uint64_t cycle = 150; cycle < 200'000; cycle += 50) often.sid.catchUp(cycle);
+    once.sid.catchUp(often.sid.clock());
+    const std::vector<float>& a = once.sid.samples();
+    const std::vector<float>& b = often.sid.samples();
+    ASSERT_EQ(a.size(), b.size()) << c.name;
+    ASSERT_GT(a.size(), 19'000u);
+    float most = 0;
+    for (size_t i = 0; i < a.size(); ++i) most = std::max(most, std::abs(a[i] - b[i]));
+    EXPECT_LT(most, c.tolerance) << c.name;
+    for (const uint8_t reg : {Sid::kOsc3, Sid::kEnv3}) {
+      EXPECT_EQ(once.sid.read(reg, often.sid.clock()), often.sid.read(reg, often.sid.clock()))
+          << c.name;
+    }
+  }
+}
+
 // --- filter, volume and digis ---
 
 // The 8580's curve: at resonance 0 the low pass is 3 dB down at the curve's frequency. A

@@ -18,15 +18,15 @@ namespace {
 
 constexpr int64_t kSecondNs = 1'000'000'000;
 constexpr int64_t kRate = 48'000;
-constexpr uint64_t kCyclesPerFrame = 19'656;  // the PAL frame
-constexpr int64_t kLeadNs = 100'000'000;      // what the window keeps queued
+constexpr uint64_t kCyclesPerFrame = 19'656;        // the PAL frame
+constexpr int64_t kLeadNs = 100'000'000;            // what the window keeps queued
 constexpr int64_t kBufferSamples = kRate * 3 / 10;  // the device's buffer, 300 ms
 
 struct DeviceCase {
   const char* name;
-  double clockError;     // the device's rate against the host clock's
-  int64_t chunk;         // samples the device takes at once
-  int64_t frameWorkNs;   // host time the machine spends on a frame
+  double clockError;    // the device's rate against the host clock's
+  int64_t chunk;        // samples the device takes at once
+  int64_t frameWorkNs;  // host time the machine spends on a frame
 };
 
 void PrintTo(const DeviceCase& c, std::ostream* os) {
@@ -44,8 +44,8 @@ class FakeDevice {
   void runUntil(int64_t nowNs) {
     const double samplesPerNs = static_cast<double>(kRate) * (1 + case_.clockError) / kSecondNs;
     for (;;) {
-      const auto dueNs =
-          startedNs_ + static_cast<int64_t>(static_cast<double>(taken_ + case_.chunk) / samplesPerNs);
+      const auto dueNs = startedNs_ + static_cast<int64_t>(
+                                          static_cast<double>(taken_ + case_.chunk) / samplesPerNs);
       if (dueNs > nowNs) return;
       if (held_ < case_.chunk) ++underruns_;
       const int64_t take = std::min(held_, case_.chunk);
@@ -87,7 +87,7 @@ TEST_P(SoundPaceTest, TenMinutesKeepTheQueueBoundedAndNeverDry) {
   uint64_t cycles = 0;
   uint64_t samplesMade = 0;
   constexpr uint64_t kFrames = 10 * 60 * 985'248 / kCyclesPerFrame;  // ten emulated minutes
-  constexpr uint64_t kSettled = 3 * 50;                             // after three seconds
+  constexpr uint64_t kSettled = 3 * 50;                              // after three seconds
   int64_t leastQueued = INT64_MAX;
   int64_t mostQueued = 0;
   uint64_t underrunsWhenSettled = 0;
