@@ -95,6 +95,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   // Sound: heard while the hardware model runs at real speed with "Sound" on and a device.
   bool soundPlaying() const { return sound_.playing(); }
   int64_t soundQueuedNanoseconds() const { return sound_.queuedNanoseconds(); }
+  uint64_t soundDroppedSamples() const { return sound_.droppedSamples(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

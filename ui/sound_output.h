@@ -46,6 +46,8 @@ class SoundOutput {
   // Nanoseconds of sound the device has taken since start(), and what it still holds.
   int64_t playedNanoseconds() const;
   int64_t queuedNanoseconds() const;
+  // Samples dropped because they waited beyond the lead (the device took too little).
+  uint64_t droppedSamples() const { return pending_.dropped(); }
 
  private:
   std::unique_ptr<QAudioSink> sink_;

@@ -59,6 +59,7 @@ void BM_SoundPacedRun(benchmark::State& state) {
   state.counters["least queued ms"] = static_cast<double>(leastQueued) / 1e6;
   state.counters["most queued ms"] = static_cast<double>(mostQueued) / 1e6;
   state.counters["frames ran dry"] = static_cast<double>(dryRuns);
+  state.counters["dropped ms"] = static_cast<double>(window.soundDroppedSamples()) / 48.0;
 }
 BENCHMARK(BM_SoundPacedRun)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
