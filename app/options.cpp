@@ -147,8 +147,8 @@ Headless run (--headless; the options below need it):
   --type TEXT           type TEXT, one key per frame end (--machine c64: pressed and
                         let go in the keyboard matrix at the pace of the KERNAL's scan);
                         \n in TEXT is Return, and named keys in braces type that key:
-                        {CLR} {F1} {RED} {STOP} {RESTORE} ... (see README); {RESET}
-                        resets the processor
+                        {CLR} {F1} {RED} {STOP} {RESTORE} ... (docs/keyboard.md);
+                        {RESET} resets the processor
   --type-at F           start typing at frame end F (default 1)
   --joy1 STEPS, --joy2 STEPS
                         --machine c64: hold joystick 1 or 2 as the steps say, each from a
