@@ -162,6 +162,7 @@ class C64 final : public MachineModel {
       matrix_);
     a(runStatus_, frameEnds_, instructions_, frameskip_, scheduler_.now, framesSeen_, pollMaskHeld_,
       heldPollMask_, pollLag_, afterEntry_, keysUp_, keysUpAt_);
+    a(ports_, lightPenLow_, lightPenFellAt_);  // what is held on the control ports
     if constexpr (requires { a.fail(); }) {
       const Registers6510& r = cpu_.state;
       const bool flagsOk = r.Nflag <= 1 && r.Vflag <= 1 && r.Bflag <= 1 && r.Dflag <= 1 &&
