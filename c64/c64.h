@@ -121,11 +121,12 @@ class C64 final : public MachineModel {
   void setJoystickPorts(JoystickState port1, JoystickState port2) override;
   // A port's paddles (port 1 or 2), as the SID's POTX/POTY would read them.
   void setPaddles(int port, PotLines paddles) { ports_.setPaddles(port, paddles); }
-  // What the SID's POTX/POTY read now: the paddles CIA 1's PA6/PA7 switch through. The SID,
-  // once it is modelled, samples these.
+  void setPaddlePositions(int port, uint8_t x, uint8_t y) override { setPaddles(port, {x, y}); }
+  // What the SID's POTX/POTY read now: the paddles CIA 1's PA6/PA7 switch through (taken at
+  // each read of POTX/POTY).
   PotLines potLines() const { return ports_.potLines(cia1_.portAOutput()); }
   // Whether the light pen line (port 1's fire, PB4) is low, and the cycle it last fell at
-  // (kNever: not yet). The VIC-II, once it has a light pen input, latches the beam there.
+  // (kNever: not yet). The VIC-II latches the beam there, once a frame.
   bool lightPenLow() const { return lightPenLow_; }
   uint64_t lightPenFellAt() const { return lightPenFellAt_; }
 
