@@ -135,7 +135,7 @@ Starts the emulator window, or runs the machine without one (--headless).
   --cia 6526|6526a      the hardware model's CIAs: the original 6526 (default) or the
                         later 6526A, whose interrupts come a cycle sooner
   --export-roms DIR     write the built-in ROM set into DIR (made if missing) and exit
-  --help                show this text and exit
+  --help, -h            show this text and exit
 
 Headless run (--headless; the options below need it):
   --frames N            stop after N frame ends (default 300)
