@@ -37,9 +37,12 @@ void SoundResampler::drain(const float* in, size_t length, std::vector<int16_t>&
     size_t used = 0;
     size_t made = 0;
     soxr_process(resampler_, in, length, &used, buffer_.data(), buffer_.size(), &made);
+    const size_t at = out.size();
+    out.resize(at + made);
     for (size_t i = 0; i < made; ++i) {
+      // Rounded to the nearest, halves away from zero.
       const float scaled = std::clamp(buffer_[i] * 32767.0f, -32768.0f, 32767.0f);
-      out.push_back(static_cast<int16_t>(std::lrint(scaled)));
+      out[at + i] = static_cast<int16_t>(scaled + (scaled < 0 ? -0.5f : 0.5f));
     }
     if (in != nullptr) {
       in += used;
@@ -54,37 +57,33 @@ void SoundResampler::drain(const float* in, size_t length, std::vector<int16_t>&
 // Far more than the resampler's filter holds (some hundreds of input samples).
 constexpr uint64_t kZerosToRest = 8192;
 
+// Only a run of zeros at the end of what comes in is looked for: silence comes in whole
+// frames, and a frame that ends in sound is passed through as it is.
 void SoundResampler::process(std::span<const float> in, std::vector<int16_t>& out) {
-  size_t done = 0;
-  while (done < in.size()) {
-    // The next run of samples that are all zero or none is.
-    const bool zero = in[done] == 0.0f;
-    size_t end = done;
-    while (end < in.size() && (in[end] == 0.0f) == zero) ++end;
-    size_t length = end - done;  // what is left of the run
-    if (!zero) {
-      drain(in.data() + done, length, out);
-      zerosTaken_ = 0;
-      done = end;
-      continue;
-    }
-    const auto feed = [&](size_t count) {
-      drain(in.data() + done, count, out);
-      zerosTaken_ += count;
-      done += count;
-      length -= count;
-    };
-    if (zerosTaken_ < kZerosToRest) {
-      feed(std::min<size_t>(length, kZerosToRest - zerosTaken_));
-    }
-    if (periodIn_ != 0 && zerosTaken_ >= kZerosToRest) {
-      const uint64_t periods = length / periodIn_;
-      out.insert(out.end(), periods * periodOut_, int16_t{0});
-      done += periods * periodIn_;
-      length -= periods * periodIn_;
-    }
-    if (length != 0) feed(length);
+  size_t sounding = in.size();
+  while (sounding != 0 && in[sounding - 1] == 0.0f) --sounding;
+  if (sounding != 0) {
+    drain(in.data(), sounding, out);
+    zerosTaken_ = 0;
   }
+  size_t done = sounding;
+  size_t length = in.size() - sounding;  // the zeros
+  const auto feed = [&](size_t count) {
+    drain(in.data() + done, count, out);
+    zerosTaken_ += count;
+    done += count;
+    length -= count;
+  };
+  if (length != 0 && zerosTaken_ < kZerosToRest) {
+    feed(std::min<size_t>(length, kZerosToRest - zerosTaken_));
+  }
+  if (periodIn_ != 0 && zerosTaken_ >= kZerosToRest) {
+    const uint64_t periods = length / periodIn_;
+    out.insert(out.end(), periods * periodOut_, int16_t{0});
+    done += periods * periodIn_;
+    length -= periods * periodIn_;
+  }
+  if (length != 0) feed(length);
 }
 
 void SoundResampler::flush(std::vector<int16_t>& out) {

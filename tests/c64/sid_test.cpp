@@ -456,6 +456,36 @@ TEST(SidOutputTest, CatchingUpInShortOrLongSpansGivesTheSameSound) {
   }
 }
 
+// Silence is not passed through the resampler once it rests, yet the output is as if it
+// were: a tone, a second and a half of zeros and the tone again give the same samples, at
+// the same places, as with the zeros replaced by a level too small to be heard.
+TEST(SidOutputTest, TheResamplerSkipsSilenceWithoutMovingTheSound) {
+  const auto run = [](float silence, size_t piece) {
+    std::vector<float> in;
+    for (size_t i = 0; i < 20'000; ++i)
+      in.push_back(0.5f * std::sin(0.05f * static_cast<float>(i)));
+    in.insert(in.end(), 144'001, silence);
+    for (size_t i = 0; i < 20'000; ++i)
+      in.push_back(0.5f * std::sin(0.07f * static_cast<float>(i)));
+    SoundResampler resampler(Sid::kSampleRate);
+    std::vector<int16_t> out;
+    for (size_t at = 0; at < in.size(); at += piece) {
+      resampler.process(std::span(in).subspan(at, std::min(piece, in.size() - at)), out);
+    }
+    resampler.flush(out);
+    return out;
+  };
+  const std::vector<int16_t> fed = run(1e-20f, 1'916);
+  for (const size_t piece : {size_t{1'916}, size_t{777}}) {
+    const std::vector<int16_t> skipped = run(0.0f, piece);
+    ASSERT_EQ(skipped.size(), fed.size()) << piece;
+    int most = 0;
+    for (size_t i = 0; i < fed.size(); ++i) most = std::max(most, std::abs(skipped[i] - fed[i]));
+    EXPECT_LE(most, 1) << piece;
+  }
+  EXPECT_NEAR(static_cast<double>(fed.size()), (40'000 + 144'001) / 2.0, 1);
+}
+
 // --- filter, volume and digis ---
 
 // The 8580's curve: at resonance 0 the low pass is 3 dB down at the curve's frequency. A
