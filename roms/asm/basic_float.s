@@ -170,19 +170,21 @@ arg_to_fac:
         sta FACOV
         rts
 
+        .segment "BASIC_MORE_CODE"   ; room after the float data
 swap_fac_arg:
-        ldx #6
-@swap:  lda FACEXP-1,x
-        ldy ARGEXP-1,x
-        sta ARGEXP-1,x
-        sty FACEXP-1,x
-        dex
-        bne @swap
+        .repeat 6, i
+        lda FACEXP+i
+        ldx ARGEXP+i
+        sta ARGEXP+i
+        stx FACEXP+i
+        .endrepeat
         lda FACOV
-        ldy ARGOV
+        ldx ARGOV
         sta ARGOV
-        sty FACOV
+        stx FACOV
         rts
+
+        .segment "BASIC_FLOAT_CODE"
 
 ; Shifts the mantissa left until its top bit is set. As on the C64, a mantissa whose four
 ; bytes are all 0 is 0, whatever the rounding byte holds: a difference in that byte alone
@@ -317,6 +319,25 @@ fadd:
         jmp @by_bytes
 @by_bits:
         cpx #0
+        beq @shifted
+        ; a short mantissa (a whole number, a step of 1) shifts only its bytes that hold bits
+        lda ARG3
+        ora ARG4
+        ora ARGOV
+        bne @bit
+        lda ARG1
+        bne @pair
+@low_pair:
+        lsr ARG2
+        ror ARG3
+        dex
+        bne @low_pair
+        beq @shifted
+@pair:  lsr ARG1
+        ror ARG2
+        ror ARG3
+        dex
+        bne @pair
         beq @shifted
 @bit:   lsr ARG1
         ror ARG2

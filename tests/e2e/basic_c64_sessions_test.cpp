@@ -96,6 +96,12 @@ const Session kSessions[] = {
      "ST=1\nTI=5\nFOR TI=1 TO 2\nPRINT ST\n",
      {"ST=1", "?SYNTAX  ERROR", "READY.", "TI=5", "?SYNTAX  ERROR", "READY.", "FOR TI=1 TO 2",
       "?SYNTAX  ERROR", "READY.", "PRINT ST", " 0"}},
+    {"NextFindsTheLoopItNames",
+     "10 FOR I=1 TO 2:FOR J=1 TO 2:PRINT I;J:NEXT J,I\n"
+     "20 FOR AB=1 TO 2:FOR A=5 TO 6:NEXT AB:PRINT AB;A\n"
+     "30 FOR K=1 TO 2:FOR K1=1 TO 2:NEXT K:PRINT K;K1:NEXT K1\nRUN\n",
+     {"RUN", " 1  1", " 1  2", " 2  1", " 2  2", " 3  5", " 3  1",
+      "?NEXT WITHOUT FOR  ERROR IN 30"}},
     {"GotoFindsLinesEitherWay",
      "10 GOTO 40\n20 PRINT \"BACK\":END\n30 PRINT \"NO\"\n40 GOSUB 60:GOTO 20\n"
      "60 PRINT \"SUB\":RETURN\nRUN\n",
