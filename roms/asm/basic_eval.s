@@ -41,12 +41,12 @@ TOKEN_PI     = $FF
 
 PRECEDENCE_COMPARE = $64
 ; The lowest stack pointer an operand starts from: room for 24 GOSUBs and an expression, as
-; on the C64; what the operand itself pushes may reach the work cells below STACK_FLOOR.
+; on the C64; what the operand itself pushes stays above the functions' work cells.
 EVAL_STACK_LOW   = $40
 PRECEDENCE_NOT   = $5A
 PRECEDENCE_MINUS = $7D
-SUBSCRIPTS = $0138              ; $0138-$0147: up to 8 subscripts of the array being found,
-                                ; high first, at the stack page's bottom
+SUBSCRIPTS = $0293              ; $0293-$02A2: up to 8 subscripts of the array being found,
+                                ; high first, in the C64 KERNAL's RS-232 cells (ours has none)
 MAX_SUBSCRIPTS = 8
 
         .segment "BASIC_CODE"
@@ -597,32 +597,33 @@ get_var:
 
 ; VARPNT = the value of the simple variable VARNAM, created with value 0 when missing.
 find_simple:
-        lda VARTAB
-        sta INDEX
         lda VARTAB+1
         sta INDEX+1
-@next:  lda INDEX
-        cmp ARYTAB
-        bne @compare
-        lda INDEX+1
-        cmp ARYTAB+1
-        beq @create
-@compare:
+        lda VARTAB
         ldy #0
+@next:  sta INDEX               ; A: INDEX's low byte
+        cmp ARYTAB
+        beq @maybe_end
+@compare:
         lda (INDEX),y
         cmp VARNAM
-        bne @skip
-        iny
-        lda (INDEX),y
-        cmp VARNAM+1
-        beq @found
-@skip:  clc
-        lda INDEX
+        beq @first
+@skip:  lda INDEX
+        clc
         adc #7
-        sta INDEX
         bcc @next
         inc INDEX+1
-        bne @next
+        bcs @next
+@maybe_end:
+        lda INDEX+1
+        cmp ARYTAB+1
+        bne @compare
+        beq @create
+@first: iny
+        lda (INDEX),y
+        dey
+        cmp VARNAM+1
+        bne @skip
 @found: clc
         lda INDEX
         adc #2
@@ -1352,7 +1353,8 @@ alloc_string:
 @full:  sec
         rts
 
-LAST_TEMP = $0148                ; $0148/$0149: the string allocated last, owned by no variable
+LAST_TEMP = $0251                ; $0251/$0252: the string allocated last, owned by no variable,
+                                ; in the C64's input buffer past the longest line
 GC_LIMIT  = TEMPF2              ; strings below this address are still to be placed
 GC_BEST   = TEMPF2+2            ; the highest of them
 GC_NEWTOP = RESHO               ; bottom of the strings placed so far

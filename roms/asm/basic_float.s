@@ -1244,38 +1244,41 @@ mul10:  jsr fac_to_arg
         jmp error_overflow
 
 ; FAC = FAC / 10, FAC rounded first: what fdiv gives for FAC in ARG and 10 in FAC, its
-; 34-bit quotient of the mantissa (times 32) by ten, by a long division with the remainder
-; in A, ten times as fast.
+; 34-bit quotient of the mantissa (times 32) by ten. The mantissa's bytes are divided in
+; place one after the other, the remainder carried in A: the 40-bit quotient of the
+; mantissa (times 256) by ten, whose last three bits fall away.
 div10:  jsr round_fac
         lda FACEXP
         cmp #4
         bcc @zero
-        sbc #3                  ; carry is set
-        sta FACEXP
         lda #0
-        ldx #3                  ; the top three bits are below ten: no quotient bits
-@lead:  asl FACOV
-        rol FAC4
-        rol FAC3
-        rol FAC2
-        rol FAC1
-        rol a
-        dex
-        bne @lead
-        ldx #34
-@step:  asl FACOV
-        rol FAC4
-        rol FAC3
-        rol FAC2
-        rol FAC1
+        ldx #0
+@byte:  ldy #8
+@bit:   asl FAC1,x
         rol a
         cmp #10
         bcc @next
         sbc #10
-        inc FACOV               ; the quotient bit, into the place the shift emptied
-@next:  dex
-        bne @step
-        jmp align_quotient
+        inc FAC1,x              ; the quotient bit, into the place the shift emptied
+@next:  dey
+        bne @bit
+        inx
+        cpx #4
+        bne @byte
+        ldy #8
+@low:   asl FACOV
+        rol a
+        cmp #10
+        bcc @low_next
+        sbc #10
+        inc FACOV
+@low_next:
+        dey
+        bne @low
+        lda FACOV
+        and #$F8
+        sta FACOV
+        jmp normalize
 @zero:  jmp fac_zero
 
 ; FAC = FAC rounded plus the digit A.

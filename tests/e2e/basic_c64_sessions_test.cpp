@@ -89,6 +89,19 @@ const Session kSessions[] = {
     {"DeepParenthesesRunOutOfMemory",
      "PRINT 1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1)))))))))))))))))\n",
      {"?OUT OF MEMORY  ERROR"}},
+    // The deepest expressions and subroutines end in ?OUT OF MEMORY above BASIC's own cells
+    // at the stack page's bottom ($0100-$0127): the 85s at their top stay, and so does a
+    // string allocated before.
+    {"DeepNestingStaysAboveBasicsCells",
+     "10 FOR I=281 TO 295:POKE I,85:NEXT:A$=\"AB\"+\"CD\"\n"
+     "20 DIM X(9,9):X(1,1)=1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1))))))))))))))\n"
+     "30 D=D+1:GOSUB 30\n"
+     "40 X=FRE(0):S=0:FOR I=281 TO 295:S=S+PEEK(I):NEXT:PRINT S-85*15;D;A$\n"
+     "RUN\nGOSUB 30\nPRINT 1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1)))))))))))))))\n"
+     "GOTO 40\n",
+     {"RUN", "?OUT OF MEMORY  ERROR IN 20", "READY.", "GOSUB 30", "?OUT OF MEMORY  ERROR IN 30",
+      "READY.", "PRINT 1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1", "+(1+(1+(1)))))))))))))))",
+      "?OUT OF MEMORY  ERROR", "READY.", "GOTO 40", " 0  24 ABCD"}},
     {"FourStringTemporariesAreTooComplex",
      "PRINT \"A\"+(\"B\"+(\"C\"+(\"D\"+\"E\")))\n",
      {"PRINT \"A\"+(\"B\"+(\"C\"+(\"D\"+\"E\")))", "?FORMULA TOO COMPLEX  ERROR"}},
