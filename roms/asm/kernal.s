@@ -55,9 +55,20 @@ start_kernal:
         sta KEY_BUFFER_SIZE
         lda #0
         sta KEY_COUNT           ; drops keys typed before, the reset key too
-        sta NMI_ENTERED
         sta CHRIN_ACTIVE        ; no line being read
         jsr hardware_init
+        ; the hardware model's processor port reads the cassette sense line (high) where
+        ; the designed machine's plain cell gives back the 0 written
+        lda #$27
+        sta $01
+        lda $01
+        and #$10
+        beq @designed
+        lda #$C0
+@designed:
+        sta NMI_ENTERED
+        lda #$37
+        sta $01
         jsr clrchn
         jsr cia_timer_setup
         jmp screen_init
@@ -97,9 +108,10 @@ frame_interrupt:
         pha
         bit NMI_ENTERED
         bpl @frame
+        bvs @nmi                ; the hardware model: the mark stays
         lda #0
         sta NMI_ENTERED
-        jsr stop_column_held
+@nmi:   jsr stop_column_held
         bne interrupt_done
         jmp warm_start
 @frame: jsr frame_clock
@@ -128,13 +140,10 @@ blink_cursor:
         sta CURSOR_SHOWN
 @done:  rts
 
-; The processor's NMI (RESTORE), which continues through INTERRUPT_VECTOR as on the C64.
+; The processor's NMI (RESTORE, CIA 2), which continues through INTERRUPT_VECTOR in the
+; C64's cycles: handlers timed from the interrupt find their first instruction as there.
 nmi_entry:
         sei
-        pha
-        lda #$80
-        sta NMI_ENTERED
-        pla
         jmp (INTERRUPT_VECTOR)
 
 ; Entry points at the stock addresses, for programs started with G.

@@ -114,8 +114,8 @@ constexpr uint64_t kStoreCaseTraces[6] = {
 // The built-in ROM set's, recorded again whenever the set changes, with the run loop that
 // matched the reference run.
 constexpr uint64_t kBuiltinRomTraces[2] = {
-    0xD507F48EDD01FC44ull,
-    0xF70929B8103ADFD6ull,
+    0x8E52C6EE988A2690ull,
+    0x9BFCDBA071B75B6Aull,
 };
 
 // The instruction's length from the opcode's addressing mode, for every opcode.
