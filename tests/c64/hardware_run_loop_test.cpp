@@ -114,8 +114,8 @@ constexpr uint64_t kStoreCaseTraces[6] = {
 // The built-in ROM set's, recorded again whenever the set changes, with the run loop that
 // matched the reference run.
 constexpr uint64_t kBuiltinRomTraces[2] = {
-    0x8E52C6EE988A2690ull,
-    0x9BFCDBA071B75B6Aull,
+    0xCD17348CF9BFD807ull,
+    0x66B1B16FAA7D4529ull,
 };
 
 // The instruction's length from the opcode's addressing mode, for every opcode.

@@ -105,6 +105,16 @@ const Session kSessions[] = {
     {"FourStringTemporariesAreTooComplex",
      "PRINT \"A\"+(\"B\"+(\"C\"+(\"D\"+\"E\")))\n",
      {"PRINT \"A\"+(\"B\"+(\"C\"+(\"D\"+\"E\")))", "?FORMULA TOO COMPLEX  ERROR"}},
+    // Strings of variables wait for the operator as the C64 keeps them, not as temporaries,
+    // also while the garbage collection moves them in a small string space; a literal waits
+    // as a temporary.
+    {"PendingStringVariablesAreNoTemporaries",
+     "10 POKE 55,0:POKE 56,10:CLR\n"
+     "20 A$=\"A\"+\"\":B$=\"B\"+\"\":C$=\"C\"+\"\":D$=\"D\"+\"\":E$=\"E\"+\"\"\n"
+     "30 FOR I=1 TO 200:X$=A$+(B$+(C$+(D$+E$))):NEXT:PRINT X$;A$;E$\n"
+     "35 PRINT X$<A$+(B$+(C$+(D$+E$+\"F\")))\n"
+     "40 PRINT \"A\"+(\"B\"+(\"C\"+(D$+E$)))\nRUN\n",
+     {"RUN", "ABCDEAE", "-1", "?FORMULA TOO COMPLEX  ERROR IN 40"}},
     {"StatusAndTimeAreReadOnly",
      "ST=1\nTI=5\nFOR TI=1 TO 2\nPRINT ST\n",
      {"ST=1", "?SYNTAX  ERROR", "READY.", "TI=5", "?SYNTAX  ERROR", "READY.", "FOR TI=1 TO 2",
