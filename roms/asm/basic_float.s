@@ -222,10 +222,15 @@ normalize:
         bne @all_bits
 @top:   lda FAC1
         bmi @done
-        asl FAC1
-        dec FACEXP
-        bne @top
+        ldx FACEXP
+@top_bit:
+        dex
         beq fac_zero_far
+        asl a
+        bpl @top_bit
+        sta FAC1
+        stx FACEXP
+        rts
 @all_bits:
         lda FAC1
         bmi @done
@@ -625,22 +630,39 @@ word_to_fac:
         ldx #0
         stx FACSGN
 word_to_fac_x:
-        sta FAC1
+        ldx #0
+        stx FAC3
+        stx FAC4
+        stx FACOV
+        ldx #144
+        cmp #0
+        bne @word
+        tya                     ; a byte: it starts in the top byte already
+        ldy #0
+        ldx #136
+@word:  sta FAC1
         sty FAC2
-        lda #0
-        sta FAC3
-        sta FAC4
-        sta FACOV
-        lda #144
-        sta FACEXP
+        stx FACEXP
         jmp normalize
 
 ; FAC = the unsigned 32-bit number in FAC1-FAC4 (high byte first), sign in FACSGN.
 uint32_to_fac:
         lda #0
         sta FACOV
-        lda #160
-        sta FACEXP
+        ldx #160
+        lda FAC1
+        ora FAC2
+        bne @normalize
+        lda FAC3                ; 16 bits or fewer: two bytes up at once
+        sta FAC1
+        lda FAC4
+        sta FAC2
+        lda #0
+        sta FAC3
+        sta FAC4
+        ldx #144
+@normalize:
+        stx FACEXP
         jmp normalize
 
 ; Truncates FAC toward zero into a 32-bit magnitude in FAC1-FAC4 (high first); C set when
