@@ -171,6 +171,61 @@ arg_to_fac:
         rts
 
         .segment "BASIC_MORE_CODE"   ; room after the float data
+
+; A number at TXTPTR into FAC: a whole number of up to four digits straight from the text,
+; in 16 bits (the same value, exactly), anything else by fin_digits.
+fin:
+        ldy #0
+        sty WORK+1
+        lda (TXTPTR),y
+        eor #'0'
+        cmp #10
+        bcs @general
+@digit: sta WORK
+        iny
+        lda (TXTPTR),y
+        eor #'0'
+        cmp #10
+        bcs @end
+        cpy #4
+        bcs @general            ; a fifth digit
+        pha                     ; WORK = WORK * 10 + the digit
+        lda WORK
+        ldx WORK+1
+        asl WORK
+        rol WORK+1
+        asl WORK
+        rol WORK+1
+        adc WORK                ; carry clear: below 16384
+        sta WORK
+        txa
+        adc WORK+1
+        asl WORK
+        rol a
+        sta WORK+1
+        pla
+        adc WORK                ; carry clear again
+        bcc @digit
+        inc WORK+1
+        bcs @digit
+@end:   cmp #'.' ^ '0'
+        beq @general
+        cmp #'E' ^ '0'
+        beq @general
+        cmp #' ' ^ '0'          ; the digits may go on after blanks
+        beq @general
+        tya
+        clc
+        adc TXTPTR
+        sta TXTPTR
+        bcc @word
+        inc TXTPTR+1
+@word:  lda WORK+1
+        ldy WORK
+        jmp word_to_fac
+@general:
+        jmp fin_digits
+        .segment "BASIC_SWAP_CODE"   ; room before the interrupt service
 swap_fac_arg:
         .repeat 6, i
         lda FACEXP+i
@@ -853,7 +908,7 @@ fac_compare_arg:
 ; C64, every digit counts: the number is the digits times ten and plus the next, rounded
 ; to the format at each step once it passes 32 bits, then multiplied or divided by ten
 ; once per power of the exponent, each step rounding.
-fin:
+fin_digits:
         jsr fac_zero
         sta FAC1                ; the digits gather in FAC1-FAC4 as a 32-bit number
         sta FAC2

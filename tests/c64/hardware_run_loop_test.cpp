@@ -114,8 +114,8 @@ constexpr uint64_t kStoreCaseTraces[6] = {
 // The built-in ROM set's, recorded again whenever the set changes, with the run loop that
 // matched the reference run.
 constexpr uint64_t kBuiltinRomTraces[2] = {
-    0x2B5CD8572E1335E7ull,
-    0x4C5BA9B2CD59C2E1ull,
+    0x92036227ABAAA332ull,
+    0x75975771D0F4FADCull,
 };
 
 // The instruction's length from the opcode's addressing mode, for every opcode.
