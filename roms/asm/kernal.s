@@ -11,6 +11,7 @@
 BASIC_WARM_START = $A002        ; BASIC's warm start, as on the C64
 
 MEMORY_BOUNDS   = $0281
+PORT_DATA       = $01           ; the processor port's data: bit 4 the cassette sense line
 CHRIN_ACTIVE    = $D0           ; not 0 while CHRIN hands out a line
 
         .segment "KERNAL_ID"
@@ -60,15 +61,15 @@ start_kernal:
         ; the hardware model's processor port reads the cassette sense line (high) where
         ; the designed machine's plain cell gives back the 0 written
         lda #$27
-        sta $01
-        lda $01
+        sta PORT_DATA
+        lda PORT_DATA
         and #$10
         beq @designed
         lda #$C0
 @designed:
         sta NMI_ENTERED
         lda #$37
-        sta $01
+        sta PORT_DATA
         jsr clrchn
         jsr cia_timer_setup
         jmp screen_init
