@@ -485,6 +485,12 @@ linget:
         lda LINNUM+1
         cmp #25                 ; 6400 and more cannot take another digit
         bcs @syntax
+        ora LINNUM
+        bne @times10
+        lda TMP                 ; the first digit (or one after zeros) is the number
+        sta LINNUM
+        jmp @more
+@times10:
         lda LINNUM              ; LINNUM * 10 + digit
         asl a
         sta WORK

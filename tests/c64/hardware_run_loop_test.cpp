@@ -114,8 +114,8 @@ constexpr uint64_t kStoreCaseTraces[6] = {
 // The built-in ROM set's, recorded again whenever the set changes, with the run loop that
 // matched the reference run.
 constexpr uint64_t kBuiltinRomTraces[2] = {
-    0x92036227ABAAA332ull,
-    0x75975771D0F4FADCull,
+    0x7335DCD103EC5952ull,
+    0x2A40C52442A604E0ull,
 };
 
 // The instruction's length from the opcode's addressing mode, for every opcode.
