@@ -114,8 +114,8 @@ constexpr uint64_t kStoreCaseTraces[6] = {
 // The built-in ROM set's, recorded again whenever the set changes, with the run loop that
 // matched the reference run.
 constexpr uint64_t kBuiltinRomTraces[2] = {
-    0xC83085BA5891E235ull,
-    0xA0FA42E59B16C2D3ull,
+    0x7335DCD103EC5952ull,
+    0x2A40C52442A604E0ull,
 };
 
 // The instruction's length from the opcode's addressing mode, for every opcode.
