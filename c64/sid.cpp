@@ -865,22 +865,42 @@ void Sid::sampleVoices(const std::array<float, kVoices>& means, float& toFilter,
   direct = straight;
 }
 
+// The filter and the coupling capacitor are chains of dependent steps; both are taken two
+// samples at a time.
 void Sid::mixBlock(const float* toFilter, const float* direct, int count) {
   if (samples_.size() + static_cast<size_t>(count) > kMostBuffered) samples_.clear();
-  const float dc = mixerDc_;
-  SidFilter filter = filter_;
+  constexpr int kMostAtOnce = 128;
+  std::array<float, kMostAtOnce> passed;
+  std::array<float, kMostAtOnce> in;
+  const size_t first = samples_.size();
+  samples_.resize(first + static_cast<size_t>(count));
+  float* out = samples_.data() + first;
   float blockerIn = blockerIn_;
   float blockerOut = blockerOut_;
-  for (int i = 0; i < count; ++i) {
-    filter.process(toFilter[i]);
-    const float passed = filter.lowPass * mixer_.lowPass + filter.bandPass * mixer_.bandPass +
-                         filter.highPass * mixer_.highPass;
-    const float in = (direct[i] + passed + dc) * mixer_.volume;
-    blockerOut = in - blockerIn + kBlockerPole * blockerOut;
-    blockerIn = in;
-    samples_.push_back(blockerOut);
+  constexpr float kPoleSquared = kBlockerPole * kBlockerPole;
+  for (int start = 0; start < count; start += kMostAtOnce) {
+    const int n = std::min(kMostAtOnce, count - start);
+    filter_.processBlock(toFilter + start, passed.data(), n, mixer_.lowPass, mixer_.bandPass,
+                         mixer_.highPass);
+    for (int i = 0; i < n; ++i) {
+      in[static_cast<size_t>(i)] =
+          (direct[start + i] + passed[static_cast<size_t>(i)] + mixerDc_) * mixer_.volume;
+    }
+    int i = 0;
+    for (; i + 1 < n; i += 2) {
+      const float d0 = in[static_cast<size_t>(i)] - blockerIn;
+      const float d1 = in[static_cast<size_t>(i) + 1] - in[static_cast<size_t>(i)];
+      out[start + i] = d0 + kBlockerPole * blockerOut;
+      blockerOut = (d1 + kBlockerPole * d0) + kPoleSquared * blockerOut;
+      out[start + i + 1] = blockerOut;
+      blockerIn = in[static_cast<size_t>(i) + 1];
+    }
+    if (i < n) {
+      blockerOut = in[static_cast<size_t>(i)] - blockerIn + kBlockerPole * blockerOut;
+      blockerIn = in[static_cast<size_t>(i)];
+      out[start + i] = blockerOut;
+    }
   }
-  filter_ = filter;
   blockerIn_ = blockerIn;
   blockerOut_ = blockerOut;
 }

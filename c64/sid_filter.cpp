@@ -29,9 +29,24 @@ void SidFilter::configure(SidModel model, uint32_t cutoff11, uint32_t resonance4
   const double g = std::tan(std::numbers::pi * hz / sampleRate_);
   const double k = 1.0 / resonanceQ(model, resonance4);
   const double a1 = 1.0 / (1.0 + g * (g + k));
-  a1_ = static_cast<float>(a1);
-  a2_ = static_cast<float>(g * a1);
-  a3_ = static_cast<float>(g * g * a1);
+  const double a2 = g * a1;
+  const double a3 = g * g * a1;
+  // The trapezoidal step: v1 = a1 ic1 + a2 (in - ic2), v2 = ic2 + a2 ic1 + a3 (in - ic2),
+  // then ic1' = 2 v1 - ic1, ic2' = 2 v2 - ic2, written as a matrix on the state.
+  const double m11 = 2 * a1 - 1, m12 = -2 * a2, m21 = 2 * a2, m22 = 1 - 2 * a3;
+  const double b1 = 2 * a2, b2 = 2 * a3;
+  m11_ = static_cast<float>(m11);
+  m12_ = static_cast<float>(m12);
+  m21_ = static_cast<float>(m21);
+  m22_ = static_cast<float>(m22);
+  b1_ = static_cast<float>(b1);
+  b2_ = static_cast<float>(b2);
+  n11_ = static_cast<float>(m11 * m11 + m12 * m21);
+  n12_ = static_cast<float>(m11 * m12 + m12 * m22);
+  n21_ = static_cast<float>(m21 * m11 + m22 * m21);
+  n22_ = static_cast<float>(m21 * m12 + m22 * m22);
+  p1_ = static_cast<float>(m11 * b1 + m12 * b2);
+  p2_ = static_cast<float>(m21 * b1 + m22 * b2);
   k_ = static_cast<float>(k);
 }
 

@@ -29,29 +29,50 @@ class SidFilter {
   bool settled(float rest) const { return std::abs(ic1_) < rest && std::abs(ic2_) < rest; }
   void configure(SidModel model, uint32_t cutoff11, uint32_t resonance4);
 
-  // One sample through; the three outputs are left for the mixer.
-  void process(float in) {
-    const float v3 = in - ic2_;
-    const float v1 = a1_ * ic1_ + a2_ * v3;
-    const float v2 = ic2_ + a2_ * ic1_ + a3_ * v3;
-    ic1_ = 2 * v1 - ic1_;
-    ic2_ = 2 * v2 - ic2_;
-    lowPass = v2;
-    bandPass = v1;
-    highPass = in - k_ * v1 - v2;
+  // The mix of the three outputs with these gains, for `count` samples of input. Each step
+  // is the integrators' state times a 2x2 matrix plus the input; two steps are taken at once
+  // (the matrix squared), so the chain of dependent operations is half as long.
+  void processBlock(const float* in, float* passed, int count, float lowGain, float bandGain,
+                    float highGain) {
+    // low = (ic2 + ic2') / 2, band = (ic1 + ic1') / 2, high = in - k band - low.
+    const float c1 = 0.5f * (bandGain - highGain * k_);
+    const float c2 = 0.5f * (lowGain - highGain);
+    float s1 = ic1_;
+    float s2 = ic2_;
+    int i = 0;
+    for (; i + 1 < count; i += 2) {
+      const float x0 = in[i];
+      const float x1 = in[i + 1];
+      const float t1 = m11_ * s1 + m12_ * s2 + b1_ * x0;
+      const float t2 = m21_ * s1 + m22_ * s2 + b2_ * x0;
+      const float u1 = (n11_ * s1 + n12_ * s2) + (p1_ * x0 + b1_ * x1);
+      const float u2 = (n21_ * s1 + n22_ * s2) + (p2_ * x0 + b2_ * x1);
+      passed[i] = c1 * (s1 + t1) + c2 * (s2 + t2) + highGain * x0;
+      passed[i + 1] = c1 * (t1 + u1) + c2 * (t2 + u2) + highGain * x1;
+      s1 = u1;
+      s2 = u2;
+    }
+    if (i < count) {
+      const float x = in[i];
+      const float t1 = m11_ * s1 + m12_ * s2 + b1_ * x;
+      const float t2 = m21_ * s1 + m22_ * s2 + b2_ * x;
+      passed[i] = c1 * (s1 + t1) + c2 * (s2 + t2) + highGain * x;
+      s1 = t1;
+      s2 = t2;
+    }
+    ic1_ = s1;
+    ic2_ = s2;
   }
-
-  float lowPass = 0;
-  float bandPass = 0;
-  float highPass = 0;
 
  private:
   double sampleRate_ = 123156.0;
   float ic1_ = 0;
   float ic2_ = 0;
-  float a1_ = 0;
-  float a2_ = 0;
-  float a3_ = 0;
+  // One step: (ic1, ic2) <- m (ic1, ic2) + b in; two steps: n (ic1, ic2) + m b in0 + b in1.
+  float m11_ = 1, m12_ = 0, m21_ = 0, m22_ = 1;
+  float b1_ = 0, b2_ = 0;
+  float n11_ = 1, n12_ = 0, n21_ = 0, n22_ = 1;
+  float p1_ = 0, p2_ = 0;
   float k_ = 1.414f;
 };
 
