@@ -261,40 +261,48 @@ bool Sid::voicesArePlain() const {
 
 namespace {
 
-// The means of whole halves of a lone waveform, in 12-bit units, the phase going on by
-// `step` (under 0.04) a half from `phase`, which is left at the last half's end. As
-// Sid::meanWave, in a loop of its own for each waveform.
+// The means of whole halves of a lone waveform, in 12-bit units. The phase is in units of
+// 2^-32 of a period, so it wraps by itself; it goes on by `step` (under 0.04 of a period) a
+// half from `phase`. As Sid::meanWave, without branches, so the halves are worked out
+// several at a time: the pieces before and after a wrap or a turn are measured from the
+// point where they meet, which keeps their precision when they are short.
 template <uint8_t kWave>
-void wholeHalves(double& phase, double step, double inverse, double width, size_t count,
+void wholeHalves(uint32_t phase, uint32_t step, float inverse, uint32_t width, size_t count,
                  float* out) {
-  double x = phase;
+  constexpr float kUnit = 1.0f / 4294967296.0f;
+  constexpr float kUnit24 = 1.0f / 16777216.0f;
+  constexpr uint32_t kHalfPeriod = 0x80000000u;
+  const auto real = [](uint32_t units) { return static_cast<float>(static_cast<int32_t>(units)); };
   for (size_t j = 0; j < count; ++j) {
-    double to = x + step;
-    const bool wrapped = to >= 1.0;
-    if (wrapped) to -= 1.0;
-    double mean = 0;
+    const uint32_t from = phase + static_cast<uint32_t>(j) * step;
+    const uint32_t to = from + step;
+    const bool wrapped = to < from;
+    const float tail = real(0u - from) * kUnit;  // before the wrap, when it wraps
+    const float head = real(to) * kUnit;         // after it
+    float mean = 0;
     if constexpr (kWave == Sid::kSawtooth) {
-      mean = wrapped ? 2048.0 * ((1.0 - x) * (1.0 + x) + to * to) * inverse : 2048.0 * (x + to);
-      mean -= 0.5;
+      const float x = real(from >> 8) * kUnit24;
+      const float t = real(to >> 8) * kUnit24;
+      const float across = 2048.0f * (tail * (1.0f + x) + head * head) * inverse;
+      mean = (wrapped ? across : 2048.0f * (x + t)) - 0.5f;
     } else if constexpr (kWave == Sid::kTriangle) {
-      if (wrapped) {
-        mean = ((1.0 - x) * (1.0 - x) + to * to) * inverse;
-      } else if (x < 0.5 && to >= 0.5) {
-        mean = ((0.5 - x) * (0.5 + x) + (to - 0.5) * (1.5 - to)) * inverse;
-      } else {
-        mean = 1.0 - std::abs(x + to - 1.0);
-      }
-      mean = 4096.0 * mean - 0.5;
+      const float x = real(from >> 8) * kUnit24;
+      const float t = real(to >> 8) * kUnit24;
+      const bool turns = !wrapped && ((from ^ to) & kHalfPeriod) != 0;
+      const float rise = real(kHalfPeriod - from) * kUnit;  // before the peak, when it turns
+      const float fall = real(to - kHalfPeriod) * kUnit;    // after it
+      const float across = (tail * tail + head * head) * inverse;
+      const float turning = (rise * (1.0f - rise) + fall * (1.0f - fall)) * inverse;
+      const float straight = 1.0f - std::abs(x + t - 1.0f);
+      mean = 4096.0f * (wrapped ? across : turns ? turning : straight) - 0.5f;
     } else {
-      const double high = wrapped
-                              ? std::max(0.0, 1.0 - std::max(x, width)) + std::max(0.0, to - width)
-                              : std::max(0.0, to - std::max(x, width));
-      mean = 4095.0 * high * inverse;
+      const uint32_t start = std::max(from, width);
+      const uint32_t upTo = to > start ? to - start : 0;
+      const uint32_t highToWrap = (0u - start) + (to > width ? to - width : 0);
+      mean = 4095.0f * real(wrapped ? highToWrap : upTo) * kUnit * inverse;
     }
-    out[j] = static_cast<float>(mean);
-    x = to;
+    out[j] = mean;
   }
-  phase = x;
 }
 
 }  // namespace
@@ -370,15 +378,27 @@ void Sid::catchUpPlain(uint64_t cycle) {
         if (to >= 1.0) to -= 1.0;
         halfMeans[0] = meanWave(v, phase[i], to, firstWhole ? inverse : 0.0);
         phase[i] = to;
-        const double width = voice.pulseWidth / 4096.0;
+        // The whole halves from the first one's end, the phase there worked out exactly.
+        const uint64_t ticks = halfEnd_ - startCycle * kTicksPerCycle;
+        const auto first = static_cast<uint32_t>(
+            (uint64_t{voice.accumulator} << 8) +
+            (uint64_t{voice.frequency} << 8) * (ticks / kTicksPerCycle) +
+            (uint64_t{voice.frequency} << 8) * (ticks % kTicksPerCycle) / kTicksPerCycle);
+        const auto step32 = static_cast<uint32_t>(std::lround(step * 4294967296.0));
+        const float inverse32 = step32 != 0 ? static_cast<float>(4294967296.0 / step32) : 0.0f;
+        const uint32_t width = voice.pulseWidth << 20;
         float* rest = halfMeans.data() + 1;
-        if (wave == kSawtooth) {
-          wholeHalves<kSawtooth>(phase[i], step, inverse, width, count - 1, rest);
+        if (voice.frequency == 0) {
+          std::fill_n(rest, count - 1, meanWave(v, phase[i], phase[i], 0.0));
+        } else if (wave == kSawtooth) {
+          wholeHalves<kSawtooth>(first, step32, inverse32, width, count - 1, rest);
         } else if (wave == kTriangle) {
-          wholeHalves<kTriangle>(phase[i], step, inverse, width, count - 1, rest);
+          wholeHalves<kTriangle>(first, step32, inverse32, width, count - 1, rest);
         } else {
-          wholeHalves<kPulse>(phase[i], step, inverse, width, count - 1, rest);
+          wholeHalves<kPulse>(first, step32, inverse32, width, count - 1, rest);
         }
+        phase[i] =
+            static_cast<uint32_t>(first + static_cast<uint32_t>(count - 1) * step32) / 4294967296.0;
       }
       halfMeans[0] = (carried_[i] + halfMeans[0] * firstTicks) * kHalfPerTick;
       carried_[i] = 0;
