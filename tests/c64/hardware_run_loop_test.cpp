@@ -47,6 +47,9 @@ struct TracedModel {
   }
   void record() {
     C64& x = *model;
+    // The video chip as it stands at the machine's cycle, however lazily it ran: where its
+    // clock stands (the cycle or one past, having run an access's cycle) is not recorded.
+    x.vic().catchUp(x.cycle());
     const Registers6510& r = x.registers();
     for (const uint64_t value :
          {uint64_t(r.PC), uint64_t{r.Accumulator}, uint64_t{r.Xreg}, uint64_t{r.Yreg},
@@ -62,7 +65,6 @@ struct TracedModel {
     const auto view = x.processorView();
     mixBytes(view.data(), view.size());
     for (uint8_t reg = 0; reg < 0x40; ++reg) mix(x.vic().peekRegister(reg));
-    mix(x.vic().clock());
     mixBytes(x.vic().frame().pixels(), Frame::kWidth * Frame::kHeight);
     for (const Cia* cia : {&x.cia1(), &x.cia2()}) {
       for (const uint64_t value :
@@ -98,24 +100,26 @@ void expectTrace(const TracedModel& traced, uint64_t recorded, const std::string
 // The recorded traces (see TracedModel); recorded again when the CIAs came to run cycle by
 // cycle (every Lorenz program then ended on the cycle and instruction it had ended on with
 // the reference run of that time beside the loop), and again for seed 16 when the
-// SID came to answer at $D400 (they read what it gives).
+// SID came to answer at $D400 (they read what it gives), and again when stores to memory
+// the video chip reads came to wait for it (each fetch sees the byte of its cycle, however
+// lazily the chip runs) and the chip's clock left the record.
 constexpr uint64_t kRandomProgramTraces[24] = {
-    0x34253D91B9EEB377ull, 0x686396E0C11DFFC3ull, 0x2FDD5E0BA1159E60ull, 0x306DCCA09B001AF9ull,
-    0x3456E629112A80EAull, 0x3AA9517F586A466Full, 0x3FA896839C0B0168ull, 0xC31365B2449621BFull,
-    0x177F6F8D2CB74D74ull, 0x13A8A81E722558E6ull, 0x7F91B3CDC07FFEA3ull, 0x5FBB1987121B9D5Bull,
-    0x2860295663861E7Bull, 0x2EF9E5FB34FF7641ull, 0x845FA1DB1EDBA2EAull, 0x5E6F2655C380A698ull,
-    0xAFA626DE62BE0514ull, 0x472A009EFB0E5B0Bull, 0xF6F8F43C6A71F716ull, 0x795B6ACE6A7FE1E2ull,
-    0xA94BB91528891EFDull, 0x810C7777019EBD60ull, 0x3372E26C4308DE90ull, 0x87DB661F76177220ull,
+    0xEA3DDF22269699BAull, 0xAB07E13973C71D34ull, 0x6C21AB8BF79273DBull, 0x3D32A3D0EA653C54ull,
+    0x2E7FCA5407A15765ull, 0x8AA03301126C8681ull, 0x7D4BC29F6C7B9410ull, 0xB72ED91A78D7A3CBull,
+    0xBD0CE3AA7F5A1943ull, 0xB9AB34B8C6D36667ull, 0x85A806DFA8EB6D86ull, 0x3EE995F80CA89E10ull,
+    0x434D0FCD6A9A3FDEull, 0xB5E568720DCEB301ull, 0xA77E08B7A71BDBDEull, 0xAB00CFDCE5945A5Bull,
+    0xCBA73A7241B27215ull, 0x5DF385C0ACCF55DAull, 0xB80D509AA17B5645ull, 0x342E9B58075C6769ull,
+    0xEA48732EB38DDEF8ull, 0x315A267262E91C06ull, 0x1DC1728A2A9E3EABull, 0xD84454AAA0F982FCull,
 };
 constexpr uint64_t kStoreCaseTraces[6] = {
-    0x085185E39F159A80ull, 0x465070D7155DC091ull, 0x116FBD546B7FA3F6ull,
-    0xFE676B6A0DDD7376ull, 0x6A8B0E30225748ABull, 0x640472E9A159BAA8ull,
+    0x85A4074299D72C55ull, 0x09F5B60C387DA091ull, 0x580DD587EA7B1011ull,
+    0xAF2CEBC7C2A4276Cull, 0x9D5C21EC445DAF7Aull, 0x106FEFC1531608B3ull,
 };
 // The built-in ROM set's, recorded again whenever the set changes, with the run loop that
 // matched the reference run.
 constexpr uint64_t kBuiltinRomTraces[2] = {
-    0xC83085BA5891E235ull,
-    0xA0FA42E59B16C2D3ull,
+    0x9A343E22B12DD58Dull,
+    0xEC7DDEB438279447ull,
 };
 
 // The instruction's length from the opcode's addressing mode, for every opcode.
