@@ -349,6 +349,9 @@ class C64 final : public MachineModel {
   // or at once while an interrupt line asks (see loopCyclesFrom).
   uint64_t loopDue_ = 0;
   uint64_t limitDue_ = kNever;  // the cycle by which the instruction limit may be reached
+  // Whether I masked the IRQ line when the loop last looked (or after a CLI, PLP or RTI):
+  // a held line it masks need not end the stretch.
+  bool loopIrqMasked_ = false;
 };
 
 }  // namespace tamo::c64

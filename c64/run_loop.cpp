@@ -113,6 +113,10 @@ constexpr bool jams(uint8_t opcode) {
 constexpr bool holdsInterruptMask(uint8_t opcode) {
   return opcode == 0x58 || opcode == 0x78 || opcode == 0x28;
 }
+// CLI, PLP and RTI may clear I: a held IRQ line may then be taken.
+constexpr bool mayUnmaskIrq(uint8_t opcode) {
+  return opcode == 0x58 || opcode == 0x28 || opcode == 0x40;
+}
 constexpr bool isBranch(uint8_t opcode) {
   return (opcode & 0x1F) == 0x10;
 }
@@ -120,11 +124,12 @@ constexpr bool isBranch(uint8_t opcode) {
 }  // namespace
 
 // Cycles from `now` until the loop looks between instructions again: none while an interrupt
-// line asks, else until the next event or the instruction limit, bounded so that the count
-// stays signed.
+// line asks (an IRQ only while I is clear), else until the next event or the instruction
+// limit, bounded so that the count stays signed.
 int64_t C64::loopCyclesFrom(uint64_t now) {
   constexpr uint64_t kFar = uint64_t{1} << 62;
-  const uint64_t due = lines_.anyRequest() ? now : std::min(scheduler_.next(), limitDue_);
+  const bool asks = lines_.nmiPending() || (lines_.irqHeld() && !loopIrqMasked_);
+  const uint64_t due = asks ? now : std::min(scheduler_.next(), limitDue_);
   const uint64_t left = due <= now ? 0 : std::min(due - now, kFar);
   loopDue_ = now + left;
   return static_cast<int64_t>(left);
@@ -167,6 +172,12 @@ int64_t C64::loopCyclesFrom(uint64_t now) {
   uint64_t lag = pollLag_;
   bool afterEntry = afterEntry_;
 
+  // After CLI, PLP or RTI: a held IRQ line that I no longer masks ends the stretch.
+  const auto unmasksHeldIrq = [this](const Registers6510& regs) {
+    loopIrqMasked_ = regs.Iflag != 0;
+    return !loopIrqMasked_ && lines_.irqHeld();
+  };
+
 frameStart:
   if (frameEnds_ >= frameTarget || runStatus_ != RunOutcome::kRunning) goto leave;
   if (instructions >= instructionEnd) goto leave;
@@ -195,31 +206,32 @@ poll:
   limitDue_ = instructionLimit == 0
                   ? kNever
                   : now + 2 * std::min(instructionEnd - instructions, uint64_t{1} << 60);
+  loopIrqMasked_ = r.Iflag != 0;
   bus.left = loopCyclesFrom(now);
   bus.accesses = 0;
   goto* sites[bus.read(static_cast<uint16_t>(pc))];
 
-#define TAMO_HARDWARE_SITE(h, l)                                              \
-  site_##h##l : {                                                             \
-    constexpr uint8_t kOpcode = 0x##h##l;                                     \
-    constexpr auto handler = kHandlers[kOpcode];                              \
-    [[maybe_unused]] const uint8_t maskBefore = r.Iflag;                      \
-    bus.accesses = 1;                                                         \
-    const exact::Next next = handler(cpu, static_cast<uint16_t>(pc + 1));     \
-    pc = static_cast<int32_t>(next.pc);                                       \
-    if constexpr (jams(kOpcode)) goto jammed;                                 \
-    bus.left -= next.cycles;                                                  \
-    ++instructions;                                                           \
-    if (bus.left <= 0) [[unlikely]] {                                         \
-      maskHeld = holdsInterruptMask(kOpcode);                                 \
-      lag = pollLag(isBranch(kOpcode), next.cycles);                          \
-      afterEntry = kOpcode == 0x00; /* BRK is an entry: no poll at its end */ \
-      if constexpr (holdsInterruptMask(kOpcode)) heldMask = maskBefore;       \
-      now = loopDue_ - static_cast<uint64_t>(bus.left);                       \
-      goto poll;                                                              \
-    }                                                                         \
-    bus.accesses = 0;                                                         \
-    goto* sites[bus.read(static_cast<uint16_t>(pc))];                         \
+#define TAMO_HARDWARE_SITE(h, l)                                                      \
+  site_##h##l : {                                                                     \
+    constexpr uint8_t kOpcode = 0x##h##l;                                             \
+    constexpr auto handler = kHandlers[kOpcode];                                      \
+    [[maybe_unused]] const uint8_t maskBefore = r.Iflag;                              \
+    bus.accesses = 1;                                                                 \
+    const exact::Next next = handler(cpu, static_cast<uint16_t>(pc + 1));             \
+    pc = static_cast<int32_t>(next.pc);                                               \
+    if constexpr (jams(kOpcode)) goto jammed;                                         \
+    bus.left -= next.cycles;                                                          \
+    ++instructions;                                                                   \
+    if (bus.left <= 0 || (mayUnmaskIrq(kOpcode) && unmasksHeldIrq(r))) [[unlikely]] { \
+      maskHeld = holdsInterruptMask(kOpcode);                                         \
+      lag = pollLag(isBranch(kOpcode), next.cycles);                                  \
+      afterEntry = kOpcode == 0x00; /* BRK is an entry: no poll at its end */         \
+      if constexpr (holdsInterruptMask(kOpcode)) heldMask = maskBefore;               \
+      now = loopDue_ - static_cast<uint64_t>(bus.left);                               \
+      goto poll;                                                                      \
+    }                                                                                 \
+    bus.accesses = 0;                                                                 \
+    goto* sites[bus.read(static_cast<uint16_t>(pc))];                                 \
   }
   TAMO_ALL_OPCODES(TAMO_HARDWARE_SITE)
 #undef TAMO_HARDWARE_SITE

@@ -47,6 +47,11 @@ struct TracedModel {
   }
   void record() {
     C64& x = *model;
+    // The chips as at the machine's cycle (the video chip a cycle on, as far as a wait for
+    // the bus may run it), however lazily the run caught them up.
+    x.vic().catchUp(x.cycle() + 1);
+    x.cia1().catchUp(x.cycle());
+    x.cia2().catchUp(x.cycle());
     const Registers6510& r = x.registers();
     for (const uint64_t value :
          {uint64_t(r.PC), uint64_t{r.Accumulator}, uint64_t{r.Xreg}, uint64_t{r.Yreg},
@@ -98,24 +103,26 @@ void expectTrace(const TracedModel& traced, uint64_t recorded, const std::string
 // The recorded traces (see TracedModel); recorded again when the CIAs came to run cycle by
 // cycle (every Lorenz program then ended on the cycle and instruction it had ended on with
 // the reference run of that time beside the loop), and again for seed 16 when the
-// SID came to answer at $D400 (they read what it gives).
+// SID came to answer at $D400 (they read what it gives), and all again when the chips came
+// to be caught up before each hash (the same traces with the loop of that time and with
+// the one that runs on past an IRQ line I masks, which leaves the chips lazier).
 constexpr uint64_t kRandomProgramTraces[24] = {
-    0x34253D91B9EEB377ull, 0x686396E0C11DFFC3ull, 0x2FDD5E0BA1159E60ull, 0x306DCCA09B001AF9ull,
-    0x3456E629112A80EAull, 0x3AA9517F586A466Full, 0x3FA896839C0B0168ull, 0xC31365B2449621BFull,
-    0x177F6F8D2CB74D74ull, 0x13A8A81E722558E6ull, 0x7F91B3CDC07FFEA3ull, 0x5FBB1987121B9D5Bull,
-    0x2860295663861E7Bull, 0x2EF9E5FB34FF7641ull, 0x845FA1DB1EDBA2EAull, 0x5E6F2655C380A698ull,
-    0xAFA626DE62BE0514ull, 0x472A009EFB0E5B0Bull, 0xF6F8F43C6A71F716ull, 0x795B6ACE6A7FE1E2ull,
-    0xA94BB91528891EFDull, 0x810C7777019EBD60ull, 0x3372E26C4308DE90ull, 0x87DB661F76177220ull,
+    0x0726259398FB0A63ull, 0x58B3316EDA37BA39ull, 0xDC9651116401A198ull, 0xDE0E5FB1CFC9DF5Dull,
+    0xA1068F8B1AC80763ull, 0x821D3BE08047E4FBull, 0xF057E8823696870Eull, 0x8B280C7377408538ull,
+    0xC986EE72B4F0B755ull, 0x859FEAA130FD425Aull, 0xA8ACF65279A2D1EEull, 0x624A7B4F19FB2D5Aull,
+    0x8C70494573B2A9B4ull, 0x00080373B7D601BBull, 0xF665F71AE1112312ull, 0xDBD0E74DD6AFFF03ull,
+    0x68E92B17DD5DD00Eull, 0x71B8E54CA2DC77B1ull, 0x7DD961432B41C8A7ull, 0x477429828A55526Dull,
+    0x89A9ABAD5ACFA814ull, 0x39E3D2E69D43ACDEull, 0x63FAA46BD1BDBD8Eull, 0xB797FDFB322816ABull,
 };
 constexpr uint64_t kStoreCaseTraces[6] = {
-    0x085185E39F159A80ull, 0x465070D7155DC091ull, 0x116FBD546B7FA3F6ull,
-    0xFE676B6A0DDD7376ull, 0x6A8B0E30225748ABull, 0x640472E9A159BAA8ull,
+    0xC1640E8CE90C1230ull, 0xD4A53868C6E508C0ull, 0x5CC7DDA65FE6D8CEull,
+    0x3606B6F5F3BB0337ull, 0x5A4CF79FF3F0CDF3ull, 0x1778662B49D1DF21ull,
 };
 // The built-in ROM set's, recorded again whenever the set changes, with the run loop that
 // matched the reference run.
 constexpr uint64_t kBuiltinRomTraces[2] = {
-    0xC83085BA5891E235ull,
-    0xA0FA42E59B16C2D3ull,
+    0x4DBB6721B413EEDAull,
+    0x76C614258E7424D4ull,
 };
 
 // The instruction's length from the opcode's addressing mode, for every opcode.
