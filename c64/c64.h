@@ -244,8 +244,8 @@ class C64 final : public MachineModel {
 
   static uint8_t readVic(void* model, uint16_t address);
   static uint8_t readOpenIo(void* model, uint16_t address);
-  [[gnu::cold, gnu::noinline]] uint8_t readPastDue(uint16_t address, uint32_t access,
-                                                   int64_t& left);
+  [[gnu::cold, gnu::noinline]] ChipRead readPastDue(uint16_t address, uint32_t access,
+                                                    int64_t left);
 
  public:
   // A read at the bus clock at or after an event: the processor waits while the video chip

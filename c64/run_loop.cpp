@@ -28,8 +28,11 @@ struct C64::LoopBus {
   uint8_t read(uint16_t address) {
     const uint32_t access = accesses++;
     // From the due cycle on, a read may meet BA low.
-    if (static_cast<int64_t>(access) >= left) [[unlikely]]
-      return model->readPastDue(address, access, left);
+    if (static_cast<int64_t>(access) >= left) [[unlikely]] {
+      const ChipRead read = model->readPastDue(address, access, left);
+      left = read.left;
+      return read.value;
+    }
     if (const uint8_t* cell = model->bus_.readCell(address)) [[likely]]
       return *cell;
     const ChipRead read = model->readChipInLoop(address, access, left);
@@ -75,7 +78,7 @@ C64::ChipRead C64::readChipInLoop(uint16_t address, uint32_t access, int64_t lef
 
 // A read at or after the due cycle: it waits while the video chip holds BA low, which moves
 // the rest of the instruction on by the cycles lost.
-uint8_t C64::readPastDue(uint16_t address, uint32_t access, int64_t& left) {
+C64::ChipRead C64::readPastDue(uint16_t address, uint32_t access, int64_t left) {
   uint64_t start = loopDue_ - static_cast<uint64_t>(left);
   const uint64_t cycle = start + access;
   const uint64_t free = vic_.busAvailableFrom(cycle);
@@ -89,8 +92,7 @@ uint8_t C64::readPastDue(uint16_t address, uint32_t access, int64_t& left) {
   } else {
     value = bus_.readChip(address, start + access);
   }
-  left = loopCyclesFrom(start);
-  return value;
+  return {value, loopCyclesFrom(start)};
 }
 
 int64_t C64::writeChipInLoop(uint16_t address, uint8_t value, uint32_t access, int64_t left) {
