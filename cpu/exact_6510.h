@@ -63,8 +63,9 @@ class Exact6510 {
     return execute(pc);
   }
 
-  // Interrupt entry: pushes PC and the status (bit 4 clear), sets I and continues at the
-  // vector. The caller decides whether an IRQ is taken (see irqMasked). Returns 7 cycles.
+  // Interrupt entry: reads the opcode at PC twice (and drops it), pushes PC and the status
+  // (bit 4 clear), sets I and continues at the vector. The caller decides whether an IRQ is
+  // taken (see irqMasked). Returns 7 cycles.
   int irq() { return interrupt(0xFFFE); }
   int nmi() { return interrupt(0xFFFA); }
 
@@ -135,7 +136,10 @@ class Exact6510 {
   // The entry sets I: a hold of the I flag from the instruction before ends with it.
   int interrupt(uint16_t vector) {
     maskHeld_ = false;
-    state.PC = enterInterrupt(static_cast<uint16_t>(state.PC), vector, false);
+    const auto at = static_cast<uint16_t>(state.PC);
+    read(at);
+    read(at);
+    state.PC = enterInterrupt(at, vector, false);
     return 7;
   }
 

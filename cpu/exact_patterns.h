@@ -38,6 +38,13 @@ uint16_t fetchWord(C& c, uint16_t& pc) {
   return static_cast<uint16_t>(low | fetch(c, pc) << 8);
 }
 
+// The read of the stack cell the pointer stands on, made while the chip works on the
+// pointer (JSR before its pushes, the pulls before theirs).
+template <typename C>
+void readStackTop(C& c) {
+  c.read(static_cast<uint16_t>(0x0100 | c.state.sp));
+}
+
 inline Target indexed(uint16_t base, uint8_t index) {
   const auto address = static_cast<uint16_t>(base + index);
   return {address, static_cast<uint16_t>((base & 0xFF00) | (address & 0x00FF))};
@@ -220,7 +227,7 @@ struct Pull {
   template <typename C>
   static Next run(C& c, uint16_t pc) {
     c.read(pc);
-    c.read(static_cast<uint16_t>(0x0100 | c.state.sp));  // before the pointer moves
+    readStackTop(c);  // before the pointer moves
     Operation::apply(c.state, c.pull());
     return {pc, 4};
   }
@@ -239,7 +246,7 @@ struct PullStatus {
   static Next run(C& c, uint16_t pc) {
     c.holdInterruptMask();
     c.read(pc);
-    c.read(static_cast<uint16_t>(0x0100 | c.state.sp));
+    readStackTop(c);
     op::pullStatus(c.state, c.pull());
     return {pc, 4};
   }
@@ -297,11 +304,13 @@ struct JumpIndirect {
   }
 };
 
-// Pushes the address of its own last byte, then reads that byte.
+// Reads the low byte and the stack, pushes the address of its own last byte, then reads
+// that byte.
 struct JumpSubroutine {
   template <typename C>
   static Next run(C& c, uint16_t pc) {
     const uint8_t low = fetch(c, pc);
+    readStackTop(c);
     c.push(static_cast<uint8_t>(pc >> 8));
     c.push(static_cast<uint8_t>(pc));
     const uint8_t high = c.read(pc);
@@ -310,19 +319,28 @@ struct JumpSubroutine {
   }
 };
 
+// Reads the next byte and the stack, pulls the address, then reads the byte there (the
+// caller's last) while it moves on to the next.
 struct ReturnFromSubroutine {
   template <typename C>
   static Next run(C& c, uint16_t pc) {
+    c.read(pc);
+    readStackTop(c);
     const uint8_t low = c.pull();
     const uint8_t high = c.pull();
-    pc = static_cast<uint16_t>((low | high << 8) + 1);
+    const auto pulled = static_cast<uint16_t>(low | high << 8);
+    c.read(pulled);
+    pc = static_cast<uint16_t>(pulled + 1);
     return {pc, 6};
   }
 };
 
+// Reads the next byte and the stack, then pulls the status and the address.
 struct ReturnFromInterrupt {
   template <typename C>
   static Next run(C& c, uint16_t pc) {
+    c.read(pc);
+    readStackTop(c);
     op::pullStatus(c.state, c.pull());
     const uint8_t low = c.pull();
     const uint8_t high = c.pull();
@@ -331,11 +349,12 @@ struct ReturnFromInterrupt {
   }
 };
 
-// BRK skips the byte after it, pushes that address and the status with bit 4 set, and
-// enters the interrupt vector at $FFFE/$FFFF.
+// BRK reads the byte after it and skips it, pushes that address and the status with bit 4
+// set, and enters the interrupt vector at $FFFE/$FFFF.
 struct Break {
   template <typename C>
   static Next run(C& c, uint16_t pc) {
+    c.read(pc);
     return {c.enterInterrupt(static_cast<uint16_t>(pc + 1), 0xFFFE, true), 7};
   }
 };

@@ -105,24 +105,27 @@ void expectTrace(const TracedModel& traced, uint64_t recorded, const std::string
 // the reference run of that time beside the loop), and again for seed 16 when the
 // SID came to answer at $D400 (they read what it gives), and all again when the chips came
 // to be caught up before each hash (the same traces with the loop of that time and with
-// the one that runs on past an IRQ line I masks, which leaves the chips lazier).
+// the one that runs on past an IRQ line I masks, which leaves the chips lazier), and all
+// again when JSR, RTS, RTI, BRK and the interrupt entry came to make their reads of the
+// stack, the next byte and the opcode (every access in its own cycle since: a read waits
+// while BA is low, and the pushes and pulls came a cycle or two later).
 constexpr uint64_t kRandomProgramTraces[24] = {
-    0x0726259398FB0A63ull, 0x58B3316EDA37BA39ull, 0xDC9651116401A198ull, 0xDE0E5FB1CFC9DF5Dull,
-    0xA1068F8B1AC80763ull, 0x821D3BE08047E4FBull, 0xF057E8823696870Eull, 0x8B280C7377408538ull,
-    0xC986EE72B4F0B755ull, 0x859FEAA130FD425Aull, 0xA8ACF65279A2D1EEull, 0x624A7B4F19FB2D5Aull,
-    0x8C70494573B2A9B4ull, 0x00080373B7D601BBull, 0xF665F71AE1112312ull, 0xDBD0E74DD6AFFF03ull,
-    0x68E92B17DD5DD00Eull, 0x71B8E54CA2DC77B1ull, 0x7DD961432B41C8A7ull, 0x477429828A55526Dull,
-    0x89A9ABAD5ACFA814ull, 0x39E3D2E69D43ACDEull, 0x63FAA46BD1BDBD8Eull, 0xB797FDFB322816ABull,
+    0x855DF3FB0359CB00ull, 0x070044F32C2B4218ull, 0xED48EE7A9DDA6AA7ull, 0xDE0E5FB1CFC9DF5Dull,
+    0xA1068F8B1AC80763ull, 0x821D3BE08047E4FBull, 0x1B9D3D3C0D719C33ull, 0xE5CBF8C222624580ull,
+    0xC986EE72B4F0B755ull, 0x859FEAA130FD425Aull, 0xC0A9C71BE412DA26ull, 0xFB8961AA84F32082ull,
+    0x8C70494573B2A9B4ull, 0x00080373B7D601BBull, 0x9046CEDDD54C7D2Bull, 0xDBD0E74DD6AFFF03ull,
+    0x68E92B17DD5DD00Eull, 0xEB09842F62844453ull, 0x7DD961432B41C8A7ull, 0x4CDB45CA7BBB4EC1ull,
+    0x24F82ECBCC0D5296ull, 0x95CDFBF469ED59E0ull, 0x63FAA46BD1BDBD8Eull, 0xB797FDFB322816ABull,
 };
 constexpr uint64_t kStoreCaseTraces[6] = {
     0xC1640E8CE90C1230ull, 0xD4A53868C6E508C0ull, 0x5CC7DDA65FE6D8CEull,
     0x3606B6F5F3BB0337ull, 0x5A4CF79FF3F0CDF3ull, 0x1778662B49D1DF21ull,
 };
 // The built-in ROM set's, recorded again whenever the set changes, with the run loop that
-// matched the reference run.
+// matched the reference run, and for the reads above.
 constexpr uint64_t kBuiltinRomTraces[2] = {
-    0x4DBB6721B413EEDAull,
-    0x76C614258E7424D4ull,
+    0x2478FB9587BA35A8ull,
+    0x92207B3D89AD22FAull,
 };
 
 // The instruction's length from the opcode's addressing mode, for every opcode.
