@@ -95,6 +95,7 @@ class VicII {
   void forgetDrawnLines() {
     ++version_;  // a snapshot was loaded: the next event is worked out afresh too
     for (CachedLine& cached : cache_) cached.valid = false;
+    forgetMatrixRows();
   }
   // For the machine's events: catches up to `now`; while BA is low there, the processor's
   // next read (an opcode fetch) waits: the cycle it goes on at.
@@ -118,6 +119,12 @@ class VicII {
   // The snapshot's fields (c64/snapshot.h): the chip's state; the drawn lines are not kept.
   template <typename Archive>
   void serialize(Archive& a) {
+    if constexpr (requires { a.fail(); }) {
+      lazyColumns_ = 0;  // the arrays come whole from the snapshot
+      matrixName_ = ++lastMatrixName_;
+    } else {
+      storeLazyColumns();
+    }
     a(now_, cycle_, line_, raster_, framesEnded_, justReset_, vc_, vcBase_, rc_, vmli_, refresh_,
       displayState_, denInLine30_, busLowRun_, lineSpriteSprite_, lineSpriteBackground_, bankBase_,
       spriteX_, spriteY_, control1_, compare_, spriteEnable_, control2_, yExpand_, memoryPointers_,
@@ -205,7 +212,13 @@ class VicII {
   bool badLineAhead(int line) const;
   void checkSpriteDma();
   void cAccess(int index, int counter, bool busTaken);
+  void cAccesses(int first, int last, int from, int busLowBefore);
+  void nameMatrixRow();
+  void forgetMatrixRows();
   void gAccesses(int first, int last);
+  bool continueLazyColumns(int first, int last, uint8_t kind, uint8_t idleByte,
+                           const uint8_t* glyphs, uint8_t codes);
+  void storeLazyColumns();
   void updateIrq();
   void raiseInterrupt(uint8_t source);
   uint8_t registerValue(uint8_t reg) const;
@@ -291,6 +304,28 @@ class VicII {
   std::array<uint8_t, 40> gData_{};         // graphics bytes per column this line
   std::array<uint8_t, 40> gChar_{};         // the c-data shown with them (0 when idle)
   std::array<uint8_t, 40> gColour_{};
+  // The g-data of columns 0 to lazyColumns_ - 1 is not in the arrays but described: the
+  // idle byte in all, or glyphs from the character ROM for the c-data of the row named
+  // matrixName_ (the arrays hold it once something needs it: drawing, a snapshot). Only the
+  // line's own columns are ever drawn; those of a line before are never shown again.
+  enum LazyKind : uint8_t { kLazyNone, kLazyIdle, kLazyRomText };
+  int lazyColumns_ = 0;
+  uint8_t lazyKind_ = kLazyNone;
+  uint8_t lazyIdleByte_ = 0;
+  uint8_t lazyCodes_ = 0;
+  const uint8_t* lazyGlyphs_ = nullptr;
+  uint64_t lazyMatrix_ = 0;
+  int lazyLine_ = -1;
+  // The c-data's name: equal names, equal bytes. A bad line's 40 c-accesses that fetch what
+  // the same line fetched a frame before keep that line's name; anything else gets a new one.
+  struct MatrixRow {
+    uint64_t name = 0;  // 0: none yet
+    std::array<uint8_t, 40> chars{};
+    std::array<uint8_t, 40> colours{};
+  };
+  std::array<MatrixRow, kLinesPerFrame> matrixRows_{};
+  uint64_t matrixName_ = 1;
+  uint64_t lastMatrixName_ = 1;
 
   // --- sprites ---
   uint8_t spriteDma_ = 0;
@@ -340,13 +375,28 @@ class VicII {
     uint8_t spriteSprite, spriteBackground, mainBorder, verticalBorder, armed;
     std::array<uint32_t, 8> data;
   };
+  // A line without sprites whose g-data is described (lazyColumns_ == 40) is known by less.
+  struct QuietInputs {
+    uint64_t matrix;        // the c-data's name, 0 in the idle state
+    const uint8_t* glyphs;  // the glyph row, nullptr in the idle state
+    uint16_t raster;
+    uint8_t kind, idleByte, codes, mode, xscroll, csel, rsel, den, mainBorder, verticalBorder;
+    uint8_t colours[15];
+    uint8_t pad[5];
+  };
+  static_assert(sizeof(QuietInputs) == 8 + 8 + 2 + 10 + 15 + 5);
   struct CachedLine {
     bool valid = false;
+    bool quiet = false;     // known by its QuietInputs, not its LineInputs
     uint8_t border = 0xFF;  // the colour of a line drawn all border, 0xFF for another
     LineInputs inputs;
+    QuietInputs quietInputs;
     LineOutcome outcome;
   };
   void gatherInputs(LineInputs& inputs) const;
+  void gatherQuietInputs(QuietInputs& inputs) const;
+  template <typename Inputs>
+  void gatherLineRegisters(Inputs& inputs) const;
   std::array<CachedLine, VicFrame::kHeight> cache_{};
   LineInputs currentInputs_{};
 

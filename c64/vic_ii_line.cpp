@@ -88,7 +88,9 @@ void VicII::reset() {
   drawnTo_ = kPixelsPerLine;  // nothing of the line before is left to draw
   flushes_ = 0;
   mainBorder_ = verticalBorder_ = true;
+  lazyColumns_ = 0;
   for (CachedLine& cached : cache_) cached.valid = false;
+  forgetMatrixRows();
   updateIrq();
 }
 
@@ -143,17 +145,7 @@ void VicII::runSpan(int from, int to) {
   if (bad) {
     const int first = std::max(from, kFirstMatrixCycle);
     const int last = std::min(to, kLastMatrixCycle);
-    int index = vmli_;
-    int counter = vc_;
-    for (int cycle = first; cycle <= last; ++cycle) {
-      if (cycle >= kFirstGraphicsCycle) {
-        index = (index + 1) & 0x3F;
-        counter = (counter + 1) & 0x3FF;
-      }
-      const int lowFor = from <= kFirstBadLineBusCycle ? cycle - kFirstBadLineBusCycle + 1
-                                                       : busLowBefore + (cycle - from + 1);
-      cAccess(index, counter, lowFor > kBusTakenAfter);
-    }
+    if (first <= last) cAccesses(first, last, from, busLowBefore);
   }
   const int firstColumn = std::max(from, kFirstGraphicsCycle) - kFirstGraphicsCycle;
   const int lastColumn = std::min(to, kLastGraphicsCycle) - kFirstGraphicsCycle;
@@ -263,12 +255,116 @@ void VicII::cAccess(int index, int counter, bool busTaken) {
   }
 }
 
+// The c-accesses of cycles `first`-`last` of a bad line. On a bad line the chip is in the
+// display state throughout, so the c-access of a cycle stores where VMLI stands after that
+// cycle's g-access, and all c-accesses can go before the g-accesses of the span. The chip
+// has the bus only from the fourth cycle of BA low; before, it reads $FF.
+void VicII::cAccesses(int first, int last, int from, int busLowBefore) {
+  // Described g-data of this line is stored before the c-data it follows changes; that of
+  // a line before is never shown again.
+  if (lazyColumns_ != 0 && lazyKind_ == kLazyRomText) {
+    if (lazyLine_ == line_) {
+      storeLazyColumns();
+    } else {
+      lazyColumns_ = 0;
+    }
+  }
+  matrixName_ = ++lastMatrixName_;
+  // Cycles of BA low up to `cycle`, the span having begun at `from`.
+  const auto lowFor = [&](int cycle) {
+    return from <= kFirstBadLineBusCycle ? cycle - kFirstBadLineBusCycle + 1
+                                         : busLowBefore + (cycle - from + 1);
+  };
+  int index = first >= kFirstGraphicsCycle ? vmli_ + 1 : vmli_;
+  int counter = first >= kFirstGraphicsCycle ? vc_ + 1 : vc_;
+  const int count = last - first + 1;
+  // The usual case, all fetched with the bus taken from one 1 KB video matrix: copied whole.
+  if (lowFor(first) > kBusTakenAfter && index + count <= 40 && counter + count <= 0x400) {
+    const auto address = static_cast<uint16_t>(((memoryPointers_ & 0xF0) << 6 | counter) & 0x3FFF);
+    const uint8_t* matrix = (bankBase_ & 0x4000) == 0 && (address & 0x3000) == 0x1000
+                                ? memory_.characterRom + (address & 0x0FFF)
+                                : memory_.ram + (bankBase_ | address);
+    std::memcpy(&matrixChar_[index], matrix, static_cast<size_t>(count));
+    const uint8_t* colours = memory_.colourRam + counter;
+    for (int k = 0; k < count; ++k) matrixColour_[index + k] = colours[k] & 0x0F;
+  } else {
+    index = vmli_;
+    counter = vc_;
+    for (int cycle = first; cycle <= last; ++cycle) {
+      if (cycle >= kFirstGraphicsCycle) {
+        index = (index + 1) & 0x3F;
+        counter = (counter + 1) & 0x3FF;
+      }
+      cAccess(index, counter, lowFor(cycle) > kBusTakenAfter);
+    }
+  }
+  if (last == kLastMatrixCycle) nameMatrixRow();
+}
+
+// The row's c-data is whole: named as a frame before if the bytes are the same.
+void VicII::nameMatrixRow() {
+  MatrixRow& row = matrixRows_[line_];
+  if (row.name != 0 && row.chars == matrixChar_ && row.colours == matrixColour_) {
+    matrixName_ = row.name;
+    return;
+  }
+  row.chars = matrixChar_;
+  row.colours = matrixColour_;
+  row.name = matrixName_;
+}
+
+void VicII::forgetMatrixRows() {
+  for (MatrixRow& row : matrixRows_) row.name = 0;
+  matrixName_ = ++lastMatrixName_;
+}
+
+// Extends the described columns by `first`-`last` when they go on from them (or start the
+// line's) with the same description.
+bool VicII::continueLazyColumns(int first, int last, uint8_t kind, uint8_t idleByte,
+                                const uint8_t* glyphs, uint8_t codes) {
+  if (first == 0) {
+    lazyKind_ = kind;
+    lazyIdleByte_ = idleByte;
+    lazyGlyphs_ = glyphs;
+    lazyCodes_ = codes;
+    lazyMatrix_ = matrixName_;
+    lazyLine_ = line_;
+  } else if (lazyColumns_ != first || lazyKind_ != kind || lazyIdleByte_ != idleByte ||
+             lazyGlyphs_ != glyphs || lazyCodes_ != codes || lazyMatrix_ != matrixName_ ||
+             lazyLine_ != line_) {
+    return false;
+  }
+  lazyColumns_ = last + 1;
+  return true;
+}
+
+void VicII::storeLazyColumns() {
+  const int columns = lazyColumns_;
+  if (columns == 0) return;
+  lazyColumns_ = 0;
+  if (lazyKind_ == kLazyIdle) {
+    std::memset(gData_.data(), lazyIdleByte_, static_cast<size_t>(columns));
+    std::memset(gChar_.data(), 0, static_cast<size_t>(columns));
+    std::memset(gColour_.data(), 0, static_cast<size_t>(columns));
+    return;
+  }
+  for (int column = 0; column < columns; ++column) {
+    const uint8_t code = matrixChar_[column];
+    gData_[column] = lazyGlyphs_[(code & lazyCodes_) << 3];
+    gChar_[column] = code;
+    gColour_[column] = matrixColour_[column];
+  }
+}
+
 // The g-accesses of columns `first`-`last`, in the display or the idle state.
 void VicII::gAccesses(int first, int last) {
   const bool extended = (control1_ & kExtendedColour) != 0;
   const int count = last - first + 1;
   if (!displayState_) {
-    std::memset(&gData_[first], fetch(extended ? 0x39FF : 0x3FFF), static_cast<size_t>(count));
+    const uint8_t idle = fetch(extended ? 0x39FF : 0x3FFF);
+    if (continueLazyColumns(first, last, kLazyIdle, idle, nullptr, 0)) return;
+    storeLazyColumns();
+    std::memset(&gData_[first], idle, static_cast<size_t>(count));
     std::memset(&gChar_[first], 0, static_cast<size_t>(count));
     std::memset(&gColour_[first], 0, static_cast<size_t>(count));
     return;
@@ -285,10 +381,22 @@ void VicII::gAccesses(int first, int last) {
   if (!bitmap) {
     // A character set (2 KB) lies wholly in the ROM or wholly in RAM.
     const uint16_t set = base & 0x3800;
-    const uint8_t* glyphs = romInBank && (set & 0x3000) == 0x1000
-                                ? memory_.characterRom + (set & 0x0FFF) + rc_
-                                : bank + set + rc_;
-    const int codes = extended ? 0x3F : 0xFF;
+    const bool fromRom = romInBank && (set & 0x3000) == 0x1000;
+    const uint8_t* glyphs =
+        fromRom ? memory_.characterRom + (set & 0x0FFF) + rc_ : bank + set + rc_;
+    const auto codes = static_cast<uint8_t>(extended ? 0x3F : 0xFF);
+    // Glyphs of the ROM for the row's c-data are only described: the ROM does not change.
+    if (fromRom && index == first && index + count <= 40 &&
+        continueLazyColumns(first, last, kLazyRomText, 0, glyphs, codes)) {
+      vmli_ = static_cast<uint8_t>((index + count) & 0x3F);
+      vc_ = static_cast<uint16_t>((counter + count) & 0x3FF);
+      return;
+    }
+    if (first == 0) {
+      lazyColumns_ = 0;  // a line before's
+    } else {
+      storeLazyColumns();
+    }
     for (int column = first; column <= last; ++column) {
       const uint8_t code = matrixChar_[index];
       gData_[column] = glyphs[(code & codes) << 3];
@@ -298,6 +406,11 @@ void VicII::gAccesses(int first, int last) {
     }
     counter = (counter + last - first + 1) & 0x3FF;
   } else {
+    if (first == 0) {
+      lazyColumns_ = 0;
+    } else {
+      storeLazyColumns();
+    }
     for (int column = first; column <= last; ++column) {
       const auto address = static_cast<uint16_t>((base | counter << 3) & mask);
       gData_[column] = romInBank && (address & 0x3000) == 0x1000
