@@ -130,7 +130,7 @@ constexpr bool isBranch(uint8_t opcode) {
 // limit, bounded so that the count stays signed.
 int64_t C64::loopCyclesFrom(uint64_t now) {
   constexpr uint64_t kFar = uint64_t{1} << 62;
-  const bool asks = lines_.nmiPending() || (lines_.irqHeld() && !loopIrqMasked_);
+  const bool asks = lines_.nmiPending() || (lines_.irqMayBeSeen() && !loopIrqMasked_);
   const uint64_t due = asks ? now : std::min(scheduler_.next(), limitDue_);
   const uint64_t left = due <= now ? 0 : std::min(due - now, kFar);
   loopDue_ = now + left;
@@ -187,12 +187,13 @@ frameStart:
 // take, or the next instruction.
 poll:
   if (now >= scheduler_.next() || instructions >= instructionEnd) goto events;
-  if (lines_.anyRequest() && !afterEntry) [[unlikely]] {
+  if (lines_.anyRequest()) [[unlikely]] {
     const bool masked = (maskHeld ? heldMask : r.Iflag) != 0;
-    if (lines_.nmiPending() || (lines_.irqHeld() && !masked)) {
+    if (!afterEntry && (lines_.nmiPending() || (lines_.irqMayBeSeen() && !masked))) {
       writeBack(pc);
       scheduler_.now = now;
       const bool entered = serviceInterrupts(masked, now - std::min(now, lag));
+      lines_.forgetRelease();
       pc = reload();
       now = scheduler_.now;
       if (entered) {
@@ -201,6 +202,7 @@ poll:
         goto poll;
       }
     }
+    lines_.forgetRelease();  // this poll was the last that could see it
   }
   afterEntry = false;
   // Every instruction takes 2 cycles or more: the limit cannot be passed before the cycle

@@ -2,9 +2,10 @@
 
 // Snapshots of the hardware model: the machine's whole state as bytes, and back.
 //
-// File format (version 2), all numbers little-endian:
+// File format (version 3), all numbers little-endian:
 //   8 bytes  magic "TAMO64SS"
-//   4 bytes  version (2; 1 held the CIAs before they ran cycle by cycle)
+//   4 bytes  version (3; 2 kept no IRQ line let go inside an instruction, 1 held the CIAs
+//            before they ran cycle by cycle)
 //   8 bytes  payload length N
 //   N bytes  payload: the state, field by field in the order the units list them
 //            (C64::serialize and the chips' serialize); integers at their own width,
@@ -25,7 +26,7 @@
 namespace tamo::c64 {
 
 inline constexpr char kSnapshotMagic[8] = {'T', 'A', 'M', 'O', '6', '4', 'S', 'S'};
-inline constexpr uint32_t kSnapshotVersion = 2;
+inline constexpr uint32_t kSnapshotVersion = 3;
 
 uint32_t snapshotChecksum(std::span<const uint8_t> bytes);
 

@@ -344,6 +344,59 @@ TEST_F(HardwareModelTest, SpriteDmaHoldsTheProcessorTwoCyclesASpriteAndTheLeadOf
 // A load of $DC04 right after the store that starts the timer sees two of its four cycles
 // counted; the store that stops it 14 cycles after the start leaves it counting for two
 // more: 16 - 14 = 2, and there it stays.
+// Timer A, one-shot, interrupts while the main program reads the interrupt register with
+// LDA $DC0D; the handler counts itself and reads the register too. The later the
+// underflow (the larger the latch), the later the line comes.
+std::vector<uint8_t> interruptAcknowledgeProbe(uint8_t latch) {
+  return {
+      0xA9, latch, 0x8D, 0x04, 0xDC,  // LDA #latch, STA $DC04
+      0xA9, 0x00,  0x8D, 0x05, 0xDC,  // LDA #0, STA $DC05
+      0xA9, 0x81,  0x8D, 0x0D, 0xDC,  // LDA #$81, STA $DC0D: timer A interrupts
+      0x58,                           // CLI
+      0xA9, 0x19,  0x8D, 0x0E, 0xDC,  // LDA #$19, STA $DC0E: one-shot, loaded, started
+      0xEA, 0xEA,  0xEA, 0xEA,        // NOPs
+      0xAD, 0x0D,  0xDC,              // LDA $DC0D
+      0x8D, 0x01,  0x04,              // STA $0401
+      0x4C, 0x1F,  0xE0,              // JMP *
+  };
+}
+
+// The line that has come by the LDA's third cycle, where the processor polls, is taken
+// after the LDA though its read in the fourth takes the line away again: the handler is
+// entered and reads the register empty. A line sooner is taken before the LDA; one that comes
+// in the LDA's last cycle is taken away by its read unseen, and a flag read a cycle before
+// the 6526 pulls the line never pulls it.
+TEST_F(HardwareModelTest, AnIrqSeenAtThePollIsTakenThoughTheLineGoesBeforeTheEnd) {
+  const std::vector<uint8_t> handler = {
+      0xEE, 0x00, 0x04,  // INC $0400
+      0xAE, 0x0D, 0xDC,  // LDX $DC0D
+      0x8E, 0x02, 0x04,  // STX $0402
+      0x40,              // RTI
+  };
+  struct Case {
+    uint8_t latch;
+    int entries;
+    uint8_t mainRead;
+    uint8_t handlerRead;
+  };
+  const Case cases[] = {
+      {2, 1, 0x00, 0x81},  {3, 1, 0x00, 0x81},   // before the LDA
+      {4, 1, 0x81, 0x00},  {7, 1, 0x81, 0x00},   // seen at its poll, the first and last cycle
+      {8, 0, 0x81, 0x00},                        // in its last cycle: read away, not seen
+      {9, 0, 0x01, 0x00},                        // flagged in its last cycle, no line
+      {10, 1, 0x00, 0x81}, {11, 1, 0x00, 0x81},  // after it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.latch));
+    boot(romsWith(interruptAcknowledgeProbe(c.latch), handler));
+    model->runFrames(1);
+    const auto& ram = model->ram();
+    EXPECT_EQ(ram[0x0400], c.entries);
+    EXPECT_EQ(ram[0x0401], c.mainRead);
+    EXPECT_EQ(ram[0x0402], c.handlerRead);
+  }
+}
+
 TEST_F(HardwareModelTest, TheTimerStartsAndStopsTwoCyclesAfterTheControlStore) {
   boot(romsWith({
       0xA9, 0x10, 0x8D, 0x04, 0xDC,  // LDA #$10, STA $DC04

@@ -92,7 +92,7 @@ TEST_F(SnapshotTest, ADamagedTruncatedOrForeignFileIsRefusedAndTheMachineKeepsIt
        "the snapshot is truncated or has bytes beyond its end"},
       {"empty", {}, "not a snapshot of the C64 hardware model"},
       {"another file", foreign, "not a snapshot of the C64 hardware model"},
-      {"another version", wrongVersion, "a snapshot of version 9, this program reads version 2"},
+      {"another version", wrongVersion, "a snapshot of version 9, this program reads version 3"},
   };
   for (const Case& c : cases) {
     error.clear();
