@@ -25,19 +25,33 @@ struct C64::LoopBus {
   // A chip was reached: an event may have moved, a line changed.
   void lookAgain(uint64_t start) { left = model->loopCyclesFrom(start); }
 
+  // The read's value, the cycles left taken from it.
+  uint8_t take(ChipRead read) {
+    left = read.left;
+    return read.value;
+  }
   uint8_t read(uint16_t address) {
     const uint32_t access = accesses++;
     // From the due cycle on, a read may meet BA low.
-    if (static_cast<int64_t>(access) >= left) [[unlikely]] {
-      const ChipRead read = model->readPastDue(address, access, left);
-      left = read.left;
-      return read.value;
-    }
+    if (static_cast<int64_t>(access) >= left) [[unlikely]]
+      return take(model->readPastDue(address, access, left));
     if (const uint8_t* cell = model->bus_.readCell(address)) [[likely]]
       return *cell;
-    const ChipRead read = model->readChipInLoop(address, access, left);
-    left = read.left;
-    return read.value;
+    return take(model->readChipInLoop(address, access, left));
+  }
+  // Page zero and the stack are RAM whatever the banking (page zero's first two cells hold
+  // what the port reads): only BA stands between the processor and them.
+  uint8_t readZeroPage(uint8_t address) { return readRam(address); }
+  uint8_t readStack(uint8_t offset) { return readRam(static_cast<uint16_t>(0x0100 | offset)); }
+  uint8_t readRam(uint16_t address) {
+    const uint32_t access = accesses++;
+    if (static_cast<int64_t>(access) >= left) [[unlikely]]
+      return take(model->readPastDue(address, access, left));
+    return model->ram_[address];
+  }
+  void writeStack(uint8_t offset, uint8_t value) {
+    ++accesses;
+    model->ram_[0x0100 | offset] = value;
   }
   void write(uint16_t address, uint8_t value) {
     const uint32_t access = accesses++;

@@ -108,8 +108,31 @@ class Exact6510 {
       return vector;
     }
   }
-  void push(uint8_t value) { write(static_cast<uint16_t>(0x0100 | state.sp--), value); }
-  uint8_t pull() { return read(static_cast<uint16_t>(0x0100 | ++state.sp)); }
+  // Page zero and the stack page: a memory that maps nothing but RAM there (only stores
+  // to page zero may reach a port) reads and pushes them straight.
+  uint8_t readZeroPage(uint8_t address) {
+    if constexpr (requires { memory_.readZeroPage(address); }) {
+      return memory_.readZeroPage(address);
+    } else {
+      return read(address);
+    }
+  }
+  uint8_t readStack(uint8_t offset) {
+    if constexpr (requires { memory_.readStack(offset); }) {
+      return memory_.readStack(offset);
+    } else {
+      return read(static_cast<uint16_t>(0x0100 | offset));
+    }
+  }
+  void push(uint8_t value) {
+    const uint8_t offset = state.sp--;
+    if constexpr (requires { memory_.writeStack(offset, value); }) {
+      memory_.writeStack(offset, value);
+    } else {
+      write(static_cast<uint16_t>(0x0100 | offset), value);
+    }
+  }
+  uint8_t pull() { return readStack(++state.sp); }
   void holdInterruptMask() {
     maskHeld_ = true;
     heldMask_ = state.Iflag;

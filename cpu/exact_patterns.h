@@ -42,7 +42,7 @@ uint16_t fetchWord(C& c, uint16_t& pc) {
 // pointer (JSR before its pushes, the pulls before theirs).
 template <typename C>
 void readStackTop(C& c) {
-  c.read(static_cast<uint16_t>(0x0100 | c.state.sp));
+  c.readStack(c.state.sp);
 }
 
 inline Target indexed(uint16_t base, uint8_t index) {
@@ -51,7 +51,8 @@ inline Target indexed(uint16_t base, uint8_t index) {
 }
 
 // --- addressing modes ---
-// kIndexed: the mode may cross a page, costing a read of the unfixed address.
+// kIndexed: the mode may cross a page, costing a read of the unfixed address; kZeroPage: the
+// operand lies in page zero.
 
 struct Accumulator {};
 
@@ -59,6 +60,7 @@ struct Immediate {};
 
 struct ZeroPage {
   static constexpr bool kIndexed = false;
+  static constexpr bool kZeroPage = true;
   template <typename C>
   static Target target(C& c, uint16_t& pc) {
     const uint8_t address = fetch(c, pc);
@@ -70,10 +72,11 @@ struct ZeroPage {
 template <reg::Register Index>
 struct ZeroPageIndexed {
   static constexpr bool kIndexed = false;
+  static constexpr bool kZeroPage = true;
   template <typename C>
   static Target target(C& c, uint16_t& pc) {
     const uint8_t base = fetch(c, pc);
-    c.read(base);  // the chip reads the base while it adds the index
+    c.readZeroPage(base);  // the chip reads the base while it adds the index
     const uint8_t address = base + reg::field<Index>(c.state);
     return {address, address};
   }
@@ -83,6 +86,7 @@ using ZeroPageY = ZeroPageIndexed<reg::Yreg>;
 
 struct Absolute {
   static constexpr bool kIndexed = false;
+  static constexpr bool kZeroPage = false;
   template <typename C>
   static Target target(C& c, uint16_t& pc) {
     const uint16_t address = fetchWord(c, pc);
@@ -93,6 +97,7 @@ struct Absolute {
 template <reg::Register Index>
 struct AbsoluteIndexed {
   static constexpr bool kIndexed = true;
+  static constexpr bool kZeroPage = false;
   template <typename C>
   static Target target(C& c, uint16_t& pc) {
     return indexed(fetchWord(c, pc), reg::field<Index>(c.state));
@@ -103,17 +108,28 @@ using AbsoluteY = AbsoluteIndexed<reg::Yreg>;
 
 template <typename C>
 uint16_t zeroPageWord(C& c, uint8_t pointer) {
-  const uint8_t low = c.read(pointer);
-  return static_cast<uint16_t>(low | c.read(static_cast<uint8_t>(pointer + 1)) << 8);
+  const uint8_t low = c.readZeroPage(pointer);
+  return static_cast<uint16_t>(low | c.readZeroPage(static_cast<uint8_t>(pointer + 1)) << 8);
+}
+
+// The operand at `address`, read straight from page zero for the modes that stay there.
+template <typename Mode, typename C>
+uint8_t readOperand(C& c, uint16_t address) {
+  if constexpr (Mode::kZeroPage) {
+    return c.readZeroPage(static_cast<uint8_t>(address));
+  } else {
+    return c.read(address);
+  }
 }
 
 // (zp,X): the pointer and its second byte stay in page zero.
 struct IndexedIndirect {
   static constexpr bool kIndexed = false;
+  static constexpr bool kZeroPage = false;
   template <typename C>
   static Target target(C& c, uint16_t& pc) {
     const uint8_t pointer = fetch(c, pc);
-    c.read(pointer);  // read while X is added
+    c.readZeroPage(pointer);  // read while X is added
     const uint16_t address = zeroPageWord(c, static_cast<uint8_t>(pointer + c.state.Xreg));
     return {address, address};
   }
@@ -122,6 +138,7 @@ struct IndexedIndirect {
 // (zp),Y: the pointer stays in page zero; Y is added to the address it holds.
 struct IndirectIndexed {
   static constexpr bool kIndexed = true;
+  static constexpr bool kZeroPage = false;
   template <typename C>
   static Target target(C& c, uint16_t& pc) {
     return indexed(zeroPageWord(c, fetch(c, pc)), c.state.Yreg);
@@ -146,7 +163,7 @@ struct Read {
       if constexpr (Mode::kIndexed) {
         if (crossed) c.read(t.unfixed);
       }
-      Operation::apply(c.state, c.read(t.address));
+      Operation::apply(c.state, readOperand<Mode>(c, t.address));
       return {pc, Cycles + crossed};
     }
   }
@@ -177,7 +194,7 @@ struct Modify {
     } else {
       const Target t = Mode::target(c, pc);
       if constexpr (Mode::kIndexed) c.read(t.unfixed);
-      const uint8_t operand = c.read(t.address);
+      const uint8_t operand = readOperand<Mode>(c, t.address);
       c.writeUnchanged(t.address, operand);
       c.write(t.address, Operation::apply(c.state, operand));
     }
