@@ -14,8 +14,7 @@ constexpr uint8_t kStartContinuous = Cia::kStart;
 constexpr uint8_t kStartOneShot = Cia::kStart | Cia::kOneShot;
 constexpr uint8_t kCountTimerA = 0x40;  // timer B's input: timer A's underflows
 constexpr uint64_t kSecond = 985'248;
-// A tenth of a second of 50 Hz pulses, 5 pulses of 19,704.96 cycles, rounded up.
-constexpr uint64_t kTenth = 98'525;
+// One 50 Hz pulse, 19,704.96 cycles, rounded up.
 constexpr uint64_t kPulse = 19'705;
 // The cycle by which `count` tenths of 50 Hz pulses have passed since cycle 0.
 constexpr uint64_t tenths(uint64_t count) {
@@ -229,8 +228,8 @@ TEST_F(CiaTest, CascadedTimersReadAsTheChipDoes) {
     setLatch(Cia::kTaLo, 2, 0);
     setLatch(Cia::kTbLo, 2, 0);
     cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kTimerBInterrupt, 0);
-    cia.write(Cia::kCrb, 0x47, 10);
-    cia.write(Cia::kCra, 0x03, 16);
+    cia.write(Cia::kCrb, kCountTimerA | Cia::kToggle | Cia::kPortBOutput | Cia::kStart, 10);
+    cia.write(Cia::kCra, Cia::kPortBOutput | Cia::kStart, 16);
     return cia.read(reg, at);
   };
   uint64_t first = 0;
