@@ -30,8 +30,9 @@ namespace {
 class HeadlessToolkit : public MemoryToolkit {
  public:
   HeadlessToolkit(const std::vector<C64Key>& typed, uint64_t typeAt,
-                  const std::array<JoystickScript, 2>& joysticks)
-      : typed_(typed), typeAt_(typeAt), joysticks_(joysticks) {}
+                  const std::array<JoystickScript, 2>& joysticks,
+                  const std::array<PaddleScript, 2>& paddles)
+      : typed_(typed), typeAt_(typeAt), joysticks_(joysticks), paddles_(paddles) {}
 
   void attach(MachineModel& machine) { machine_ = &machine; }
   // The run's sound, taken at every frame end.
@@ -46,7 +47,7 @@ class HeadlessToolkit : public MemoryToolkit {
     if (sound_ != nullptr) machine_->takeAudio(*sound_);
     if (autostart_) autostart_->onFrameEnd(*machine_, *this);
     if (autostartFailed()) machine_->end();  // nothing more would happen
-    holdJoysticks(machine_->frameEnds() + 1);
+    holdPorts(machine_->frameEnds() + 1);
     if (next_ < typed_.size() && machine_->frameEnds() + 1 >= typeAt_) {
       if (machine_->queuesTypedKeys()) {
         for (; next_ < typed_.size(); ++next_) machine_->typeKey(typed_[next_]);
@@ -74,11 +75,19 @@ class HeadlessToolkit : public MemoryToolkit {
            " more message(s) like these were not shown";
   }
 
-  // The joysticks' steps as they stand once `frameEnds` frames have ended, so the next frame
-  // reads them (0: before the run).
-  void holdJoysticks(uint64_t frameEnds) {
-    if (joysticks_[0].empty() && joysticks_[1].empty()) return;
-    machine_->setJoystickPorts(joysticks_[0].linesAt(frameEnds), joysticks_[1].linesAt(frameEnds));
+  // The joysticks' and paddles' steps as they stand once `frameEnds` frames have ended, so the
+  // next frame reads them (0: before the run). Ports without a script keep what they hold.
+  void holdPorts(uint64_t frameEnds) {
+    if (!joysticks_[0].empty() || !joysticks_[1].empty()) {
+      machine_->setJoystickPorts(joysticks_[0].linesAt(frameEnds),
+                                 joysticks_[1].linesAt(frameEnds));
+    }
+    for (int port = 1; port <= 2; ++port) {
+      const PaddleScript& script = paddles_[port - 1];
+      if (script.empty()) continue;
+      const PaddleScript::Positions positions = script.positionsAt(frameEnds);
+      machine_->setPaddlePositions(port, positions.x, positions.y);
+    }
   }
 
   // What was asked for and has not been typed when the run ended: a warning, or empty.
@@ -105,6 +114,7 @@ class HeadlessToolkit : public MemoryToolkit {
   std::vector<C64Key> typed_;
   uint64_t typeAt_;
   std::array<JoystickScript, 2> joysticks_;
+  std::array<PaddleScript, 2> paddles_;
   size_t next_ = 0;
   uint64_t shownReports_ = 0;
   uint64_t untoldMessages_ = 0;
@@ -202,7 +212,7 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
     std::cerr << "tamo: " << options.typeDropped
               << " character(s) of the text to type have no C64 key and were dropped\n";
   }
-  HeadlessToolkit toolkit(options.typeKeys, options.typeAt, options.joysticks);
+  HeadlessToolkit toolkit(options.typeKeys, options.typeAt, options.joysticks, options.paddles);
   std::vector<int16_t> sound;
   // The record holds the whole address space and frame: too big for the stack.
   auto record = std::make_unique<Machine>(toolkit);
@@ -236,7 +246,7 @@ int runHeadless(const Options& options, const RomImages& roms, drive::Drive& dri
   machine->setRealTime(options.realTime);
   machine->enableTestExit();
   if (!setUpRun(options, *machine, options.bare)) return kExitBadInput;
-  toolkit.holdJoysticks(machine->frameEnds());
+  toolkit.holdPorts(machine->frameEnds());
 
   const uint64_t frameTarget = machine->frameEnds() + options.frames;
   machine->setUnwatched(true);  // a run nobody watches ends when no time passes

@@ -50,6 +50,7 @@ constexpr std::string_view kHeadlessOnly[] = {
     "--real-time",    "--bare",
     "--load",         "--registers",
     "--joy1",         "--joy2",
+    "--paddles1",     "--paddles2",
     "--save-state",   "--load-state",
     "--audio",
 };
@@ -134,7 +135,7 @@ Starts the emulator window, or runs the machine without one (--headless).
   --cia 6526|6526a      the hardware model's CIAs: the original 6526 (default) or the
                         later 6526A, whose interrupts come a cycle sooner
   --export-roms DIR     write the built-in ROM set into DIR (made if missing) and exit
-  --help                show this text and exit
+  --help, -h            show this text and exit
 
 Headless run (--headless; the options below need it):
   --frames N            stop after N frame ends (default 300)
@@ -147,14 +148,19 @@ Headless run (--headless; the options below need it):
   --type TEXT           type TEXT, one key per frame end (--machine c64: pressed and
                         let go in the keyboard matrix at the pace of the KERNAL's scan);
                         \n in TEXT is Return, and named keys in braces type that key:
-                        {CLR} {F1} {RED} {STOP} {RESTORE} ... (see README); {RESET}
-                        resets the processor
+                        {CLR} {F1} {RED} {STOP} {RESTORE} ... (docs/keyboard.md);
+                        {RESET} resets the processor
   --type-at F           start typing at frame end F (default 1)
   --joy1 STEPS, --joy2 STEPS
                         --machine c64: hold joystick 1 or 2 as the steps say, each from a
                         frame end on: 'F100:U,F130:U+FIRE,F160:-' holds up from frame end
                         100, up and fire from 130, nothing from 160 (U D L R FIRE, joined
                         by +; - for released)
+  --paddles1 STEPS, --paddles2 STEPS
+                        --machine c64: turn the pair of paddles on port 1 or 2 as the steps
+                        say, each from a frame end on: 'F100:X40+Y200,F160:-' reads POTX 40
+                        and POTY 200 from frame end 100, no paddles from 160 (positions 0
+                        to 255; one left out, or -, is unplugged)
   --print-screen        on exit print the 25 rows of the text screen
   --dump-state          on exit print the registers, flags and counters in one line
   --disassemble N       on exit print the next N instructions from PC
@@ -231,6 +237,13 @@ ParseResult parseOptions(int argc, char** argv) {
       if (into.empty())
         result.error = std::string(arg) + " needs " + std::string(what) + ", got ''";
       return !into.empty();
+    };
+    auto needScript = [&](auto& script, std::string_view what) {
+      std::string text;
+      if (!needText(text, what)) return false;
+      const std::string error = script.parse(text);
+      if (!error.empty()) result.error = std::string(arg) + " '" + text + "': " + error;
+      return error.empty();
     };
     auto needPictureName = [&](std::string& into) {
       if (!needName(into, "a file name")) return false;
@@ -371,16 +384,11 @@ ParseResult parseOptions(int argc, char** argv) {
         options.typeDropped = typed.dropped;
       }
     } else if (arg == "--joy1" || arg == "--joy2") {
-      std::string text;
-      ok = needText(text, "joystick steps such as 'F100:U,F130:U+FIRE,F160:-'");
-      if (ok) {
-        JoystickScript& script = options.joysticks[arg == "--joy1" ? 0 : 1];
-        const std::string error = script.parse(text);
-        if (!error.empty()) {
-          result.error = std::string(arg) + " '" + text + "': " + error;
-          ok = false;
-        }
-      }
+      ok = needScript(options.joysticks[arg == "--joy1" ? 0 : 1],
+                      "joystick steps such as 'F100:U,F130:U+FIRE,F160:-'");
+    } else if (arg == "--paddles1" || arg == "--paddles2") {
+      ok = needScript(options.paddles[arg == "--paddles1" ? 0 : 1],
+                      "paddle steps such as 'F100:X128+Y200,F160:-'");
     } else if (arg == "--type-at") {
       ok = needPositive(options.typeAt);
     } else if (arg == "--print-screen") {
@@ -424,10 +432,13 @@ ParseResult parseOptions(int argc, char** argv) {
     return result;
   }
   for (size_t port = 0; port < options.joysticks.size(); ++port) {
-    if (!options.joysticks[port].empty() && options.machine != MachineKind::kC64) {
-      result.error = "--joy" + std::to_string(port + 1) +
-                     " drives a control port of the C64 hardware model: it needs --machine c64";
-      return result;
+    for (const auto& [given, name] : {std::pair{!options.joysticks[port].empty(), "--joy"},
+                                      std::pair{!options.paddles[port].empty(), "--paddles"}}) {
+      if (given && options.machine != MachineKind::kC64) {
+        result.error = name + std::to_string(port + 1) +
+                       " drives a control port of the C64 hardware model: it needs --machine c64";
+        return result;
+      }
     }
   }
   result.error = conflictsOf(options);

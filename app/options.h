@@ -37,6 +37,7 @@ struct Options {
   size_t typeDropped = 0;        // its characters without a C64 key
   uint64_t typeAt = 1;
   std::array<JoystickScript, 2> joysticks;  // --joy1, --joy2; empty: not given
+  std::array<PaddleScript, 2> paddles;      // --paddles1, --paddles2; empty: not given
   bool printScreen = false;
   bool dumpState = false;
   uint64_t disassembleCount = 0;

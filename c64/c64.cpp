@@ -550,9 +550,9 @@ class C64::KernalHost final : public KernalCallHost {
   C64& model_;
 };
 
-// BRK has made its opcode fetch and three pushes.
+// BRK has made its opcode fetch, the read of the byte after it and three pushes.
 uint16_t BusHandle::interruptVector(uint16_t vector) const {
-  return model->nmiTakesOverEntry(bus->clock - 4) ? 0xFFFA : vector;
+  return model->nmiTakesOverEntry(bus->clock - 5) ? 0xFFFA : vector;
 }
 
 uint16_t BusHandle::indirectJump(uint16_t target, uint16_t opcodeAt) const {

@@ -121,11 +121,12 @@ class C64 final : public MachineModel {
   void setJoystickPorts(JoystickState port1, JoystickState port2) override;
   // A port's paddles (port 1 or 2), as the SID's POTX/POTY would read them.
   void setPaddles(int port, PotLines paddles) { ports_.setPaddles(port, paddles); }
-  // What the SID's POTX/POTY read now: the paddles CIA 1's PA6/PA7 switch through. The SID,
-  // once it is modelled, samples these.
+  void setPaddlePositions(int port, uint8_t x, uint8_t y) override { setPaddles(port, {x, y}); }
+  // What the SID's POTX/POTY read now: the paddles CIA 1's PA6/PA7 switch through (taken at
+  // each read of POTX/POTY).
   PotLines potLines() const { return ports_.potLines(cia1_.portAOutput()); }
   // Whether the light pen line (port 1's fire, PB4) is low, and the cycle it last fell at
-  // (kNever: not yet). The VIC-II, once it has a light pen input, latches the beam there.
+  // (kNever: not yet). The VIC-II latches the beam there, once a frame.
   bool lightPenLow() const { return lightPenLow_; }
   uint64_t lightPenFellAt() const { return lightPenFellAt_; }
 
@@ -162,6 +163,7 @@ class C64 final : public MachineModel {
       matrix_);
     a(runStatus_, frameEnds_, instructions_, frameskip_, scheduler_.now, framesSeen_, pollMaskHeld_,
       heldPollMask_, pollLag_, afterEntry_, keysUp_, keysUpAt_);
+    a(ports_, lightPenLow_, lightPenFellAt_);  // what is held on the control ports
     if constexpr (requires { a.fail(); }) {
       const Registers6510& r = cpu_.state;
       const bool flagsOk = r.Nflag <= 1 && r.Vflag <= 1 && r.Bflag <= 1 && r.Dflag <= 1 &&
@@ -244,8 +246,8 @@ class C64 final : public MachineModel {
 
   static uint8_t readVic(void* model, uint16_t address);
   static uint8_t readOpenIo(void* model, uint16_t address);
-  [[gnu::cold, gnu::noinline]] uint8_t readPastDue(uint16_t address, uint32_t access,
-                                                   int64_t& left);
+  [[gnu::cold, gnu::noinline]] ChipRead readPastDue(uint16_t address, uint32_t access,
+                                                    int64_t left);
 
  public:
   // A read at the bus clock at or after an event: the processor waits while the video chip
@@ -352,6 +354,9 @@ class C64 final : public MachineModel {
   // or at once while an interrupt line asks (see loopCyclesFrom).
   uint64_t loopDue_ = 0;
   uint64_t limitDue_ = kNever;  // the cycle by which the instruction limit may be reached
+  // Whether I masked the IRQ line when the loop last looked (or after a CLI, PLP or RTI):
+  // a held line it masks need not end the stretch.
+  bool loopIrqMasked_ = false;
 };
 
 }  // namespace tamo::c64

@@ -23,6 +23,10 @@ struct PotLines {
   uint8_t x = 0xFF;
   uint8_t y = 0xFF;
   friend constexpr bool operator==(PotLines, PotLines) = default;
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a(x, y);
+  }
 };
 
 class ControlPorts {
@@ -49,6 +53,15 @@ class ControlPorts {
   // The pot lines the SID sees while CIA 1 drives `outputA`: port 1's paddles with PA6 high,
   // port 2's with PA7 high, both in parallel with both high, none with neither.
   PotLines potLines(uint8_t outputA) const;
+
+  // What is held on the ports: the switches (only the five lines) and the paddles.
+  template <typename Archive>
+  void serialize(Archive& a) {
+    a(closed_, paddles_);
+    if constexpr (requires { a.fail(); }) {
+      if (((closed_[0] | closed_[1]) & ~kJoystickLines) != 0) a.fail();
+    }
+  }
 
  private:
   std::array<uint8_t, 2> closed_{};

@@ -44,8 +44,9 @@ std::optional<std::span<const uint8_t>> snapshotPayload(std::span<const uint8_t>
   }
   const uint64_t version = numberAt(file, sizeof kSnapshotMagic, 4);
   if (version != kSnapshotVersion) {
-    error = "a snapshot of version " + std::to_string(version) + ", this program reads version " +
-            std::to_string(kSnapshotVersion);
+    error = "a snapshot of version " + std::to_string(version) + " from " +
+            (version < kSnapshotVersion ? "an older" : "a newer") +
+            " Tamo Emu; this program reads version " + std::to_string(kSnapshotVersion);
     return std::nullopt;
   }
   const uint64_t length = numberAt(file, sizeof kSnapshotMagic + 4, 8);

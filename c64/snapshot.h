@@ -2,16 +2,19 @@
 
 // Snapshots of the hardware model: the machine's whole state as bytes, and back.
 //
-// File format (version 2), all numbers little-endian:
+// File format (version 4), all numbers little-endian:
 //   8 bytes  magic "TAMO64SS"
-//   4 bytes  version (2; 1 held the CIAs before they ran cycle by cycle)
+//   4 bytes  version (4; 3 kept no IRQ line let go inside an instruction, 2 lacked the
+//            control ports, 1 held the CIAs before they ran cycle by cycle)
 //   8 bytes  payload length N
 //   N bytes  payload: the state, field by field in the order the units list them
 //            (C64::serialize and the chips' serialize); integers at their own width,
 //            bools as one byte 0 or 1, arrays element by element
 //   4 bytes  checksum: FNV-1a (32 bits) of the payload
 // A file with another magic, version or length, a checksum that does not match, or a payload
-// whose values are out of range is refused and the running machine is left as it was.
+// whose values are out of range is refused and the running machine is left as it was. A
+// version is read only by the program that writes it: a field added or changed takes the
+// next version, and the message for an older or newer file says which it is.
 
 #include <array>
 #include <cstddef>
@@ -25,7 +28,7 @@
 namespace tamo::c64 {
 
 inline constexpr char kSnapshotMagic[8] = {'T', 'A', 'M', 'O', '6', '4', 'S', 'S'};
-inline constexpr uint32_t kSnapshotVersion = 2;
+inline constexpr uint32_t kSnapshotVersion = 4;
 
 uint32_t snapshotChecksum(std::span<const uint8_t> bytes);
 

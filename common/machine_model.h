@@ -140,6 +140,12 @@ class MachineModel {
     (void)port1;
     (void)port2;
   }
+  // The pair of paddles on `port` (1 or 2): what POTX and POTY read, 255 for none plugged in.
+  virtual void setPaddlePositions(int port, uint8_t x, uint8_t y) {
+    (void)port;
+    (void)x;
+    (void)y;
+  }
 
   // --- snapshots of the whole machine state ---
   virtual bool canSaveState() const { return false; }

@@ -14,8 +14,7 @@ constexpr uint8_t kStartContinuous = Cia::kStart;
 constexpr uint8_t kStartOneShot = Cia::kStart | Cia::kOneShot;
 constexpr uint8_t kCountTimerA = 0x40;  // timer B's input: timer A's underflows
 constexpr uint64_t kSecond = 985'248;
-// A tenth of a second of 50 Hz pulses, 5 pulses of 19,704.96 cycles, rounded up.
-constexpr uint64_t kTenth = 98'525;
+// One 50 Hz pulse, 19,704.96 cycles, rounded up.
 constexpr uint64_t kPulse = 19'705;
 // The cycle by which `count` tenths of 50 Hz pulses have passed since cycle 0.
 constexpr uint64_t tenths(uint64_t count) {
@@ -35,6 +34,11 @@ std::ostream& operator<<(std::ostream& out, const Clock& c) {
 class CiaTest : public ::testing::Test {
  protected:
   CiaTest() { cia.reset(0); }
+  // The chip and the lines reset at cycle 0, as the machine resets them together.
+  void restart() {
+    lines.reset();
+    cia.reset(0);
+  }
 
   uint16_t timerA(uint64_t now) {
     const uint8_t low = cia.read(Cia::kTaLo, now);
@@ -166,7 +170,7 @@ TEST_F(CiaTest, TheInterruptFollowsItsFlagACycleLaterOnThe6526AndAtOnceOnThe6526
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.readAt);
-    cia.reset(0);
+    restart();
     cia.setModel(c.model);
     cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kTimerAInterrupt, 0);
     startTimerA(9);
@@ -176,7 +180,7 @@ TEST_F(CiaTest, TheInterruptFollowsItsFlagACycleLaterOnThe6526AndAtOnceOnThe6526
   }
   for (const Cia::Model model : {Cia::Model::k6526, Cia::Model::k6526A}) {
     const uint64_t seenFrom = model == Cia::Model::k6526 ? 22 : 21;
-    cia.reset(0);
+    restart();
     cia.setModel(model);
     cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kTimerAInterrupt, 0);
     startTimerA(9);
@@ -224,8 +228,8 @@ TEST_F(CiaTest, CascadedTimersReadAsTheChipDoes) {
     setLatch(Cia::kTaLo, 2, 0);
     setLatch(Cia::kTbLo, 2, 0);
     cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kTimerBInterrupt, 0);
-    cia.write(Cia::kCrb, 0x47, 10);
-    cia.write(Cia::kCra, 0x03, 16);
+    cia.write(Cia::kCrb, kCountTimerA | Cia::kToggle | Cia::kPortBOutput | Cia::kStart, 10);
+    cia.write(Cia::kCra, Cia::kPortBOutput | Cia::kStart, 16);
     return cia.read(reg, at);
   };
   uint64_t first = 0;

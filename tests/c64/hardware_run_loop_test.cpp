@@ -47,9 +47,11 @@ struct TracedModel {
   }
   void record() {
     C64& x = *model;
-    // The video chip as it stands at the machine's cycle, however lazily it ran: where its
-    // clock stands (the cycle or one past, having run an access's cycle) is not recorded.
-    x.vic().catchUp(x.cycle());
+    // The chips as at the machine's cycle (the video chip a cycle on, as far as a wait for
+    // the bus may run it), however lazily the run caught them up.
+    x.vic().catchUp(x.cycle() + 1);
+    x.cia1().catchUp(x.cycle());
+    x.cia2().catchUp(x.cycle());
     const Registers6510& r = x.registers();
     for (const uint64_t value :
          {uint64_t(r.PC), uint64_t{r.Accumulator}, uint64_t{r.Xreg}, uint64_t{r.Yreg},
@@ -65,6 +67,7 @@ struct TracedModel {
     const auto view = x.processorView();
     mixBytes(view.data(), view.size());
     for (uint8_t reg = 0; reg < 0x40; ++reg) mix(x.vic().peekRegister(reg));
+    mix(x.vic().clock());
     mixBytes(x.vic().frame().pixels(), Frame::kWidth * Frame::kHeight);
     for (const Cia* cia : {&x.cia1(), &x.cia2()}) {
       for (const uint64_t value :
@@ -100,26 +103,32 @@ void expectTrace(const TracedModel& traced, uint64_t recorded, const std::string
 // The recorded traces (see TracedModel); recorded again when the CIAs came to run cycle by
 // cycle (every Lorenz program then ended on the cycle and instruction it had ended on with
 // the reference run of that time beside the loop), and again for seed 16 when the
-// SID came to answer at $D400 (they read what it gives), and again when stores to memory
-// the video chip reads came to wait for it (each fetch sees the byte of its cycle, however
-// lazily the chip runs) and the chip's clock left the record.
+// SID came to answer at $D400 (they read what it gives), and all again when the chips came
+// to be caught up before each hash (the same traces with the loop of that time and with
+// the one that runs on past an IRQ line I masks, which leaves the chips lazier), and all
+// again when JSR, RTS, RTI, BRK and the interrupt entry came to make their reads of the
+// stack, the next byte and the opcode (every access in its own cycle since: a read waits
+// while BA is low, and the pushes and pulls came a cycle or two later), and again when
+// stores to memory the video chip reads came to wait for it (each fetch sees the byte of
+// its cycle however lazily the chip runs: the seeds whose programs store to the bitmap,
+// the character sets and colour RAM).
 constexpr uint64_t kRandomProgramTraces[24] = {
-    0xEA3DDF22269699BAull, 0xAB07E13973C71D34ull, 0x6C21AB8BF79273DBull, 0x3D32A3D0EA653C54ull,
-    0x2E7FCA5407A15765ull, 0x8AA03301126C8681ull, 0x7D4BC29F6C7B9410ull, 0xB72ED91A78D7A3CBull,
-    0xBD0CE3AA7F5A1943ull, 0xB9AB34B8C6D36667ull, 0x85A806DFA8EB6D86ull, 0x3EE995F80CA89E10ull,
-    0x434D0FCD6A9A3FDEull, 0xB5E568720DCEB301ull, 0xA77E08B7A71BDBDEull, 0xAB00CFDCE5945A5Bull,
-    0xCBA73A7241B27215ull, 0x5DF385C0ACCF55DAull, 0xB80D509AA17B5645ull, 0x342E9B58075C6769ull,
-    0xEA48732EB38DDEF8ull, 0x315A267262E91C06ull, 0x1DC1728A2A9E3EABull, 0xD84454AAA0F982FCull,
+    0x93FD1A8C6D299AE5ull, 0x83B166CAEFEBB04Dull, 0xEEBBC22A45AF374Full, 0xDE0E5FB1CFC9DF5Dull,
+    0xA1068F8B1AC80763ull, 0x821D3BE08047E4FBull, 0x1B9D3D3C0D719C33ull, 0x1947DBD69F71BC73ull,
+    0x4AE5FA644E3D4DBEull, 0x859FEAA130FD425Aull, 0xC0A9C71BE412DA26ull, 0x1DB7AAEC9420E6E5ull,
+    0x3577103D619A02EBull, 0xE842A4B11F72BB6Aull, 0x9046CEDDD54C7D2Bull, 0xDBD0E74DD6AFFF03ull,
+    0x5D49F4174562AD62ull, 0xA3E675A7776920F4ull, 0x7DD961432B41C8A7ull, 0xB713F0DD39BF0878ull,
+    0xBC7A516B48DDD6C0ull, 0xA77C10DDF37B010Cull, 0xD2A082B9E56C5F51ull, 0x2967AC43E839CB37ull,
 };
 constexpr uint64_t kStoreCaseTraces[6] = {
-    0x85A4074299D72C55ull, 0x09F5B60C387DA091ull, 0x580DD587EA7B1011ull,
-    0xAF2CEBC7C2A4276Cull, 0x9D5C21EC445DAF7Aull, 0x106FEFC1531608B3ull,
+    0xC1640E8CE90C1230ull, 0xD4A53868C6E508C0ull, 0x5CC7DDA65FE6D8CEull,
+    0x3606B6F5F3BB0337ull, 0x5A4CF79FF3F0CDF3ull, 0x1778662B49D1DF21ull,
 };
 // The built-in ROM set's, recorded again whenever the set changes, with the run loop that
-// matched the reference run.
+// matched the reference run, and for the reads above.
 constexpr uint64_t kBuiltinRomTraces[2] = {
-    0x9A343E22B12DD58Dull,
-    0xEC7DDEB438279447ull,
+    0x2478FB9587BA35A8ull,
+    0x92207B3D89AD22FAull,
 };
 
 // The instruction's length from the opcode's addressing mode, for every opcode.

@@ -181,7 +181,7 @@ std::vector<uint8_t> codesOf(const std::string& text) {
   return codes;
 }
 
-constexpr uint32_t kReturnKey = 1000, kTwoKey = 1001, kPKey = 1002, kAKey = 1003;
+constexpr uint32_t kReturnKey = 1000, kTwoKey = 1001, kPKey = 1002;
 
 INSTANTIATE_TEST_SUITE_P(
     Typists, HeldKeysTest,

@@ -33,13 +33,16 @@ Outputs outputsOf(C64& model) {
 
 class SnapshotTest : public ::testing::Test {
  protected:
-  std::unique_ptr<C64> booted(uint8_t skipLevel) {
+  // A busy loop changing the border within frames, unless another program is given.
+  std::unique_ptr<C64> booted(uint8_t skipLevel,
+                              const char* program = "10 POKE 53280,I AND 15:I=I+1:GOTO 10\r") {
     auto model = std::make_unique<C64>(toolkit);
     model->load(builtinRoms());
     model->setSkipLevel(skipLevel);
     model->runFrames(130);  // at the prompt
-    model->typeText("10 POKE 53280,I AND 15:I=I+1:GOTO 10\rRUN\r");
-    model->runFrames(160);  // typed; a busy loop changing the border within frames
+    model->typeText(std::string(program) + "RUN\r");
+    model->runFrames(160);  // typed and running
+    while (model->typedKeysWaiting() != 0) model->runFrames(10);
     return model;
   }
   test::RecordingToolkit toolkit;
@@ -68,6 +71,40 @@ TEST_F(SnapshotTest, SavingLoadingAndRunningOnGivesTheOutputsOfRunningOn) {
   }
 }
 
+// What is held on the control ports goes with the state: a joystick direction a program is
+// reading, and port 1's fire, which is also the light pen line (held, it latches no more).
+TEST_F(SnapshotTest, AJoystickHeldWhenTheStateIsSavedIsHeldWhenItIsLoaded) {
+  struct Case {
+    const char* what;
+    JoystickState port1, port2;
+  };
+  const Case cases[] = {
+      {"port 2 up and fire", 0, kJoystickUp | kJoystickFire},
+      {"port 1 fire", kJoystickFire, 0},
+      {"both ports", kJoystickLeft, kJoystickDown | kJoystickRight},
+  };
+  const char* program =
+      "10 POKE 1024,PEEK(56320):POKE 1025,PEEK(56321):POKE 1026,PEEK(53267):POKE 1027,"
+      "PEEK(53268):GOTO 10\r";
+  for (const Case& c : cases) {
+    auto straight = booted(3, program);
+    straight->setJoystickPorts(c.port1, c.port2);
+    straight->runFrames(10);
+    std::vector<uint8_t> snapshot;
+    std::string error;
+    ASSERT_TRUE(straight->saveState(snapshot, error)) << error;
+    auto resumed = std::make_unique<C64>(toolkit);
+    resumed->load(builtinRoms());
+    resumed->setSkipLevel(3);
+    resumed->runFrames(3);
+    ASSERT_TRUE(resumed->loadState(snapshot, error)) << error;
+    straight->runFrames(20);
+    resumed->runFrames(20);
+    EXPECT_EQ(outputsOf(*resumed), outputsOf(*straight)) << c.what;
+    EXPECT_EQ(resumed->lightPenFellAt(), straight->lightPenFellAt()) << c.what;
+  }
+}
+
 TEST_F(SnapshotTest, ADamagedTruncatedOrForeignFileIsRefusedAndTheMachineKeepsItsState) {
   auto model = booted(3);
   std::vector<uint8_t> snapshot;
@@ -85,6 +122,8 @@ TEST_F(SnapshotTest, ADamagedTruncatedOrForeignFileIsRefusedAndTheMachineKeepsIt
   flipped[flipped.size() / 2] ^= 0x40;
   std::vector<uint8_t> wrongVersion = snapshot;
   wrongVersion[8] = 9;
+  std::vector<uint8_t> olderVersion = snapshot;
+  olderVersion[8] = 2;  // before the control ports were kept
   std::vector<uint8_t> foreign(snapshot.size(), 0x20);
   const Case cases[] = {
       {"a flipped bit", flipped, "the snapshot is damaged (its checksum does not match)"},
@@ -92,7 +131,10 @@ TEST_F(SnapshotTest, ADamagedTruncatedOrForeignFileIsRefusedAndTheMachineKeepsIt
        "the snapshot is truncated or has bytes beyond its end"},
       {"empty", {}, "not a snapshot of the C64 hardware model"},
       {"another file", foreign, "not a snapshot of the C64 hardware model"},
-      {"another version", wrongVersion, "a snapshot of version 9, this program reads version 2"},
+      {"a newer version", wrongVersion,
+       "a snapshot of version 9 from a newer Tamo Emu; this program reads version 4"},
+      {"an older version", olderVersion,
+       "a snapshot of version 2 from an older Tamo Emu; this program reads version 4"},
   };
   for (const Case& c : cases) {
     error.clear();

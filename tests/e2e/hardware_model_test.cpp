@@ -176,21 +176,37 @@ TEST(C64, AnUnknownMachineIsRefused) {
 }
 
 // --save-state at the exit of one run and --load-state before the next: the second run
-// goes on as one run would (--frames counting its own frame ends); a damaged or foreign
-// file is refused with a message.
+// goes on as one run would (--frames counting its own frame ends), a joystick held at the
+// save still held without its --joy2; a damaged or foreign file is refused with a message.
 TEST(C64, AStateSavedAndLoadedGoesOnAsOneRun) {
   TempFolder folder;
   const std::string state = (folder.path() / "at150.tss").string();
-  const ProgramRun first = runTamo({"--headless", "--machine", "c64", "--frames", "150", "--type",
-                                    "10 A=A+1:GOTO 10\\nRUN\\n", "--save-state", state});
-  ASSERT_EQ(first.status, 0) << first.err;
-  const ProgramRun resumed = runTamo(
-      {"--headless", "--machine", "c64", "--load-state", state, "--frames", "100", "--dump-state"});
-  const ProgramRun straight = runTamo({"--headless", "--machine", "c64", "--frames", "250",
-                                       "--type", "10 A=A+1:GOTO 10\\nRUN\\n", "--dump-state"});
-  ASSERT_EQ(resumed.status, 0) << resumed.err;
-  EXPECT_EQ(resumed.out, straight.out);
-  EXPECT_NE(resumed.out.find("FRAMES=250"), std::string::npos) << resumed.out;
+  const struct {
+    std::string program;
+    std::vector<std::string> ports;  // in the first run and the straight one only
+    std::string shown;               // on the screen at the end (238: up and fire)
+  } runs[] = {
+      {"10 A=A+1:GOTO 10\\nRUN\\n", {}, "RUN"},
+      {"10 PRINT PEEK(56320):GOTO 10\\nRUN\\n", {"--joy2", "F145:U+FIRE"}, " 238 "},
+  };
+  for (const auto& r : runs) {
+    std::vector<std::string> first = {"--headless", "--machine", "c64",          "--frames", "150",
+                                      "--type",     r.program,   "--save-state", state};
+    first.insert(first.end(), r.ports.begin(), r.ports.end());
+    const ProgramRun saved = runTamo(first);
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    const ProgramRun resumed = runTamo({"--headless", "--machine", "c64", "--load-state", state,
+                                        "--frames", "100", "--dump-state", "--print-screen"});
+    std::vector<std::string> straight = {"--headless", "--machine",    "c64",
+                                         "--frames",   "250",          "--type",
+                                         r.program,    "--dump-state", "--print-screen"};
+    straight.insert(straight.end(), r.ports.begin(), r.ports.end());
+    const ProgramRun straightRun = runTamo(straight);
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(resumed.out, straightRun.out);
+    EXPECT_NE(resumed.out.find("FRAMES=250"), std::string::npos) << resumed.out;
+    EXPECT_NE(resumed.out.find(r.shown), std::string::npos) << resumed.out;
+  }
 
   std::vector<uint8_t> bytes = readFile(state);
   ASSERT_GT(bytes.size(), 1000u);

@@ -105,6 +105,16 @@ int fuzzCommandLine(const uint8_t* data, size_t size) {
     }
     if (!script.empty() && options.machine != MachineKind::kC64) std::abort();
   }
+  for (const PaddleScript& script : options.paddles) {
+    for (size_t i = 0; i < script.steps().size(); ++i) {
+      const PaddleScript::Step& step = script.steps()[i];
+      if ((i != 0 && step.frame <= script.steps()[i - 1].frame) ||
+          script.positionsAt(step.frame) != step.positions) {
+        std::abort();
+      }
+    }
+    if (!script.empty() && options.machine != MachineKind::kC64) std::abort();
+  }
   return 0;
 }
 

@@ -106,6 +106,9 @@ std::vector<Seed> makeSeeds() {
   seeds.push_back({"command_line", "command-joysticks",
                    commandLine({"--headless", "--machine", "c64", "--joy2",
                                 "F100:U,F130:U+FIRE,F160:-", "--joy1", "f1:d+l,F2:R+fire"})});
+  seeds.push_back({"command_line", "command-paddles",
+                   commandLine({"--headless", "--machine", "c64", "--paddles1",
+                                "F0:X40+Y200,F30:y7,F50:-", "--paddles2", "F2:X0"})});
   seeds.push_back({"command_line", "command-bad-setup",
                    commandLine({"--headless", "--cpu", "exact", "--load", "10000:a", "--registers",
                                 "A=1FF SP"})});

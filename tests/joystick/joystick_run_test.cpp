@@ -54,5 +54,20 @@ TEST(JoystickSteps, PortOneFromTheStartReadsAsTheKeysOfItsRow) {
   EXPECT_EQ(portsSeenIn(memory, 3), (PortsSeen{0xF7, 0xFF, 0xFF, 0xF7}));
 }
 
+// Paddle steps hold from their frame ends on as joystick steps do; the SID reads a port's
+// pair while CIA 1's PA6 (port 1) or PA7 (port 2) switches it through, 255 for none.
+TEST(PaddleSteps, TurnEachPortsPairFromTheirFrameEndsOn) {
+  const std::vector<uint8_t> memory =
+      runFixture({"--paddles1", "F0:X40+Y200,F3:y7,F5:-", "--paddles2", "F2:X0+Y255,F4:Y128"}, 6);
+  ASSERT_EQ(memory.size(), 0x10000u);
+  const PaddlesSeen expected[] = {
+      {40, 200, 0xFF, 0xFF}, {40, 200, 0xFF, 0xFF}, {40, 200, 0, 0xFF},
+      {0xFF, 7, 0, 0xFF},    {0xFF, 7, 0xFF, 128},  {0xFF, 0xFF, 0xFF, 128},
+  };
+  for (uint8_t frame = 0; frame < 6; ++frame) {
+    EXPECT_EQ(paddlesSeenIn(memory, frame), expected[frame]) << "frame " << int{frame};
+  }
+}
+
 }  // namespace
 }  // namespace tamo::test

@@ -51,5 +51,41 @@ TEST(JoystickScript, RefusesBadTextNamingThePosition) {
   }
 }
 
+TEST(PaddleScript, TurnsEachStepsPairFromItsFrameEndOn) {
+  PaddleScript script;
+  ASSERT_EQ(script.parse("F100:X40+Y200,f130:y0,F140:Y7+x255,F160:-"), "");
+  using Positions = PaddleScript::Positions;
+  struct Case {
+    uint64_t frameEnds;
+    Positions positions;
+  };
+  for (const Case& c :
+       {Case{99, Positions{}}, Case{100, Positions{40, 200}}, Case{130, Positions{0xFF, 0}},
+        Case{140, Positions{0xFF, 7}}, Case{160, Positions{}}, Case{100000, Positions{}}}) {
+    EXPECT_EQ(script.positionsAt(c.frameEnds), c.positions) << c.frameEnds;
+  }
+}
+
+// The step grammar is the joystick's; only what a step holds differs.
+TEST(PaddleScript, RefusesBadTextNamingThePosition) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  for (const Case& c : {
+           Case{"", "position 1: expected a step such as F100:X128+Y200"},
+           Case{"F10:U", "position 5: expected X, Y or -"},
+           Case{"F10:X", "position 6: expected a position from 0 to 255"},
+           Case{"F10:X256", "position 6: expected a position from 0 to 255"},
+           Case{"F10:X1+X2", "position 8: paddle given twice"},
+           Case{"F10:X1+", "position 8: expected X, Y or -"},
+           Case{"F10:X1,F5:Y2", "position 9: frame numbers must rise from step to step"},
+           Case{"F10:X1 Y2", "position 7: expected ',' or the end"},
+       }) {
+    PaddleScript script;
+    EXPECT_EQ(script.parse(c.text), c.error) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace tamo

@@ -23,6 +23,14 @@ struct PortsSeen {
 };
 
 inline constexpr PortsSeen kNothingSeen{0xFF, 0xFF, 0xFF, 0xFF};
+
+// The paddles the fixture read in one frame: POTX and POTY of port 1, then of port 2.
+using PaddlesSeen = std::array<uint8_t, 4>;
+template <typename Memory>
+PaddlesSeen paddlesSeenIn(const Memory& memory, uint8_t frame) {
+  return {memory[0xC400 + frame], memory[0xC500 + frame], memory[0xC600 + frame],
+          memory[0xC700 + frame]};
+}
 inline constexpr uint16_t kPortsFrameCount = 0x02;  // the frames seen so far
 
 // The frame numbered `frame` (from 0), out of the fixture's memory.
