@@ -299,6 +299,14 @@ void VicII::runBorder(int from, int to, bool draw) {
     if (raster_ == top && enabled) verticalBorder_ = false;
     if (p == left && !verticalBorder_) mainBorder_ = false;
   };
+  if (!draw && from == 0 && to == kPixelsPerLine) {
+    // A whole line: the left compare, the right one (which sets the main flip-flop), the
+    // vertical compares again in cycle 63.
+    apply(left);
+    mainBorder_ = true;
+    apply(kLastCyclePixel);
+    return;
+  }
   for (int p = from; p < to;) {
     if (p == left || p == right || p == kLastCyclePixel) apply(p);
     int next = to;
