@@ -127,8 +127,8 @@ constexpr uint64_t kStoreCaseTraces[6] = {
 // The built-in ROM set's, recorded again whenever the set changes, with the run loop that
 // matched the reference run, and for the reads above.
 constexpr uint64_t kBuiltinRomTraces[2] = {
-    0x2478FB9587BA35A8ull,
-    0x92207B3D89AD22FAull,
+    0x701D27B024EEB688ull,
+    0x8EEB950385210876ull,
 };
 
 // The instruction's length from the opcode's addressing mode, for every opcode.
