@@ -257,6 +257,8 @@ class C64 final : public MachineModel {
 
  private:
   static void writeVic(void* model, uint16_t address, uint8_t value);
+  static void writeVideoMemory(void* model, uint16_t address, uint8_t value);
+  void watchVideoMemory();
   static uint8_t readSid(void* model, uint16_t address);
   static void writeSid(void* model, uint16_t address, uint8_t value);
   static uint8_t readCia1(void* model, uint16_t address);
@@ -270,6 +272,7 @@ class C64 final : public MachineModel {
 
   Toolkit& toolkit_;
   std::array<uint8_t, kRamSize> ram_{};
+  std::array<uint64_t, 4> videoPages_{};  // the pages whose stores wait for the video chip
   std::array<uint8_t, kRomSize> basic_{};
   std::array<uint8_t, kRomSize> kernal_{};
   std::array<uint8_t, kCharacterRomSize> characters_{};

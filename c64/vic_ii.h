@@ -167,10 +167,25 @@ class VicII {
   // The first cycle at which the IRQ line or BA may change, or a line ends.
   uint64_t nextEvent() const;
   // The first cycle >= `cycle` in which BA is high; the chip runs through the cycles it
-  // holds the bus in.
-  uint64_t busAvailableFrom(uint64_t cycle);
+  // holds the bus in. BA high where the chip stands stays high up to its next event: asked
+  // for a cycle before that, the chip need not run (the processor asks at every read while
+  // an interrupt line is held).
+  uint64_t busAvailableFrom(uint64_t cycle) {
+    if (cycle >= now_ && cycle < busFreeUntil()) [[likely]]
+      return cycle;
+    return busAvailableAfterRun(cycle);
+  }
   // CIA 2's port A bits 0-1 select the bank, inverted: %11 is bank 0 at $0000.
   void selectBank(uint8_t ciaPortA, uint64_t cycle);
+  // The processor's pages of RAM the chip may read as it stands (bit p % 64 of [p / 64]):
+  // the video matrix, the character set or bitmap, the idle fetch's page and the data of
+  // the sprites on. Stores there must let the chip catch up first.
+  std::array<uint64_t, 4> videoPages() const;
+  // Whether a store to `address` may move a sprite's data to other pages.
+  bool isSpritePointer(uint16_t address) const {
+    const auto pointers = static_cast<uint16_t>(bankBase_ | (memoryPointers_ & 0xF0) << 6 | 0x3F8);
+    return static_cast<uint16_t>(address - pointers) < 8;
+  }
   // The light pen input fell at `cycle`: the position is latched once a frame.
   void triggerLightPen(uint64_t cycle);
   // The byte the chip read in phi1 of `cycle`: what the processor sees on open I/O.
@@ -208,8 +223,14 @@ class VicII {
   bool busLowInCycle(int cycle) const;
   uint8_t spritesSwitchingOn() const;
   uint64_t busFallsThisLine() const;
+  uint64_t busLowCycles() const;
+  uint64_t busAvailableAfterRun(uint64_t cycle);
+  // The cycle before which BA is high from the chip's clock on (none if it is low there).
+  uint64_t busFreeUntil() const {
+    if (eventFor_ != now_ || eventVersion_ != version_) nextEvent();
+    return freeUntil_;
+  }
   uint64_t computeNextEvent() const;
-  bool badLineAhead(int line) const;
   void checkSpriteDma();
   void cAccess(int index, int counter, bool busTaken);
   void cAccesses(int first, int last, int from, int busLowBefore);
@@ -405,6 +426,7 @@ class VicII {
   // nextEvent's last answer, for the clock and the register state it was given at.
   uint64_t version_ = 0;
   mutable uint64_t event_ = 0;
+  mutable uint64_t freeUntil_ = 0;  // busFreeUntil's, worked out with event_
   mutable uint64_t eventFor_ = kNever;
   mutable uint64_t eventVersion_ = 0;
   uint64_t bulkLines_ = 0;

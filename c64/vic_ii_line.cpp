@@ -35,6 +35,18 @@ constexpr std::array<uint8_t, 64> kSpritesHoldingBus = [] {
   }
   return table;
 }();
+// The cycles, as bits 1-63, in which each sprite holds BA low while its DMA is on.
+constexpr std::array<uint64_t, 8> kSpriteBusCycles = [] {
+  std::array<uint64_t, 8> cycles{};
+  for (int cycle = 1; cycle <= 63; ++cycle) {
+    for (int n = 0; n < 8; ++n) {
+      if ((kSpritesHoldingBus[cycle] & (1 << n)) != 0) cycles[n] |= uint64_t{1} << cycle;
+    }
+  }
+  return cycles;
+}();
+constexpr uint64_t kBadLineBusCycles =
+    ((uint64_t{1} << (kLastMatrixCycle + 1)) - 1) & ~((uint64_t{1} << kFirstBadLineBusCycle) - 1);
 // The cycle sprite n's BA falls in: three before its first s-access.
 constexpr std::array<int, 8> kSpriteBusStart = [] {
   std::array<int, 8> start{};
@@ -452,23 +464,21 @@ uint64_t VicII::busFallsThisLine() const {
   return falls & ~((uint64_t{1} << cycle_) - 1);
 }
 
-// Whether line `line` (after the current one, in this frame) will be bad, no store coming.
-bool VicII::badLineAhead(int line) const {
-  const bool enabled = line_ < kFirstBadLine ? (control1_ & kDisplayEnable) != 0 : denInLine30_;
-  return enabled && line >= kFirstBadLine && line <= kLastBadLine && (line & 7) == (control1_ & 7);
-}
-
 // The machine asks after every chip access; the answer stands until the chip runs or a
 // register changes.
 uint64_t VicII::nextEvent() const {
   if (eventFor_ == now_ && eventVersion_ == version_) return event_;
   event_ = computeNextEvent();
+  freeUntil_ = busRequested() ? 0 : event_;
   eventFor_ = now_;
   eventVersion_ = version_;
   return event_;
 }
 
 uint64_t VicII::computeNextEvent() const {
+  // Run into cycles of BA low by an access (a store may fall there), the processor's next
+  // read must wait.
+  if (busRequested()) return now_;
   // While a collision may raise the interrupt line, the chip keeps pace with the processor.
   const uint8_t collisionIrqs = kSpriteSpriteInterrupt | kSpriteBackgroundInterrupt;
   if ((interruptEnable_ & collisionIrqs & ~interruptFlags_) != 0 &&
@@ -486,23 +496,50 @@ uint64_t VicII::computeNextEvent() const {
     lineStart += kCyclesPerLine;
   }
   // The lines ahead, to the next frame's first: a raster compare (seen once its cycle has
-  // run), a bad line's BA in cycle 12, sprite DMA, a sprite switching on in cycle 55.
-  for (;;) {
-    line = line == kLinesPerFrame - 1 ? 0 : line + 1;
-    if (line == 0) return lineStart + (rasterIrq && compare_ == 0 ? 2 : 1);
-    if (spriteDma_ != 0) return lineStart + 1;
-    if (rasterIrq && compare_ == line) return lineStart + 1;
-    if (badLineAhead(line)) return lineStart + kFirstBadLineBusCycle - 1;
-    if (spriteEnable_ != 0) {
-      for (int n = 0; n < 8; ++n) {
-        if ((spriteEnable_ & (1 << n)) != 0 && spriteY_[n] == (line & 0xFF)) return lineStart + 54;
-      }
-    }
-    lineStart += kCyclesPerLine;
+  // run), a bad line's BA in cycle 12, sprite DMA, a sprite switching on in cycle 55. Each
+  // kind's first line is worked out, not looked for line by line.
+  const int first = line == kLinesPerFrame - 1 ? 0 : line + 1;
+  const uint64_t frameEnd = rasterIrq && compare_ == 0 ? 2 : 1;
+  if (first == 0) return lineStart + frameEnd;
+  if (spriteDma_ != 0) return lineStart + 1;
+  // The earliest as line * 63 + the cycle's offset in it; the frame's end if none.
+  int earliest = kLinesPerFrame * kCyclesPerLine + static_cast<int>(frameEnd);
+  const auto consider = [&](int at, int offset) {
+    if (at >= first && at < kLinesPerFrame)
+      earliest = std::min(earliest, at * kCyclesPerLine + offset);
+  };
+  if (rasterIrq) consider(compare_, 1);
+  const bool enabled = line_ < kFirstBadLine ? (control1_ & kDisplayEnable) != 0 : denInLine30_;
+  if (enabled) {
+    const int from = std::max(first, kFirstBadLine);
+    const int bad = from + (((control1_ & 7) - from) & 7);
+    if (bad <= kLastBadLine) consider(bad, kFirstBadLineBusCycle - 1);
   }
+  for (uint8_t on = spriteEnable_; on != 0; on &= static_cast<uint8_t>(on - 1)) {
+    const int y = spriteY_[__builtin_ctz(on)];
+    consider(y, 54);
+    consider(y + 256, 54);
+  }
+  return lineStart + static_cast<uint64_t>(earliest - first * kCyclesPerLine);
 }
 
-uint64_t VicII::busAvailableFrom(uint64_t cycle) {
+// The cycles of the current line, as bits 1-63, in which BA is low with the chip's state as
+// it stands: right up to cycle 15 and from cycle 16 to 54 (sprite DMA ends in 16 and
+// sprites switch on in 55 and 56).
+uint64_t VicII::busLowCycles() const {
+  uint64_t low = badLineCondition() ? kBadLineBusCycles : 0;
+  for (uint8_t dma = spriteDma_; dma != 0; dma &= static_cast<uint8_t>(dma - 1)) {
+    low |= kSpriteBusCycles[__builtin_ctz(dma)];
+  }
+  if (const uint8_t switching = spritesSwitchingOn()) {
+    for (const int cycle : {55, 56}) {
+      if ((switching & kSpritesHoldingBus[cycle]) != 0) low |= uint64_t{1} << cycle;
+    }
+  }
+  return low;
+}
+
+uint64_t VicII::busAvailableAfterRun(uint64_t cycle) {
   if (cycle < now_) {
     // The chip has run past it already (by a cycle at most): judge by the last cycle run.
     if (busLowRun_ == 0) return cycle;
@@ -510,14 +547,13 @@ uint64_t VicII::busAvailableFrom(uint64_t cycle) {
   }
   for (;;) {
     catchUp(cycle);
-    // BA changes where the chip's own state does: at cycle 16 (sprite DMA ends) and at the
-    // line's end; scan to there at most.
-    int end = cycle_;
-    while (end <= kCyclesPerLine && busLowInCycle(end)) {
-      ++end;
-      if (end == 16 || end == 55) break;
-    }
-    if (end == cycle_) return now_;
+    // BA changes where the chip's own state does: at cycle 16 (sprite DMA ends), at 55
+    // (sprites switch on) and at the line's end; the chip runs to there at most.
+    const uint64_t low = busLowCycles() >> cycle_;
+    if ((low & 1) == 0) return now_;
+    int end = cycle_ + __builtin_ctzll(~low);
+    if (cycle_ < 16 && end > 16 && spriteDma_ != 0) end = 16;
+    if (cycle_ < 55 && end > 55) end = 55;
     cycle = now_ + static_cast<uint64_t>(end - cycle_);
   }
 }
@@ -537,6 +573,32 @@ void VicII::triggerLightPen(uint64_t cycle) {
   lightPenX_ = static_cast<uint8_t>(x >> 1);
   lightPenY_ = static_cast<uint8_t>(raster_);
   raiseInterrupt(kLightPenInterrupt);
+}
+
+std::array<uint64_t, 4> VicII::videoPages() const {
+  std::array<uint64_t, 4> pages{};
+  const auto mark = [&](int address, int count) {
+    for (int k = 0; k < count; ++k) {
+      const int at = (address + k * 256) & 0x3FFF;
+      if ((bankBase_ & 0x4000) == 0 && (at & 0x3000) == 0x1000) continue;  // the ROM there
+      const int page = (bankBase_ | at) >> 8;
+      pages[page >> 6] |= uint64_t{1} << (page & 63);
+    }
+  };
+  const int matrix = (memoryPointers_ & 0xF0) << 6;
+  mark(matrix, 4);
+  if ((control1_ & kBitmap) != 0) {
+    mark((memoryPointers_ & 0x08) << 10, 32);
+  } else {
+    mark((memoryPointers_ & 0x0E) << 10, 8);
+  }
+  mark(0x3900, 1);
+  mark(0x3F00, 1);
+  const uint8_t sprites = spriteEnable_ | spriteDma_;
+  for (int n = 0; n < 8; ++n) {
+    if ((sprites & (1 << n)) != 0) mark(fetch(static_cast<uint16_t>(matrix | 0x3F8 | n)) << 6, 1);
+  }
+  return pages;
 }
 
 // The phi1 access of `cycle` with the chip standing before it.
