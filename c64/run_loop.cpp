@@ -39,8 +39,9 @@ struct C64::LoopBus {
       return *cell;
     return take(model->readChipInLoop(address, access, left));
   }
-  // Page zero and the stack are RAM whatever the banking (page zero's first two cells hold
-  // what the port reads): only BA stands between the processor and them.
+  // Page zero and the stack read as RAM whatever the banking (page zero's first two cells
+  // hold what the port reads): only BA stands between the processor and them. Stores go
+  // through the bus (the port, and memory the video chip reads).
   uint8_t readZeroPage(uint8_t address) { return readRam(address); }
   uint8_t readStack(uint8_t offset) { return readRam(static_cast<uint16_t>(0x0100 | offset)); }
   uint8_t readRam(uint16_t address) {
@@ -48,10 +49,6 @@ struct C64::LoopBus {
     if (static_cast<int64_t>(access) >= left) [[unlikely]]
       return take(model->readPastDue(address, access, left));
     return model->ram_[address];
-  }
-  void writeStack(uint8_t offset, uint8_t value) {
-    ++accesses;
-    model->ram_[0x0100 | offset] = value;
   }
   void write(uint16_t address, uint8_t value) {
     const uint32_t access = accesses++;
