@@ -8,8 +8,10 @@
 // machine takes its sound at a frame end. The accumulators, the noise registers and the
 // envelope counters are brought forward exactly, cycle for cycle, in closed form over spans
 // (so OSC3 and ENV3 read back what the chip gives at the cycle of the read); the analogue
-// side (DACs, filter, mixer) is sampled once every kCyclesPerSample cycles, and only while
-// sound output is on.
+// side (DACs, filter, mixer) gives one sample every 10.263 cycles (96 kHz), and only while
+// sound output is on. While every envelope rests at zero and the filter and the output
+// coupling have settled, the output is silence until the next register write, which costs
+// no more than the digital state.
 
 #include <algorithm>
 #include <array>
@@ -26,9 +28,14 @@ namespace tamo::c64 {
 class Sid {
  public:
   static constexpr double kClockHz = 985248.0;  // PAL
-  // The chip's own output rate: 123,156 Hz, which the resampler brings to the host's rate.
-  static constexpr uint32_t kCyclesPerSample = 8;
-  static constexpr double kSampleRate = kClockHz / kCyclesPerSample;
+  // The chip's own output rate, twice the host's 48 kHz, so the resampler only halves it.
+  // Samples fall between cycles: the sample clock counts ticks of 1/6000 cycle; a sample
+  // lasts 985,248 / 96,000 = 10.263 cycles, 61,578 ticks, and is made of two halves.
+  static constexpr uint32_t kSampleRateHz = 96000;
+  static constexpr double kSampleRate = kSampleRateHz;
+  static constexpr uint64_t kTicksPerCycle = 6000;
+  static constexpr uint64_t kTicksPerHalf = 30789;
+  static_assert(985248 * kTicksPerCycle == kSampleRateHz * 2 * kTicksPerHalf);
   static constexpr int kVoices = 3;
   // Registers of voice 1; voice 2 and 3 follow 7 and 14 registers on.
   enum Register : uint8_t {
@@ -88,8 +95,8 @@ class Sid {
     potY_ = y;
   }
 
-  // Sound: while on, the chip appends one sample every kCyclesPerSample cycles (about -1 to
-  // 1) to its buffer, which the machine takes at frame ends. Off, only the digital state is
+  // Sound: while on, the chip appends one sample every two kTicksPerHalf ticks (about -1
+  // to 1) to its buffer, which the machine takes at frame ends. Off, only the digital state is
   // kept, which costs far less.
   void setOutputEnabled(bool on);
   bool outputEnabled() const { return outputEnabled_; }
@@ -102,10 +109,11 @@ class Sid {
   template <typename Archive>
   void serialize(Archive& a) {
     a(model_, voices_, cutoff_, resonanceRouting_, modeVolume_, potX_, potY_, busValue_,
-      busWrittenAt_, now_, nextSample_, syncUsed_);
+      busWrittenAt_, now_, halfEnd_, syncUsed_);
     if constexpr (requires { a.fail(); }) {
-      bool ok = static_cast<uint8_t>(model_) <= 1 && cutoff_ <= 0x7FF && nextSample_ > now_ &&
-                nextSample_ - now_ <= kCyclesPerSample;
+      bool ok = static_cast<uint8_t>(model_) <= 1 && cutoff_ <= 0x7FF &&
+                now_ < (uint64_t{1} << 48) && halfEnd_ > now_ * kTicksPerCycle &&
+                halfEnd_ - now_ * kTicksPerCycle <= kTicksPerHalf;
       for (const Voice& v : voices_) ok = ok && v.valid();
       if (!ok) {
         a.fail();
@@ -115,6 +123,7 @@ class Sid {
       updateMixer();
       filter_.reset();
       blockerIn_ = blockerOut_ = 0;
+      restAnalogue();
     }
   }
 
@@ -156,6 +165,7 @@ class Sid {
   };
 
   void advance(uint32_t cycles);
+  void advanceDigital(uint64_t cycle);
   void advanceWithSync(uint32_t cycles);
   // The longest span brought on at once: the accumulators, unwrapped, stay within 32 bits;
   // with hard sync on, each MSB rises at most once (2^23 / 65535 cycles is just over 128).
@@ -164,12 +174,21 @@ class Sid {
   void clockNoise(Voice& voice, uint32_t from, uint32_t to);
   void shiftNoise(Voice& voice);
   static uint32_t rateTicks(Voice& voice, uint32_t cycles);
+  static bool envelopeMoves(const Voice& voice, uint64_t cycles);
   void stepEnvelope(Voice& voice);
   void clockEnvelope(Voice& voice, uint32_t ticks);
   void setEnvelopeState(Voice& voice, EnvelopeState state);
   void writeVoice(Voice& voice, uint8_t reg, uint8_t value);
   uint32_t waveOutput(int voice) const;
-  float meanWave(int voice) const;
+  void catchUpQuietly(uint64_t cycle);
+  void catchUpSounding(uint64_t cycle);
+  bool voicesArePlain() const;
+  void catchUpPlain(uint64_t cycle);
+  // Spans shorter than this (a few halves) go the general way.
+  static constexpr uint64_t kShortestPlainSpan = 64;
+  bool settledQuiet();
+  void restAnalogue();
+  float meanWave(int voice, double from, double to, double reciprocal) const;
   void sampleVoices(const std::array<float, kVoices>& means, float& toFilter, float& direct) const;
   void mixBlock(const float* toFilter, const float* direct, int count);
   void updateMixer();
@@ -204,7 +223,12 @@ class Sid {
     float volume = 0;
   } mixer_;
   uint64_t now_ = 0;
-  uint64_t nextSample_ = kCyclesPerSample;
+  uint64_t halfEnd_ = kTicksPerHalf;  // the tick at which the half sample being made ends
+  // Each voice's waveform (12-bit units) summed over the ticks of that half up to now_, and
+  // the means of the three halves before it, oldest first.
+  std::array<float, kVoices> carried_{};
+  std::array<std::array<float, kVoices>, 3> halves_{};
+  bool quiet_ = false;  // silence until the next register write
   bool outputEnabled_ = false;
   // The C64's output coupling capacitor: a high pass at about 16 Hz takes the mixer's DC off.
   float blockerIn_ = 0;

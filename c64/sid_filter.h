@@ -5,6 +5,7 @@
 // pre-warped) form, which stays stable at any cutoff and puts the -3 dB point of the low
 // pass at resonance 0 exactly on the cutoff frequency the chip model's curve gives.
 
+#include <cmath>
 #include <cstdint>
 
 #include "c64/sid_dac.h"
@@ -24,6 +25,8 @@ class SidFilter {
 
   void setSampleRate(double hz) { sampleRate_ = hz; }
   void reset() { ic1_ = ic2_ = 0; }
+  // Whether the integrators hold less than `rest`: with no input the outputs are that small.
+  bool settled(float rest) const { return std::abs(ic1_) < rest && std::abs(ic2_) < rest; }
   void configure(SidModel model, uint32_t cutoff11, uint32_t resonance4);
 
   // One sample through; the three outputs are left for the mixer.

@@ -428,32 +428,22 @@ void frmTamo::applySound() {
     sound_.stop();
   }
   playedBefore_ = -1;
-  averageQueuedNs_ = SoundOutput::kLeadNs;
+  pace_.restart();
 }
 
-// At each frame end the frame's sound goes to the device, and the pace is nudged by how
-// much stands queued, averaged over about a second (devices take their sound in chunks, so
-// the queue seen at one frame end says little): the window's clock runs slow while more
-// than the lead is queued and fast while less is, by up to 5 %, an integrating loop that
-// settles in a few seconds. So over a run the machine keeps to the device's rate, whatever
-// the host clock does, and after a stall the queue fills up again in a second or two. The
-// pitch never changes (the sound is made per emulated second); only the machine's pace
-// moves, by too little to notice.
+// At each frame end the frame's sound goes to the device and the pace follows it (SoundPace).
 void frmTamo::feedSound() {
   if (&models_.current() != soundModel_) applySound();  // the model was switched
   if (!sound_.playing()) return;
   soundModel_->takeAudio(soundFrame_);
   sound_.play(soundFrame_);
   soundFrame_.clear();
-  averageQueuedNs_ += (sound_.queuedNanoseconds() - averageQueuedNs_) / 50;
-  constexpr int64_t kMostNudgeNs = 1'000'000;  // 5 % of a frame
-  paceSkewNs_ -=
-      std::clamp((averageQueuedNs_ - SoundOutput::kLeadNs) / 100, -kMostNudgeNs, kMostNudgeNs);
+  pace_.frameFed(sound_.queuedNanoseconds());
 }
 
 // The nudge stays when sound stops, so the clock never jumps.
 int64_t frmTamo::hostNanoseconds() {
-  const int64_t steady = Toolkit::hostNanoseconds() + paceSkewNs_;
+  const int64_t steady = Toolkit::hostNanoseconds() + pace_.skewNs();
   if (!sound_.playing()) return steady;
   const int64_t played = sound_.playedNanoseconds();
   if (played != playedBefore_) {

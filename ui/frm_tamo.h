@@ -95,6 +95,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   // Sound: heard while the hardware model runs at real speed with "Sound" on and a device.
   bool soundPlaying() const { return sound_.playing(); }
   int64_t soundQueuedNanoseconds() const { return sound_.queuedNanoseconds(); }
+  uint64_t soundDroppedSamples() const { return sound_.droppedSamples(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -158,8 +159,7 @@ class frmTamo final : public QMainWindow, public Toolkit {
   std::vector<int16_t> soundFrame_;
   int64_t playedBefore_ = -1;  // what the device had taken when last looked at
   int64_t stalledSinceNs_ = 0;
-  int64_t paceSkewNs_ = 0;  // how far the pace's clock is set off the steady clock
-  int64_t averageQueuedNs_ = 0;
+  SoundPace pace_{SoundOutput::kLeadNs};
 };
 
 }  // namespace tamo

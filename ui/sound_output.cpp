@@ -25,7 +25,7 @@ QAudioFormat soundFormat() {
 
 }  // namespace
 
-SoundOutput::SoundOutput() = default;
+SoundOutput::SoundOutput() : pending_(static_cast<size_t>(kLeadNs / kNanosecondsPerSample)) {}
 SoundOutput::~SoundOutput() {
   stop();
 }
@@ -68,26 +68,15 @@ void SoundOutput::stop() {
   device_ = nullptr;
 }
 
-// The device takes its sound in chunks, so a frame's samples may not all fit at once: what
-// does not fit waits here for the next call. Waiting sound beyond the lead (a device that
-// is slow to start, or has stopped) is dropped, oldest first, so the lag stays short.
 void SoundOutput::play(std::span<const int16_t> samples) {
   if (device_ == nullptr) return;
-  pending_.insert(pending_.end(), samples.begin(), samples.end());
   const auto room = static_cast<size_t>(sink_->bytesFree()) / kBytesPerSample;
-  const size_t count = std::min(room, pending_.size());
-  if (count != 0) {
-    const qint64 written = device_->write(reinterpret_cast<const char*>(pending_.data()),
-                                          static_cast<qint64>(count * kBytesPerSample));
-    const auto taken = static_cast<size_t>(std::max<qint64>(0, written)) / kBytesPerSample;
-    writtenSamples_ += static_cast<int64_t>(taken);
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(taken));
-  }
-  const auto most = static_cast<size_t>(kMostPendingNs / kNanosecondsPerSample);
-  if (pending_.size() > most) {
-    pending_.erase(pending_.begin(),
-                   pending_.begin() + static_cast<std::ptrdiff_t>(pending_.size() - most));
-  }
+  writtenSamples_ +=
+      static_cast<int64_t>(pending_.play(samples, room, [this](const int16_t* data, size_t count) {
+        const qint64 written = device_->write(reinterpret_cast<const char*>(data),
+                                              static_cast<qint64>(count * kBytesPerSample));
+        return static_cast<size_t>(std::max<qint64>(0, written)) / kBytesPerSample;
+      }));
 }
 
 void SoundOutput::setVolume(double volume) {
@@ -108,7 +97,8 @@ int64_t SoundOutput::playedNanoseconds() const {
 int64_t SoundOutput::queuedNanoseconds() const {
   if (!sink_ || device_ == nullptr) return 0;
   const qsizetype held = sink_->bufferSize() - sink_->bytesFree();
-  return (held / kBytesPerSample + static_cast<int64_t>(pending_.size())) * kNanosecondsPerSample;
+  return (held / kBytesPerSample + static_cast<int64_t>(pending_.waiting())) *
+         kNanosecondsPerSample;
 }
 
 }  // namespace tamo

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/sound_pace.h"
+
 class QAudioSink;
 class QIODevice;
 
@@ -44,13 +46,14 @@ class SoundOutput {
   // Nanoseconds of sound the device has taken since start(), and what it still holds.
   int64_t playedNanoseconds() const;
   int64_t queuedNanoseconds() const;
+  // Samples dropped because they waited beyond the lead (the device took too little).
+  uint64_t droppedSamples() const { return pending_.dropped(); }
 
  private:
   std::unique_ptr<QAudioSink> sink_;
-  static constexpr int64_t kMostPendingNs = kLeadNs;
   QIODevice* device_ = nullptr;
-  int64_t writtenSamples_ = 0;    // into the sink since start()
-  std::vector<int16_t> pending_;  // not yet taken by the sink
+  int64_t writtenSamples_ = 0;  // into the sink since start()
+  SoundQueue pending_;          // not yet taken by the sink
   double volume_ = 1.0;
 };
 

@@ -1,7 +1,8 @@
 // The window paced by its audio device: the hardware model plays a tone for a long run
 // (TAMO_SOUND_SECONDS, default 20) and the figures say how close to real time the machine
 // kept and how much sound stood queued at the frame ends (the least and the most: neither
-// running dry nor piling up). Needs an audio device (a sound server's null sink will do);
+// running dry nor piling up) and how much sound was dropped, at the start and after. Needs an
+// audio device (a sound server's null sink will do);
 // without one it says so and measures nothing.
 #include <benchmark/benchmark.h>
 
@@ -36,6 +37,7 @@ void BM_SoundPacedRun(benchmark::State& state) {
   int64_t leastQueued = INT64_MAX;
   int64_t mostQueued = 0;
   uint64_t dryRuns = 0;
+  uint64_t droppedAtStart = 0;
   const uint64_t framesBefore = hardware.frameEnds();
   const auto wallBefore = std::chrono::steady_clock::now();
   const auto frames = static_cast<uint64_t>(runSeconds * 50.124);
@@ -43,6 +45,7 @@ void BM_SoundPacedRun(benchmark::State& state) {
     for (uint64_t f = 0; f < frames; ++f) {
       window.models().runFrames(1);
       const int64_t queued = window.soundQueuedNanoseconds();
+      if (f == 50) droppedAtStart = window.soundDroppedSamples();
       if (f > 50) {  // past the first second, which fills the device's own buffers
         leastQueued = std::min(leastQueued, queued);
         mostQueued = std::max(mostQueued, queued);
@@ -59,6 +62,9 @@ void BM_SoundPacedRun(benchmark::State& state) {
   state.counters["least queued ms"] = static_cast<double>(leastQueued) / 1e6;
   state.counters["most queued ms"] = static_cast<double>(mostQueued) / 1e6;
   state.counters["frames ran dry"] = static_cast<double>(dryRuns);
+  state.counters["dropped ms"] =
+      static_cast<double>(window.soundDroppedSamples() - droppedAtStart) / 48.0;
+  state.counters["dropped at start ms"] = static_cast<double>(droppedAtStart) / 48.0;
 }
 BENCHMARK(BM_SoundPacedRun)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

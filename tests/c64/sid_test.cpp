@@ -416,6 +416,76 @@ TEST(SidEnvelopeQuirkTest, GateOnAndOffWithinAFrame) {
   EXPECT_EQ(run.sid.read(Sid::kEnv3, 19'656), 0);  // and holds at zero
 }
 
+// --- output ---
+
+// The chip's sound does not depend on how often it is caught up: a run caught up once and
+// the same run caught up every 50 cycles (as a program touching the chip makes it) give
+// the same samples for the plain waveforms, and the same OSC3 and ENV3 for all. The first
+// takes whole spans voice by voice, the second the general way half sample by half sample.
+TEST(SidOutputTest, CatchingUpInShortOrLongSpansGivesTheSameSound) {
+  struct Case {
+    const char* name;
+    uint8_t voice2;    // voice 2's waveform and gate
+    double tolerance;  // the largest difference between the two runs' samples
+  };
+  for (const Case c : {Case{"pulse, sawtooth, triangle", Sid::kSawtooth | Sid::kGate, 1e-5},
+                       Case{"noise for the sawtooth", Sid::kNoise | Sid::kGate, 0.01}}) {
+    SidRun once(SidModel::k6581);
+    SidRun often(SidModel::k6581);
+    for (SidRun* run : {&once, &often}) {
+      run->set(100, Sid::kModeVolume, Sid::kLowPass | 15);
+      run->set(100, Sid::kResonanceRouting, 0xF3);
+      run->set(100, Sid::kCutoffHi, 0x40);
+      run->setVoice(100, kVoice1, 0x1D45, 0x22, 0xA8, Sid::kPulse | Sid::kGate, 0x800);
+      run->setVoice(100, kVoice2, 0x2BE8, 0x11, 0xC9, c.voice2);
+      run->setVoice(100, kVoice3, 0x3A8A, 0x00, 0xF0, Sid::kTriangle | Sid::kGate);
+    }
+    for (uint64_t cycle = 150; cycle < 200'000; cycle += 50) often.sid.catchUp(cycle);
+    once.sid.catchUp(often.sid.clock());
+    const std::vector<float>& a = once.sid.samples();
+    const std::vector<float>& b = often.sid.samples();
+    ASSERT_EQ(a.size(), b.size()) << c.name;
+    ASSERT_GT(a.size(), 19'000u);
+    float most = 0;
+    for (size_t i = 0; i < a.size(); ++i) most = std::max(most, std::abs(a[i] - b[i]));
+    EXPECT_LT(most, c.tolerance) << c.name;
+    for (const uint8_t reg : {Sid::kOsc3, Sid::kEnv3}) {
+      EXPECT_EQ(once.sid.read(reg, often.sid.clock()), often.sid.read(reg, often.sid.clock()))
+          << c.name;
+    }
+  }
+}
+
+// Silence is not passed through the resampler once it rests, yet the output is as if it
+// were: a tone, a second and a half of zeros and the tone again give the same samples, at
+// the same places, as with the zeros replaced by a level too small to be heard.
+TEST(SidOutputTest, TheResamplerSkipsSilenceWithoutMovingTheSound) {
+  const auto run = [](float silence, size_t piece) {
+    std::vector<float> in;
+    for (size_t i = 0; i < 20'000; ++i)
+      in.push_back(0.5f * std::sin(0.05f * static_cast<float>(i)));
+    in.insert(in.end(), 144'001, silence);
+    for (size_t i = 0; i < 20'000; ++i)
+      in.push_back(0.5f * std::sin(0.07f * static_cast<float>(i)));
+    SoundResampler resampler(Sid::kSampleRate);
+    std::vector<int16_t> out;
+    for (size_t at = 0; at < in.size(); at += piece) {
+      resampler.process(std::span(in).subspan(at, std::min(piece, in.size() - at)), out);
+    }
+    resampler.flush(out);
+    return out;
+  };
+  const std::vector<int16_t> fed = run(1e-20f, 1'916);
+  for (const size_t piece : {size_t{1'916}, size_t{777}}) {
+    const std::vector<int16_t> skipped = run(0.0f, piece);
+    ASSERT_EQ(skipped.size(), fed.size()) << piece;
+    int most = 0;
+    for (size_t i = 0; i < fed.size(); ++i) most = std::max(most, std::abs(skipped[i] - fed[i]));
+    EXPECT_LE(most, 1) << piece;
+  }
+  EXPECT_NEAR(static_cast<double>(fed.size()), (40'000 + 144'001) / 2.0, 1);
+}
+
 // --- filter, volume and digis ---
 
 // The 8580's curve: at resonance 0 the low pass is 3 dB down at the curve's frequency. A
