@@ -13,6 +13,7 @@ constexpr uint8_t kNoKeyHeld = 0xFF;
 constexpr uint8_t kStopColumnDown = 0x7F;
 constexpr uint8_t kStopHoldFrames = 12;
 constexpr uint8_t kBreakBit = 0x10;
+constexpr uint8_t kNmiMarked = 0x80;
 
 // Host codes the emulated keyboard gives differently: an unshifted letter is a capital
 // there, and its delete code is 20.
@@ -78,7 +79,10 @@ void Machine::pressKey(const C64Key& key) {
   feedKeyboardBuffer();
 }
 
+// Both enter the ROM's code through $0318: the machine marks the NMI for it, as the hardware
+// model's code finds only NMIs there.
 void Machine::nmi() {
+  mem[cell::kNmiMark] = kNmiMarked;
   packstatus();
   push(static_cast<uint8_t>(PC >> 8 & 0xFF));
   push(static_cast<uint8_t>(PC & 0xFF));

@@ -33,6 +33,7 @@ constexpr int32_t kPixelCount = kScreenWidth * kScreenHeight + 1;  // and one sp
 // Cells of the address space that the machine itself reads or writes.
 namespace cell {
 constexpr int32_t kStopKeyRow = 0x0091;  // the stock KERNAL's STOP test reads it
+constexpr int32_t kNmiMark = 0x00A5;     // the ROM tells an NMI from the frame interrupt by it
 constexpr int32_t kKeyCount = 0x00C6;
 constexpr int32_t kStack = 0x0100;
 constexpr int32_t kKeyBuffer = 0x0277;

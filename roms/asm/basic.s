@@ -485,6 +485,12 @@ linget:
         lda LINNUM+1
         cmp #25                 ; 6400 and more cannot take another digit
         bcs @syntax
+        ora LINNUM
+        bne @times10
+        lda TMP                 ; the first digit (or one after zeros) is the number
+        sta LINNUM
+        jmp @more
+@times10:
         lda LINNUM              ; LINNUM * 10 + digit
         asl a
         sta WORK
@@ -1284,7 +1290,56 @@ stmt_next:
         lda STACK_PAGE+3,x
         sta FORPNT+1
         jmp @step
-@named: jsr get_float_var       ; FORPNT = its value
+@named: ; the name against the newest loop's variable first, as most NEXTs name it
+        tsx
+        lda STACK_PAGE+1,x
+        cmp #TOKEN_FOR
+        bne @search
+        lda STACK_PAGE+2,x      ; the entry's name lies before its value
+        sec
+        sbc #2
+        sta INDEX
+        lda STACK_PAGE+3,x
+        sbc #0
+        sta INDEX+1
+        ldy #0
+        lda (INDEX),y
+        cmp (TXTPTR),y
+        bne @search
+        iny
+        lda (INDEX),y
+        cmp (TXTPTR),y
+        bne @one_letter
+        cmp #0
+        beq @same_name          ; the line ends after a one-letter name
+        iny                     ; two letters: the name must end after them
+        lda (TXTPTR),y
+        jmp @name_end
+@one_letter:
+        cmp #0
+        bne @search             ; the entry has a second letter the text lacks
+        lda (TXTPTR),y
+@name_end:
+        beq @same_name
+        cmp #':'
+        beq @same_name
+        cmp #','
+        bne @search
+@same_name:                     ; Y: where the name ends
+        tya
+        clc
+        adc TXTPTR
+        sta TXTPTR
+        bcc @fast_found
+        inc TXTPTR+1
+@fast_found:
+        lda STACK_PAGE+2,x
+        sta FORPNT
+        lda STACK_PAGE+3,x
+        sta FORPNT+1
+        jmp @step
+@search:
+        jsr get_float_var       ; FORPNT = its value
         jsr find_for_frame
         beq @found
 @without:
@@ -1314,7 +1369,6 @@ stmt_next:
         sta INDEX+1
         jsr store_fac
         ; compare with the limit: done when (var - limit) has the step's sign
-        jsr fac_to_arg
         ldx COUNT
         txa
         clc
@@ -1322,8 +1376,11 @@ stmt_next:
         sta INDEX
         lda #>(STACK_PAGE+10)
         sta INDEX+1
-        jsr load_fac
-        jsr fac_compare_arg     ; sign of var - limit
+        jsr load_arg
+        jsr fac_compare_arg     ; sign of limit - var
+        eor #$FF
+        clc
+        adc #1                  ; sign of var - limit
         ldx COUNT
         cmp STACK_PAGE+9,x
         beq @done

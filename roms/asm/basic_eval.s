@@ -40,13 +40,15 @@ TOKEN_MID    = $CA
 TOKEN_PI     = $FF
 
 PRECEDENCE_COMPARE = $64
+MARK_TEMPORARY = $FF             ; what waits on the stack under a pending operand: a string
+MARK_VARIABLE  = $FE             ; on TEMPST, a variable's string, or 0 and a number
 ; The lowest stack pointer an operand starts from: room for 24 GOSUBs and an expression, as
-; on the C64; what the operand itself pushes may reach the work cells below STACK_FLOOR.
+; on the C64; what the operand itself pushes stays above the functions' work cells.
 EVAL_STACK_LOW   = $40
 PRECEDENCE_NOT   = $5A
 PRECEDENCE_MINUS = $7D
-SUBSCRIPTS = $0138              ; $0138-$0147: up to 8 subscripts of the array being found,
-                                ; high first, at the stack page's bottom
+SUBSCRIPTS = $0293              ; $0293-$02A2: up to 8 subscripts of the array being found,
+                                ; high first, in the C64 KERNAL's RS-232 cells (ours has none)
 MAX_SUBSCRIPTS = 8
 
         .segment "BASIC_CODE"
@@ -131,6 +133,8 @@ eval_prec:
 @done:  pla
         rts
 
+        .segment "BASIC_STACK_CODE"  ; in the room after the steps by ten
+
 ; Pushes the value just evaluated: a string descriptor goes to TEMPST, a number onto the
 ; 6502 stack below the return address.
 push_value:
@@ -157,8 +161,18 @@ push_value:
         pha
         jmp @back
 @string:
+        jsr string_of_variable
+        bcc @temporary
+        lda VARPNT+1            ; a simple variable's string waits as the address of its
+        pha                     ; descriptor, as on the C64: no temporary, and the garbage
+        lda VARPNT              ; collection moves it with the variable
+        pha
+        lda #MARK_VARIABLE
+        pha
+        bne @back
+@temporary:
         jsr push_temp
-        lda #$FF
+        lda #MARK_TEMPORARY
         pha
 @back:  lda JMPER+2
         pha
@@ -188,12 +202,79 @@ pull_value_to_arg:
         clc
         bcc @back
 @string:
+        cmp #MARK_VARIABLE
+        bne @temporary
+        pla                     ; the variable's descriptor as it is now, onto TEMPST
+        sta STRTMP
+        pla
+        sta STRTMP+1
+        ldx TEMPPT
+        cpx #9
+        bcs @complex
+        ldy #0
+        lda (STRTMP),y
+        sta TEMPST,x
+        iny
+        lda (STRTMP),y
+        sta TEMPST+1,x
+        iny
+        lda (STRTMP),y
+        sta TEMPST+2,x
+        inx
+        inx
+        inx
+        stx TEMPPT
+@temporary:
         sec
 @back:  lda JMPER+2
         pha
         lda JMPER+1
         pha
         rts
+
+@complex:
+        ldx #ERROR_COMPLEX
+        jmp error
+
+; C set when DSC is the string of the simple string variable at VARPNT.
+string_of_variable:
+        lda VARPNT
+        cmp VARTAB
+        lda VARPNT+1
+        sbc VARTAB+1
+        bcc @no
+        lda VARPNT
+        cmp ARYTAB
+        lda VARPNT+1
+        sbc ARYTAB+1
+        bcs @no
+        ldy #0
+        lda (VARPNT),y
+        cmp DSCLEN
+        bne @no
+        iny
+        lda (VARPNT),y
+        cmp DSCADR
+        bne @no
+        iny
+        lda (VARPNT),y
+        cmp DSCADR+1
+        bne @no
+        sec                     ; and the entry's name is a string's
+        lda VARPNT
+        sbc #1
+        sta INDEX
+        lda VARPNT+1
+        sbc #0
+        sta INDEX+1
+        ldy #0
+        lda (INDEX),y
+        asl a                   ; C: the second name byte's top bit
+        rts
+@no:    clc
+        rts
+
+        .segment "BASIC_CODE"
 
 ; X = operator (0 + 1 - 2 * 3 / 4 ^ 5 AND 6 OR 7 comparison), left operand in ARG or on
 ; TEMPST (C set), right one in FAC or DSC.
@@ -597,32 +678,33 @@ get_var:
 
 ; VARPNT = the value of the simple variable VARNAM, created with value 0 when missing.
 find_simple:
-        lda VARTAB
-        sta INDEX
         lda VARTAB+1
         sta INDEX+1
-@next:  lda INDEX
-        cmp ARYTAB
-        bne @compare
-        lda INDEX+1
-        cmp ARYTAB+1
-        beq @create
-@compare:
+        lda VARTAB
         ldy #0
+@next:  sta INDEX               ; A: INDEX's low byte
+        cmp ARYTAB
+        beq @maybe_end
+@compare:
         lda (INDEX),y
         cmp VARNAM
-        bne @skip
-        iny
-        lda (INDEX),y
-        cmp VARNAM+1
-        beq @found
-@skip:  clc
-        lda INDEX
+        beq @first
+@skip:  lda INDEX
+        clc
         adc #7
-        sta INDEX
         bcc @next
         inc INDEX+1
-        bne @next
+        bcs @next
+@maybe_end:
+        lda INDEX+1
+        cmp ARYTAB+1
+        bne @compare
+        beq @create
+@first: iny
+        lda (INDEX),y
+        dey
+        cmp VARNAM+1
+        bne @skip
 @found: clc
         lda INDEX
         adc #2
@@ -1352,7 +1434,8 @@ alloc_string:
 @full:  sec
         rts
 
-LAST_TEMP = $0148                ; $0148/$0149: the string allocated last, owned by no variable
+LAST_TEMP = $0251                ; $0251/$0252: the string allocated last, owned by no variable,
+                                ; in the C64's input buffer past the longest line
 GC_LIMIT  = TEMPF2              ; strings below this address are still to be placed
 GC_BEST   = TEMPF2+2            ; the highest of them
 GC_NEWTOP = RESHO               ; bottom of the strings placed so far

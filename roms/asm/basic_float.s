@@ -170,19 +170,76 @@ arg_to_fac:
         sta FACOV
         rts
 
+        .segment "BASIC_MORE_CODE"   ; room after the float data
+
+; A number at TXTPTR into FAC: a whole number of up to four digits straight from the text,
+; in 16 bits (the same value, exactly), anything else by fin_digits.
+fin:
+        ldy #0
+        sty WORK+1
+        lda (TXTPTR),y
+        eor #'0'
+        cmp #10
+        bcs @general
+@digit: sta WORK
+        iny
+        lda (TXTPTR),y
+        eor #'0'
+        cmp #10
+        bcs @end
+        cpy #4
+        bcs @general            ; a fifth digit
+        pha                     ; WORK = WORK * 10 + the digit
+        lda WORK
+        ldx WORK+1
+        asl WORK
+        rol WORK+1
+        asl WORK
+        rol WORK+1
+        adc WORK                ; carry clear: below 16384
+        sta WORK
+        txa
+        adc WORK+1
+        asl WORK
+        rol a
+        sta WORK+1
+        pla
+        adc WORK                ; carry clear again
+        bcc @digit
+        inc WORK+1
+        bcs @digit
+@end:   cmp #'.' ^ '0'
+        beq @general
+        cmp #'E' ^ '0'
+        beq @general
+        cmp #' ' ^ '0'          ; the digits may go on after blanks
+        beq @general
+        tya
+        clc
+        adc TXTPTR
+        sta TXTPTR
+        bcc @word
+        inc TXTPTR+1
+@word:  lda WORK+1
+        ldy WORK
+        jmp word_to_fac
+@general:
+        jmp fin_digits
+        .segment "BASIC_SWAP_CODE"   ; room before the interrupt service
 swap_fac_arg:
-        ldx #6
-@swap:  lda FACEXP-1,x
-        ldy ARGEXP-1,x
-        sta ARGEXP-1,x
-        sty FACEXP-1,x
-        dex
-        bne @swap
+        .repeat 6, i
+        lda FACEXP+i
+        ldx ARGEXP+i
+        sta ARGEXP+i
+        stx FACEXP+i
+        .endrepeat
         lda FACOV
-        ldy ARGOV
+        ldx ARGOV
         sta ARGOV
-        sty FACOV
+        stx FACOV
         rts
+
+        .segment "BASIC_FLOAT_CODE"
 
 ; Shifts the mantissa left until its top bit is set. As on the C64, a mantissa whose four
 ; bytes are all 0 is 0, whatever the rounding byte holds: a difference in that byte alone
@@ -220,10 +277,15 @@ normalize:
         bne @all_bits
 @top:   lda FAC1
         bmi @done
-        asl FAC1
-        dec FACEXP
-        bne @top
+        ldx FACEXP
+@top_bit:
+        dex
         beq fac_zero_far
+        asl a
+        bpl @top_bit
+        sta FAC1
+        stx FACEXP
+        rts
 @all_bits:
         lda FAC1
         bmi @done
@@ -317,6 +379,25 @@ fadd:
         jmp @by_bytes
 @by_bits:
         cpx #0
+        beq @shifted
+        ; a short mantissa (a whole number, a step of 1) shifts only its bytes that hold bits
+        lda ARG3
+        ora ARG4
+        ora ARGOV
+        bne @bit
+        lda ARG1
+        bne @pair
+@low_pair:
+        lsr ARG2
+        ror ARG3
+        dex
+        bne @low_pair
+        beq @shifted
+@pair:  lsr ARG1
+        ror ARG2
+        ror ARG3
+        dex
+        bne @pair
         beq @shifted
 @bit:   lsr ARG1
         ror ARG2
@@ -604,22 +685,39 @@ word_to_fac:
         ldx #0
         stx FACSGN
 word_to_fac_x:
-        sta FAC1
+        ldx #0
+        stx FAC3
+        stx FAC4
+        stx FACOV
+        ldx #144
+        cmp #0
+        bne @word
+        tya                     ; a byte: it starts in the top byte already
+        ldy #0
+        ldx #136
+@word:  sta FAC1
         sty FAC2
-        lda #0
-        sta FAC3
-        sta FAC4
-        sta FACOV
-        lda #144
-        sta FACEXP
+        stx FACEXP
         jmp normalize
 
 ; FAC = the unsigned 32-bit number in FAC1-FAC4 (high byte first), sign in FACSGN.
 uint32_to_fac:
         lda #0
         sta FACOV
-        lda #160
-        sta FACEXP
+        ldx #160
+        lda FAC1
+        ora FAC2
+        bne @normalize
+        lda FAC3                ; 16 bits or fewer: two bytes up at once
+        sta FAC1
+        lda FAC4
+        sta FAC2
+        lda #0
+        sta FAC3
+        sta FAC4
+        ldx #144
+@normalize:
+        stx FACEXP
         jmp normalize
 
 ; Truncates FAC toward zero into a 32-bit magnitude in FAC1-FAC4 (high first); C set when
@@ -810,7 +908,7 @@ fac_compare_arg:
 ; C64, every digit counts: the number is the digits times ten and plus the next, rounded
 ; to the format at each step once it passes 32 bits, then multiplied or divided by ten
 ; once per power of the exponent, each step rounding.
-fin:
+fin_digits:
         jsr fac_zero
         sta FAC1                ; the digits gather in FAC1-FAC4 as a 32-bit number
         sta FAC2
@@ -1223,38 +1321,41 @@ mul10:  jsr fac_to_arg
         jmp error_overflow
 
 ; FAC = FAC / 10, FAC rounded first: what fdiv gives for FAC in ARG and 10 in FAC, its
-; 34-bit quotient of the mantissa (times 32) by ten, by a long division with the remainder
-; in A, ten times as fast.
+; 34-bit quotient of the mantissa (times 32) by ten. The mantissa's bytes are divided in
+; place one after the other, the remainder carried in A: the 40-bit quotient of the
+; mantissa (times 256) by ten, whose last three bits fall away.
 div10:  jsr round_fac
         lda FACEXP
         cmp #4
         bcc @zero
-        sbc #3                  ; carry is set
-        sta FACEXP
         lda #0
-        ldx #3                  ; the top three bits are below ten: no quotient bits
-@lead:  asl FACOV
-        rol FAC4
-        rol FAC3
-        rol FAC2
-        rol FAC1
-        rol a
-        dex
-        bne @lead
-        ldx #34
-@step:  asl FACOV
-        rol FAC4
-        rol FAC3
-        rol FAC2
-        rol FAC1
+        ldx #0
+@byte:  ldy #8
+@bit:   asl FAC1,x
         rol a
         cmp #10
         bcc @next
         sbc #10
-        inc FACOV               ; the quotient bit, into the place the shift emptied
-@next:  dex
-        bne @step
-        jmp align_quotient
+        inc FAC1,x              ; the quotient bit, into the place the shift emptied
+@next:  dey
+        bne @bit
+        inx
+        cpx #4
+        bne @byte
+        ldy #8
+@low:   asl FACOV
+        rol a
+        cmp #10
+        bcc @low_next
+        sbc #10
+        inc FACOV
+@low_next:
+        dey
+        bne @low
+        lda FACOV
+        and #$F8
+        sta FACOV
+        jmp normalize
 @zero:  jmp fac_zero
 
 ; FAC = FAC rounded plus the digit A.

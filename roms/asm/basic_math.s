@@ -8,8 +8,8 @@
 
 ; Work cells at the bottom of the stack page, which the C64's ROMs keep for their own work
 ; too (BASIC's stack check keeps the stack above them).
-POW_BASE = $012E                ; $012E-$0132: the base, squared step by step
-POW_EXPONENT = $0133            ; $0133-$0137: the exponent as given
+POW_BASE = $011E                ; $011E-$0122: the base, squared step by step
+POW_EXPONENT = $0123            ; $0123-$0127: the exponent as given
 
         .segment "BASIC_MATH_CODE"
 
@@ -124,12 +124,14 @@ load_result:
 RDTIM  = $FFDE
 SETTIM = $FFDB
 
-MATH_X  = $0110                 ; $0110-$012D: work cells of the functions
-MATH_Z  = $0115
-MATH_T  = $011A
-MATH_T2 = $011F
-MATH_T3 = $0124
-MATH_E  = $0129
+; $0100-$011D: work cells of the functions, at the stack page's bottom (over the number
+; text, never in use while a function runs), below anything the deepest expression pushes
+MATH_X  = $0100
+MATH_Z  = $0105
+MATH_T  = $010A
+MATH_T2 = $010F
+MATH_T3 = $0114
+MATH_E  = $0119
 
 .macro store_to cell
         lda #<cell

@@ -124,6 +124,11 @@ scan_keyboard:
         sta MODIFIERS
         lda #NO_KEY
         sta SCANNED_KEY
+        lda #0                  ; all columns low: with no key held every row reads 1,
+        sta CIA1_PORT_A         ; as the C64's scan first looks
+        lda CIA1_PORT_B
+        cmp #$FF
+        beq @scanned
         ldy #0                  ; matrix index
         lda #$FE                ; column 0 driven low
 @column:
@@ -131,6 +136,12 @@ scan_keyboard:
         pha
         lda CIA1_PORT_B
         ldx #8
+        cmp #$FF
+        bne @row
+        tya                     ; no key in this column
+        adc #7                  ; carry is set
+        tay
+        bne @column_done
 @row:   lsr a
         bcs @next               ; a 1: not held
         pha
@@ -139,10 +150,12 @@ scan_keyboard:
 @next:  iny
         dex
         bne @row
+@column_done:
         pla
         sec
         rol a                   ; the next column; the carry clears after column 7
         bcs @column
+@scanned:
         lda #$FF
         sta CIA1_PORT_A
 

@@ -11,6 +11,7 @@
 BASIC_WARM_START = $A002        ; BASIC's warm start, as on the C64
 
 MEMORY_BOUNDS   = $0281
+PORT_DATA       = $01           ; the processor port's data: bit 4 the cassette sense line
 CHRIN_ACTIVE    = $D0           ; not 0 while CHRIN hands out a line
 
         .segment "KERNAL_ID"
@@ -55,9 +56,20 @@ start_kernal:
         sta KEY_BUFFER_SIZE
         lda #0
         sta KEY_COUNT           ; drops keys typed before, the reset key too
-        sta NMI_ENTERED
         sta CHRIN_ACTIVE        ; no line being read
         jsr hardware_init
+        ; the hardware model's processor port reads the cassette sense line (high) where
+        ; the designed machine's plain cell gives back the 0 written
+        lda #$27
+        sta PORT_DATA
+        lda PORT_DATA
+        and #$10
+        beq @designed
+        lda #$C0
+@designed:
+        sta NMI_ENTERED
+        lda #$37
+        sta PORT_DATA
         jsr clrchn
         jsr cia_timer_setup
         jmp screen_init
@@ -97,9 +109,10 @@ frame_interrupt:
         pha
         bit NMI_ENTERED
         bpl @frame
+        bvs @nmi                ; the hardware model: the mark stays
         lda #0
         sta NMI_ENTERED
-        jsr stop_column_held
+@nmi:   jsr stop_column_held
         bne interrupt_done
         jmp warm_start
 @frame: jsr frame_clock
@@ -128,13 +141,10 @@ blink_cursor:
         sta CURSOR_SHOWN
 @done:  rts
 
-; The processor's NMI (RESTORE), which continues through INTERRUPT_VECTOR as on the C64.
+; The processor's NMI (RESTORE, CIA 2), which continues through INTERRUPT_VECTOR in the
+; C64's cycles: handlers timed from the interrupt find their first instruction as there.
 nmi_entry:
         sei
-        pha
-        lda #$80
-        sta NMI_ENTERED
-        pla
         jmp (INTERRUPT_VECTOR)
 
 ; Entry points at the stock addresses, for programs started with G.

@@ -104,6 +104,7 @@ chrin:
 ; Z set when RUN/STOP waits among the typed keys; the keys are then dropped.
 stop_key:
         ldx KEY_COUNT
+        beq @none
         cpx #KEY_BUFFER_PLACES+1
         bcs @none
 @scan:  dex

@@ -125,8 +125,8 @@ constexpr uint64_t kStoreCaseTraces[6] = {
 // The built-in ROM set's, recorded again whenever the set changes, with the run loop that
 // matched the reference run, and for the reads above.
 constexpr uint64_t kBuiltinRomTraces[2] = {
-    0x08106B51D6CD5B8Cull,
-    0x699A0D3B298EC4DAull,
+    0x8C103C5F7AF7D459ull,
+    0x2C634F7D63CE5F7Full,
 };
 
 // The instruction's length from the opcode's addressing mode, for every opcode.

@@ -71,6 +71,9 @@ const Session kSessions[] = {
     {"ReadsLargeLiterals",
      "PRINT 1.1E38:PRINT 1.70141183E38:PRINT 1.70141184E38\n",
      {" 1.1E+38", " 1.70141183E+38", "?OVERFLOW  ERROR"}},
+    {"ReadsWholeNumbersWhateverFollows",
+     "PRINT 9999;10000;12 34;7.;1E2;0007\n",
+     {"PRINT 9999;10000;12 34;7.;1E2;0007", " 9999  10000  1234  7  100  7"}},
     {"KeepsDigitsPastThe32ndBit",
      "PRINT 4294967295-4294967290\n",
      {"PRINT 4294967295-4294967290", " 5"}},
@@ -89,13 +92,42 @@ const Session kSessions[] = {
     {"DeepParenthesesRunOutOfMemory",
      "PRINT 1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1)))))))))))))))))\n",
      {"?OUT OF MEMORY  ERROR"}},
+    // The deepest expressions and subroutines end in ?OUT OF MEMORY above BASIC's own cells
+    // at the stack page's bottom ($0100-$0127): the 85s at their top stay, and so does a
+    // string allocated before.
+    {"DeepNestingStaysAboveBasicsCells",
+     "10 FOR I=281 TO 295:POKE I,85:NEXT:A$=\"AB\"+\"CD\"\n"
+     "20 DIM X(9,9):X(1,1)=1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1))))))))))))))\n"
+     "30 D=D+1:GOSUB 30\n"
+     "40 X=FRE(0):S=0:FOR I=281 TO 295:S=S+PEEK(I):NEXT:PRINT S-85*15;D;A$\n"
+     "RUN\nGOSUB 30\nPRINT 1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1)))))))))))))))\n"
+     "GOTO 40\n",
+     {"RUN", "?OUT OF MEMORY  ERROR IN 20", "READY.", "GOSUB 30", "?OUT OF MEMORY  ERROR IN 30",
+      "READY.", "PRINT 1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+(1", "+(1+(1+(1)))))))))))))))",
+      "?OUT OF MEMORY  ERROR", "READY.", "GOTO 40", " 0  24 ABCD"}},
     {"FourStringTemporariesAreTooComplex",
      "PRINT \"A\"+(\"B\"+(\"C\"+(\"D\"+\"E\")))\n",
      {"PRINT \"A\"+(\"B\"+(\"C\"+(\"D\"+\"E\")))", "?FORMULA TOO COMPLEX  ERROR"}},
+    // Strings of variables wait for the operator as the C64 keeps them, not as temporaries,
+    // also while the garbage collection moves them in a small string space; a literal waits
+    // as a temporary.
+    {"PendingStringVariablesAreNoTemporaries",
+     "10 POKE 55,0:POKE 56,10:CLR\n"
+     "20 A$=\"A\"+\"\":B$=\"B\"+\"\":C$=\"C\"+\"\":D$=\"D\"+\"\":E$=\"E\"+\"\"\n"
+     "30 FOR I=1 TO 200:X$=A$+(B$+(C$+(D$+E$))):NEXT:PRINT X$;A$;E$\n"
+     "35 PRINT X$<A$+(B$+(C$+(D$+E$+\"F\")))\n"
+     "40 PRINT \"A\"+(\"B\"+(\"C\"+(D$+E$)))\nRUN\n",
+     {"RUN", "ABCDEAE", "-1", "?FORMULA TOO COMPLEX  ERROR IN 40"}},
     {"StatusAndTimeAreReadOnly",
      "ST=1\nTI=5\nFOR TI=1 TO 2\nPRINT ST\n",
      {"ST=1", "?SYNTAX  ERROR", "READY.", "TI=5", "?SYNTAX  ERROR", "READY.", "FOR TI=1 TO 2",
       "?SYNTAX  ERROR", "READY.", "PRINT ST", " 0"}},
+    {"NextFindsTheLoopItNames",
+     "10 FOR I=1 TO 2:FOR J=1 TO 2:PRINT I;J:NEXT J,I\n"
+     "20 FOR AB=1 TO 2:FOR A=5 TO 6:NEXT AB:PRINT AB;A\n"
+     "30 FOR K=1 TO 2:FOR K1=1 TO 2:NEXT K:PRINT K;K1:NEXT K1\nRUN\n",
+     {"RUN", " 1  1", " 1  2", " 2  1", " 2  2", " 3  5", " 3  1",
+      "?NEXT WITHOUT FOR  ERROR IN 30"}},
     {"GotoFindsLinesEitherWay",
      "10 GOTO 40\n20 PRINT \"BACK\":END\n30 PRINT \"NO\"\n40 GOSUB 60:GOTO 20\n"
      "60 PRINT \"SUB\":RETURN\nRUN\n",

@@ -27,13 +27,6 @@ constexpr int kLimitReached = 1;
 // The programs that still fail, and why. A known failure that passes fails its case, so the
 // table follows the model.
 const std::map<std::string, std::string, std::less<>> kKnownFailures = {
-    {"cia2ta",
-     "times its own NMI handler through $0318: our kernal's NMI entry takes 12 cycles "
-     "more than the stock one's (it marks an NMI apart from the designed machine's "
-     "frame interrupt, which enters there too)"},
-    {"cia2tb",
-     "times its own NMI handler through $0318: our kernal's NMI entry takes 12 cycles "
-     "more than the stock one's"},
     {"mmu",
      "reads $A000, $E000 and $D000 expecting the bytes of the stock BASIC, KERNAL and "
      "character ROMs there"},
