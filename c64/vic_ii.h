@@ -94,7 +94,7 @@ class VicII {
   // The frame was replaced (a snapshot): every line is drawn afresh.
   void forgetDrawnLines() {
     ++version_;  // a snapshot was loaded: the next event is worked out afresh too
-    for (CachedLine& cached : cache_) cached.valid = false;
+    for (int row = 0; row < VicFrame::kHeight; ++row) forgetLine(row);
     forgetMatrixRows();
   }
   // For the machine's events: catches up to `now`; while BA is low there, the processor's
@@ -408,12 +408,22 @@ class VicII {
   static_assert(sizeof(QuietInputs) == 8 + 8 + 2 + 10 + 15 + 5);
   struct CachedLine {
     bool valid = false;
-    bool quiet = false;     // known by its QuietInputs, not its LineInputs
     uint8_t border = 0xFF;  // the colour of a line drawn all border, 0xFF for another
-    LineInputs inputs;
-    QuietInputs quietInputs;
+    LineInputs inputs;      // unless known by its QuietLine
     LineOutcome outcome;
   };
+  // The rows known by their QuietInputs, apart so that the test of an unchanged row stays
+  // in one cache line.
+  struct alignas(64) QuietLine {
+    QuietInputs inputs;
+    bool valid = false;
+    uint8_t mainBorder = 0, verticalBorder = 0;  // the flip-flops at the line's end
+  };
+  void forgetLine(int row) {
+    cache_[row].valid = false;
+    quietCache_[row].valid = false;
+  }
+  std::array<QuietLine, VicFrame::kHeight> quietCache_{};
   void gatherInputs(LineInputs& inputs) const;
   void gatherQuietInputs(QuietInputs& inputs) const;
   template <typename Inputs>

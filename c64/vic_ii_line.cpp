@@ -101,14 +101,14 @@ void VicII::reset() {
   flushes_ = 0;
   mainBorder_ = verticalBorder_ = true;
   lazyColumns_ = 0;
-  for (CachedLine& cached : cache_) cached.valid = false;
+  for (int row = 0; row < VicFrame::kHeight; ++row) forgetLine(row);
   forgetMatrixRows();
   updateIrq();
 }
 
 void VicII::setFrame(const VicFrame& frame) {
   frame_ = frame;
-  for (CachedLine& cached : cache_) cached.valid = false;
+  for (int row = 0; row < VicFrame::kHeight; ++row) forgetLine(row);
 }
 
 // --- running ---
@@ -140,9 +140,11 @@ void VicII::runSpan(int from, int to) {
   const int busLowBefore = busLowRun_;
 
   // Sprites 3-7 fetch in cycles 1-10.
-  if (from <= 10) runSpriteSlots(3, 8, from, to);
+  if (from <= 10 && spriteDma_ != 0) runSpriteSlots(3, 8, from, to);
   // DRAM refresh in cycles 11-15.
-  for (int cycle = std::max(from, 11); cycle <= std::min(to, 15); ++cycle) --refresh_;
+  if (const int refreshes = std::min(to, 15) - std::max(from, 11) + 1; refreshes > 0) {
+    refresh_ = static_cast<uint8_t>(refresh_ - refreshes);
+  }
   if (in(14)) {
     vc_ = vcBase_;
     vmli_ = 0;
@@ -176,7 +178,7 @@ void VicII::runSpan(int from, int to) {
     loadSpriteCounters58();
   }
   // Sprites 0-2 fetch in cycles 58-63.
-  if (to >= 58) runSpriteSlots(0, 3, from, to);
+  if (to >= 58 && spriteDma_ != 0) runSpriteSlots(0, 3, from, to);
   // How long BA has been low at the end of the span.
   int run = 0;
   int cycle = to;

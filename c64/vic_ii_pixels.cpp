@@ -84,7 +84,7 @@ void VicII::finishLine() {
       drawnTo_ == 0 && row >= 0 && row < VicFrame::kHeight && frame_.pixels != nullptr && drawing_;
   if (!whole) {
     flushPixels(kPixelsPerLine);
-    if (row >= 0 && row < VicFrame::kHeight && drawing_) cache_[row].valid = false;
+    if (row >= 0 && row < VicFrame::kHeight && drawing_) forgetLine(row);
     return;
   }
   CachedLine& cached = cache_[row];
@@ -98,7 +98,7 @@ void VicII::finishLine() {
       std::memset(frame_.pixels + row * VicFrame::kWidth, border, VicFrame::kWidth);
       if (frame_.rowChanged != nullptr) frame_.rowChanged[row] = 1;
       cached.valid = true;
-      cached.quiet = false;
+      quietCache_[row].valid = false;
       cached.border = border;
       cached.inputs.mode = 0xFF;  // no whole-line inputs match this
     }
@@ -109,26 +109,24 @@ void VicII::finishLine() {
     // No sprite and the g-data described: known by its description and the registers.
     QuietInputs inputs;
     gatherQuietInputs(inputs);
-    if (cached.valid && cached.quiet &&
-        std::memcmp(&cached.quietInputs, &inputs, sizeof(QuietInputs)) == 0) {
-      mainBorder_ = cached.outcome.mainBorder != 0;
-      verticalBorder_ = cached.outcome.verticalBorder != 0;
+    QuietLine& quiet = quietCache_[row];
+    if (quiet.valid && std::memcmp(&quiet.inputs, &inputs, sizeof(QuietInputs)) == 0) {
+      mainBorder_ = quiet.mainBorder != 0;
+      verticalBorder_ = quiet.verticalBorder != 0;
       drawnTo_ = kPixelsPerLine;
       return;
     }
     flushPixels(kPixelsPerLine);
-    cached.quietInputs = inputs;
-    cached.quiet = true;
-    cached.border = 0xFF;
-    cached.outcome.mainBorder = mainBorder_;
-    cached.outcome.verticalBorder = verticalBorder_;
-    cached.valid = true;
+    quiet.inputs = inputs;
+    quiet.valid = true;
+    quiet.mainBorder = mainBorder_;
+    quiet.verticalBorder = verticalBorder_;
+    cached.valid = false;
     return;
   }
   storeLazyColumns();
   gatherInputs(currentInputs_);
-  if (cached.valid && !cached.quiet &&
-      std::memcmp(&cached.inputs, &currentInputs_, sizeof(LineInputs)) == 0) {
+  if (cached.valid && std::memcmp(&cached.inputs, &currentInputs_, sizeof(LineInputs)) == 0) {
     // The row shows what it showed a frame ago: only what it did to the chip is done again.
     const LineOutcome& outcome = cached.outcome;
     mainBorder_ = outcome.mainBorder != 0;
@@ -151,7 +149,7 @@ void VicII::finishLine() {
   }
   flushPixels(kPixelsPerLine);
   std::memcpy(&cached.inputs, &currentInputs_, sizeof(LineInputs));
-  cached.quiet = false;
+  quietCache_[row].valid = false;
   cached.border = 0xFF;  // drawn from its inputs, not as a border line
   LineOutcome& outcome = cached.outcome;
   outcome.spriteSprite = lineSpriteSprite_;
@@ -301,6 +299,14 @@ void VicII::runBorder(int from, int to, bool draw) {
     if (raster_ == top && enabled) verticalBorder_ = false;
     if (p == left && !verticalBorder_) mainBorder_ = false;
   };
+  if (!draw && from == 0 && to == kPixelsPerLine) {
+    // A whole line: the left compare, the right one (which sets the main flip-flop), the
+    // vertical compares again in cycle 63.
+    apply(left);
+    mainBorder_ = true;
+    apply(kLastCyclePixel);
+    return;
+  }
   for (int p = from; p < to;) {
     if (p == left || p == right || p == kLastCyclePixel) apply(p);
     int next = to;

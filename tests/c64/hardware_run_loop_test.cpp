@@ -47,10 +47,10 @@ struct TracedModel {
   }
   void record() {
     C64& x = *model;
-    // The video chip as it stands at the machine's cycle, however lazily it ran: where its
-    // clock stands (the cycle or one past, having run an access's cycle) is not recorded.
-    x.vic().catchUp(x.cycle());
-    x.cia1().catchUp(x.cycle());  // and the CIAs
+    // The chips as at the machine's cycle (the video chip a cycle on, as far as a wait for
+    // the bus may run it), however lazily the run caught them up.
+    x.vic().catchUp(x.cycle() + 1);
+    x.cia1().catchUp(x.cycle());
     x.cia2().catchUp(x.cycle());
     const Registers6510& r = x.registers();
     for (const uint64_t value :
@@ -67,6 +67,7 @@ struct TracedModel {
     const auto view = x.processorView();
     mixBytes(view.data(), view.size());
     for (uint8_t reg = 0; reg < 0x40; ++reg) mix(x.vic().peekRegister(reg));
+    mix(x.vic().clock());
     mixBytes(x.vic().frame().pixels(), Frame::kWidth * Frame::kHeight);
     for (const Cia* cia : {&x.cia1(), &x.cia2()}) {
       for (const uint64_t value :
@@ -104,29 +105,30 @@ void expectTrace(const TracedModel& traced, uint64_t recorded, const std::string
 // the reference run of that time beside the loop), and again for seed 16 when the
 // SID came to answer at $D400 (they read what it gives), and all again when the chips came
 // to be caught up before each hash (the same traces with the loop of that time and with
-// the one that runs on past an IRQ line I masks, which leaves the chips lazier), and when
+// the one that runs on past an IRQ line I masks, which leaves the chips lazier), and all
+// again when JSR, RTS, RTI, BRK and the interrupt entry came to make their reads of the
+// stack, the next byte and the opcode (every access in its own cycle since: a read waits
+// while BA is low, and the pushes and pulls came a cycle or two later), and again when
 // stores to memory the video chip reads came to wait for it (each fetch sees the byte of
-// its cycle, however lazily the chip runs) and the chip's clock left the record, and when
-// JSR, RTS, RTI, BRK and the interrupt entry came to make their reads of the stack, the
-// next byte and the opcode (every access in its own cycle since: a read waits while BA is
-// low, and the pushes and pulls came a cycle or two later).
+// its cycle however lazily the chip runs: the seeds whose programs store to the bitmap,
+// the character sets and colour RAM).
 constexpr uint64_t kRandomProgramTraces[24] = {
-    0x7D9F0D515936AC5Aull, 0xB196BE6FA973BB19ull, 0x1280A8E28FA00DBFull, 0x3D32A3D0EA653C54ull,
-    0x2E7FCA5407A15765ull, 0x8AA03301126C8681ull, 0x356CB98F6A561D6Full, 0xD4859F94F1FD1744ull,
-    0xBD0CE3AA7F5A1943ull, 0xB9AB34B8C6D36667ull, 0xD66354A5DFEC4953ull, 0x00D0A2E130FEE6B1ull,
-    0x434D0FCD6A9A3FDEull, 0xB5E568720DCEB301ull, 0xA91A43759090DAD1ull, 0xAB00CFDCE5945A5Bull,
-    0xCBA73A7241B27215ull, 0xF01CFD652529BEF5ull, 0xB80D509AA17B5645ull, 0x73FFA5F30046455Cull,
-    0x231B3CF3CD5D6810ull, 0x9373D077B968240Eull, 0xAA4CD2E11B6CEEDFull, 0x5B8149567849AF3Cull,
+    0x425F6372FB5A3531ull, 0x45CB38A7640DCA9Cull, 0xEEBBC22A45AF374Full, 0xDE0E5FB1CFC9DF5Dull,
+    0xA1068F8B1AC80763ull, 0x821D3BE08047E4FBull, 0x1B9D3D3C0D719C33ull, 0x9A0313CA72F9D7F1ull,
+    0x4AE5FA644E3D4DBEull, 0x859FEAA130FD425Aull, 0xC0A9C71BE412DA26ull, 0xD79A5FC6CE3C7F70ull,
+    0x3577103D619A02EBull, 0xBBA332FFF67389D7ull, 0x9046CEDDD54C7D2Bull, 0xDBD0E74DD6AFFF03ull,
+    0x5D49F4174562AD62ull, 0xDC0676CE6C961171ull, 0x7DD961432B41C8A7ull, 0x2812F0E1080F2225ull,
+    0xE507D72BCD89A72Cull, 0x272571FD9A84AD80ull, 0xD2A082B9E56C5F51ull, 0x9FC53AEB2976DED6ull,
 };
 constexpr uint64_t kStoreCaseTraces[6] = {
-    0x85A4074299D72C55ull, 0x09F5B60C387DA091ull, 0x580DD587EA7B1011ull,
-    0xAF2CEBC7C2A4276Cull, 0x9D5C21EC445DAF7Aull, 0x106FEFC1531608B3ull,
+    0xC1640E8CE90C1230ull, 0xD4A53868C6E508C0ull, 0x5CC7DDA65FE6D8CEull,
+    0x3606B6F5F3BB0337ull, 0x5A4CF79FF3F0CDF3ull, 0x1778662B49D1DF21ull,
 };
 // The built-in ROM set's, recorded again whenever the set changes, with the run loop that
 // matched the reference run, and for the reads above.
 constexpr uint64_t kBuiltinRomTraces[2] = {
-    0x8C103C5F7AF7D459ull,
-    0x2C634F7D63CE5F7Full,
+    0x701D27B024EEB688ull,
+    0x8EEB950385210876ull,
 };
 
 // The instruction's length from the opcode's addressing mode, for every opcode.
