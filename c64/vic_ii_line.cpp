@@ -259,6 +259,8 @@ uint8_t VicII::fetch(uint16_t address) const {
 }
 
 void VicII::cAccess(int index, int counter, bool busTaken) {
+  // VMLI counts to 63 but the line buffer has 40 cells: a fetch past them is lost.
+  if (index >= static_cast<int>(matrixChar_.size())) return;
   if (busTaken) {
     matrixChar_[index] = fetch(static_cast<uint16_t>((memoryPointers_ & 0xF0) << 6 | counter));
     matrixColour_[index] = memory_.colourRam[counter] & 0x0F;
