@@ -2,7 +2,7 @@
 
 // Snapshots of the hardware model: the machine's whole state as bytes, and back.
 //
-// File format (version 4), all numbers little-endian:
+// File format (version 5), all numbers little-endian:
 //   8 bytes  magic "TAMO64SS"
 //   4 bytes  version (5; 4 held either the SID's sample clock in cycles or no IRQ line let go
 //            inside an instruction, 3 both, 2 lacked the control ports, 1 held the CIAs
