@@ -1,6 +1,7 @@
 #!/bin/bash
 # The hardware model's speed headless, in multiples of real time (50.12 frames a second):
-# idle at READY and a busy BASIC loop, at frameskip 3 and 0, best of three runs on core 3.
+# idle at READY and a busy BASIC loop, at frameskip 3 and 0, best of three runs on one core
+# (TAMO_BENCH_CORE, default 3).
 # Usage: bench/hardware_speed.sh TAMO [FRAMES]
 set -eu
 tamo=$1
@@ -10,7 +11,7 @@ run() {
   for _ in 1 2 3; do
     local start end took
     start=$(date +%s.%N)
-    taskset -c 3 "$tamo" --headless --machine c64 --frames "$frames" --skiplevel "$1" "${@:2}" \
+    taskset -c "${TAMO_BENCH_CORE:-3}" "$tamo" --headless --machine c64 --frames "$frames" --skiplevel "$1" "${@:2}" \
       >/dev/null 2>&1
     end=$(date +%s.%N)
     took=$(echo "$end - $start" | bc)

@@ -44,6 +44,42 @@ void Bus::attach(IoSlot slot, IoDevice device) {
   rebuildPages();
 }
 
+void Bus::watchWrites(const std::array<uint64_t, 4>& pages, IoDevice watcher) {
+  watched_ = pages;
+  watcher_ = watcher;
+  applyWatch();
+}
+
+// RAM pages write straight unless watched; colour RAM through its mask or the watcher.
+void Bus::applyWatch() {
+  const bool io = bankingFor(mappedLines_).d000 == D000Area::kIo;
+  for (int page = 0; page < 256; ++page) {
+    const bool colourRam =
+        io && page >= (kColourRamStart >> 8) && page < (kColourRamStart >> 8) + 4;
+    if (colourRam) {
+      writeDevice_[page] =
+          watcher_.write != nullptr ? watcher_ : IoDevice{&readNothing, &writeColourRam, this};
+      continue;
+    }
+    if (io && page >= kIoPage && page < kKernalPage) continue;  // a chip's
+    if ((watched_[page >> 6] >> (page & 63) & 1) != 0 && watcher_.write != nullptr) {
+      writeBase_[page] = 0;
+      writeDevice_[page] = watcher_;
+    } else {
+      writeBase_[page] = baseOf(ram_ + page * 256, page);
+    }
+  }
+}
+
+void Bus::storeWatched(uint16_t address, uint8_t value) {
+  const bool io = bankingFor(mappedLines_).d000 == D000Area::kIo;
+  if (io && (address >> 10) == (kColourRamStart >> 10)) {
+    colourRam_[address - kColourRamStart] = value & 0x0F;
+  } else {
+    ram_[address] = value;
+  }
+}
+
 void Bus::reset() {
   portDirection_ = 0;
   portData_ = 0;
@@ -115,6 +151,7 @@ void Bus::rebuildPages() {
       mapIo();
       break;
   }
+  applyWatch();
 }
 
 uint8_t Bus::readChip(uint16_t address, uint64_t cycle) {

@@ -77,6 +77,11 @@ class Bus {
   Bus& operator=(const Bus&) = delete;
 
   void attach(IoSlot slot, IoDevice device);
+  // Stores to the pages marked (bit p % 64 of pages[p / 64]) that reach RAM, and every store
+  // to colour RAM, go to `watcher` instead, which makes them with storeWatched: the video
+  // chip catches up before memory it reads changes.
+  void watchWrites(const std::array<uint64_t, 4>& pages, IoDevice watcher);
+  void storeWatched(uint16_t address, uint8_t value);
   // The port as after a reset: every line an input, so all ROMs and the I/O are in.
   void reset();
 
@@ -160,6 +165,7 @@ class Bus {
   void mapRange(uint8_t firstPage, int pages, const uint8_t* read, uint8_t* write);
   void mapIo();
   void writeElsewhere(uint16_t address, uint8_t value);
+  void applyWatch();
   void writePort(uint16_t address, uint8_t value);
   static void writeColourRam(void* bus, uint16_t address, uint8_t value);
 
@@ -181,6 +187,8 @@ class Bus {
   uint8_t portFloating_ = 0;    // the level each floating bit holds
   uint64_t portFallsAt_ = 0;    // when the undriven falling bits lose their level
   uint8_t mappedLines_ = 0xFF;  // none yet
+  std::array<uint64_t, 4> watched_{};
+  IoDevice watcher_{};
 };
 
 }  // namespace tamo::c64

@@ -90,6 +90,9 @@ void C64::resetChips() {
   sid_.reset();
   vic_.selectBank(cia2_.portAOutput());
   vic_.setDrawing(frameskip_ == 0);
+  videoPages_.fill(0);
+  bus_.watchWrites(videoPages_, IoDevice{nullptr, &writeVideoMemory, this});
+  watchVideoMemory();
   framesSeen_ = 0;
   scheduler_.refresh();
   lightPenLow_ = false;
@@ -502,6 +505,9 @@ bool C64::loadState(std::span<const uint8_t> bytes, std::string& error) {
   StateReader reader(*payload);
   serialize(reader);
   bus_.remap();
+  videoPages_.fill(0);
+  bus_.watchWrites(videoPages_, IoDevice{nullptr, &writeVideoMemory, this});
+  watchVideoMemory();
   vic_.forgetDrawnLines();
   vic_.setDrawing(frameskip_ == 0);
   caption_ = captionFor(kernal_[kRevision - 0xE000]);
@@ -544,9 +550,9 @@ class C64::KernalHost final : public KernalCallHost {
   C64& model_;
 };
 
-// BRK has made its opcode fetch and three pushes.
+// BRK has made its opcode fetch, the read of the byte after it and three pushes.
 uint16_t BusHandle::interruptVector(uint16_t vector) const {
-  return model->nmiTakesOverEntry(bus->clock - 4) ? 0xFFFA : vector;
+  return model->nmiTakesOverEntry(bus->clock - 5) ? 0xFFFA : vector;
 }
 
 uint16_t BusHandle::indirectJump(uint16_t target, uint16_t opcodeAt) const {
@@ -610,6 +616,26 @@ void C64::writeVic(void* model, uint16_t address, uint8_t value) {
   auto& self = *static_cast<C64*>(model);
   self.vic_.write(static_cast<uint16_t>(address & 0x3FF), value, self.bus_.clock);
   self.scheduler_.refresh();
+  self.watchVideoMemory();
+}
+
+// The video chip reads memory when it catches up, so a store to memory it may read waits
+// for it to get through the store's cycle: each fetch sees the byte as it was then.
+void C64::writeVideoMemory(void* model, uint16_t address, uint8_t value) {
+  auto& self = *static_cast<C64*>(model);
+  self.vic_.catchUp(self.bus_.clock + 1);
+  self.bus_.storeWatched(address, value);
+  self.scheduler_.refresh();
+  // The chip has run past a frame's end, its event: the run looks at once.
+  if (self.vic_.frames() != self.framesSeen_) self.scheduler_.stopNow();
+  if (self.vic_.isSpritePointer(address)) self.watchVideoMemory();
+}
+
+void C64::watchVideoMemory() {
+  const std::array<uint64_t, 4> pages = vic_.videoPages();
+  if (pages == videoPages_) return;
+  videoPages_ = pages;
+  bus_.watchWrites(pages, IoDevice{nullptr, &writeVideoMemory, this});
 }
 
 // POTX and POTY read the paddles that CIA 1's port A switches through to the SID.
@@ -673,6 +699,7 @@ void C64::writeCia2(void* model, uint16_t address, uint8_t value) {
   // The chip's fetches from the cycle after the store see the new bank.
   self.vic_.selectBank(self.cia2_.portAOutput(), self.bus_.clock);
   self.scheduler_.refresh();
+  self.watchVideoMemory();
 }
 
 // CIA 1's ports meet the keyboard and the control ports: port A's driven columns pull rows

@@ -246,8 +246,8 @@ class C64 final : public MachineModel {
 
   static uint8_t readVic(void* model, uint16_t address);
   static uint8_t readOpenIo(void* model, uint16_t address);
-  [[gnu::cold, gnu::noinline]] uint8_t readPastDue(uint16_t address, uint32_t access,
-                                                   int64_t& left);
+  [[gnu::cold, gnu::noinline]] ChipRead readPastDue(uint16_t address, uint32_t access,
+                                                    int64_t left);
 
  public:
   // A read at the bus clock at or after an event: the processor waits while the video chip
@@ -257,6 +257,8 @@ class C64 final : public MachineModel {
 
  private:
   static void writeVic(void* model, uint16_t address, uint8_t value);
+  static void writeVideoMemory(void* model, uint16_t address, uint8_t value);
+  void watchVideoMemory();
   static uint8_t readSid(void* model, uint16_t address);
   static void writeSid(void* model, uint16_t address, uint8_t value);
   static uint8_t readCia1(void* model, uint16_t address);
@@ -270,6 +272,7 @@ class C64 final : public MachineModel {
 
   Toolkit& toolkit_;
   std::array<uint8_t, kRamSize> ram_{};
+  std::array<uint64_t, 4> videoPages_{};  // the pages whose stores wait for the video chip
   std::array<uint8_t, kRomSize> basic_{};
   std::array<uint8_t, kRomSize> kernal_{};
   std::array<uint8_t, kCharacterRomSize> characters_{};
@@ -351,6 +354,9 @@ class C64 final : public MachineModel {
   // or at once while an interrupt line asks (see loopCyclesFrom).
   uint64_t loopDue_ = 0;
   uint64_t limitDue_ = kNever;  // the cycle by which the instruction limit may be reached
+  // Whether I masked the IRQ line when the loop last looked (or after a CLI, PLP or RTI):
+  // a held line it masks need not end the stretch.
+  bool loopIrqMasked_ = false;
 };
 
 }  // namespace tamo::c64

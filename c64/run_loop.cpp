@@ -25,16 +25,30 @@ struct C64::LoopBus {
   // A chip was reached: an event may have moved, a line changed.
   void lookAgain(uint64_t start) { left = model->loopCyclesFrom(start); }
 
+  // The read's value, the cycles left taken from it.
+  uint8_t take(ChipRead read) {
+    left = read.left;
+    return read.value;
+  }
   uint8_t read(uint16_t address) {
     const uint32_t access = accesses++;
     // From the due cycle on, a read may meet BA low.
     if (static_cast<int64_t>(access) >= left) [[unlikely]]
-      return model->readPastDue(address, access, left);
+      return take(model->readPastDue(address, access, left));
     if (const uint8_t* cell = model->bus_.readCell(address)) [[likely]]
       return *cell;
-    const ChipRead read = model->readChipInLoop(address, access, left);
-    left = read.left;
-    return read.value;
+    return take(model->readChipInLoop(address, access, left));
+  }
+  // Page zero and the stack read as RAM whatever the banking (page zero's first two cells
+  // hold what the port reads): only BA stands between the processor and them. Stores go
+  // through the bus (the port, and memory the video chip reads).
+  uint8_t readZeroPage(uint8_t address) { return readRam(address); }
+  uint8_t readStack(uint8_t offset) { return readRam(static_cast<uint16_t>(0x0100 | offset)); }
+  uint8_t readRam(uint16_t address) {
+    const uint32_t access = accesses++;
+    if (static_cast<int64_t>(access) >= left) [[unlikely]]
+      return take(model->readPastDue(address, access, left));
+    return model->ram_[address];
   }
   void write(uint16_t address, uint8_t value) {
     const uint32_t access = accesses++;
@@ -75,7 +89,7 @@ C64::ChipRead C64::readChipInLoop(uint16_t address, uint32_t access, int64_t lef
 
 // A read at or after the due cycle: it waits while the video chip holds BA low, which moves
 // the rest of the instruction on by the cycles lost.
-uint8_t C64::readPastDue(uint16_t address, uint32_t access, int64_t& left) {
+C64::ChipRead C64::readPastDue(uint16_t address, uint32_t access, int64_t left) {
   uint64_t start = loopDue_ - static_cast<uint64_t>(left);
   const uint64_t cycle = start + access;
   const uint64_t free = vic_.busAvailableFrom(cycle);
@@ -89,8 +103,7 @@ uint8_t C64::readPastDue(uint16_t address, uint32_t access, int64_t& left) {
   } else {
     value = bus_.readChip(address, start + access);
   }
-  left = loopCyclesFrom(start);
-  return value;
+  return {value, loopCyclesFrom(start)};
 }
 
 int64_t C64::writeChipInLoop(uint16_t address, uint8_t value, uint32_t access, int64_t left) {
@@ -113,6 +126,10 @@ constexpr bool jams(uint8_t opcode) {
 constexpr bool holdsInterruptMask(uint8_t opcode) {
   return opcode == 0x58 || opcode == 0x78 || opcode == 0x28;
 }
+// CLI, PLP and RTI may clear I: a held IRQ line may then be taken.
+constexpr bool mayUnmaskIrq(uint8_t opcode) {
+  return opcode == 0x58 || opcode == 0x28 || opcode == 0x40;
+}
 constexpr bool isBranch(uint8_t opcode) {
   return (opcode & 0x1F) == 0x10;
 }
@@ -120,11 +137,12 @@ constexpr bool isBranch(uint8_t opcode) {
 }  // namespace
 
 // Cycles from `now` until the loop looks between instructions again: none while an interrupt
-// line asks, else until the next event or the instruction limit, bounded so that the count
-// stays signed.
+// line asks (an IRQ only while I is clear), else until the next event or the instruction
+// limit, bounded so that the count stays signed.
 int64_t C64::loopCyclesFrom(uint64_t now) {
   constexpr uint64_t kFar = uint64_t{1} << 62;
-  const uint64_t due = lines_.anyRequest() ? now : std::min(scheduler_.next(), limitDue_);
+  const bool asks = lines_.nmiPending() || (lines_.irqMayBeSeen() && !loopIrqMasked_);
+  const uint64_t due = asks ? now : std::min(scheduler_.next(), limitDue_);
   const uint64_t left = due <= now ? 0 : std::min(due - now, kFar);
   loopDue_ = now + left;
   return static_cast<int64_t>(left);
@@ -167,6 +185,12 @@ int64_t C64::loopCyclesFrom(uint64_t now) {
   uint64_t lag = pollLag_;
   bool afterEntry = afterEntry_;
 
+  // After CLI, PLP or RTI: a held IRQ line that I no longer masks ends the stretch.
+  const auto unmasksHeldIrq = [this](const Registers6510& regs) {
+    loopIrqMasked_ = regs.Iflag != 0;
+    return !loopIrqMasked_ && lines_.irqHeld();
+  };
+
 frameStart:
   if (frameEnds_ >= frameTarget || runStatus_ != RunOutcome::kRunning) goto leave;
   if (instructions >= instructionEnd) goto leave;
@@ -174,12 +198,13 @@ frameStart:
 // take, or the next instruction.
 poll:
   if (now >= scheduler_.next() || instructions >= instructionEnd) goto events;
-  if (lines_.anyRequest() && !afterEntry) [[unlikely]] {
+  if (lines_.anyRequest()) [[unlikely]] {
     const bool masked = (maskHeld ? heldMask : r.Iflag) != 0;
-    if (lines_.nmiPending() || (lines_.irqHeld() && !masked)) {
+    if (!afterEntry && (lines_.nmiPending() || (lines_.irqMayBeSeen() && !masked))) {
       writeBack(pc);
       scheduler_.now = now;
       const bool entered = serviceInterrupts(masked, now - std::min(now, lag));
+      lines_.forgetRelease();
       pc = reload();
       now = scheduler_.now;
       if (entered) {
@@ -188,6 +213,7 @@ poll:
         goto poll;
       }
     }
+    lines_.forgetRelease();  // this poll was the last that could see it
   }
   afterEntry = false;
   // Every instruction takes 2 cycles or more: the limit cannot be passed before the cycle
@@ -195,31 +221,32 @@ poll:
   limitDue_ = instructionLimit == 0
                   ? kNever
                   : now + 2 * std::min(instructionEnd - instructions, uint64_t{1} << 60);
+  loopIrqMasked_ = r.Iflag != 0;
   bus.left = loopCyclesFrom(now);
   bus.accesses = 0;
   goto* sites[bus.read(static_cast<uint16_t>(pc))];
 
-#define TAMO_HARDWARE_SITE(h, l)                                              \
-  site_##h##l : {                                                             \
-    constexpr uint8_t kOpcode = 0x##h##l;                                     \
-    constexpr auto handler = kHandlers[kOpcode];                              \
-    [[maybe_unused]] const uint8_t maskBefore = r.Iflag;                      \
-    bus.accesses = 1;                                                         \
-    const exact::Next next = handler(cpu, static_cast<uint16_t>(pc + 1));     \
-    pc = static_cast<int32_t>(next.pc);                                       \
-    if constexpr (jams(kOpcode)) goto jammed;                                 \
-    bus.left -= next.cycles;                                                  \
-    ++instructions;                                                           \
-    if (bus.left <= 0) [[unlikely]] {                                         \
-      maskHeld = holdsInterruptMask(kOpcode);                                 \
-      lag = pollLag(isBranch(kOpcode), next.cycles);                          \
-      afterEntry = kOpcode == 0x00; /* BRK is an entry: no poll at its end */ \
-      if constexpr (holdsInterruptMask(kOpcode)) heldMask = maskBefore;       \
-      now = loopDue_ - static_cast<uint64_t>(bus.left);                       \
-      goto poll;                                                              \
-    }                                                                         \
-    bus.accesses = 0;                                                         \
-    goto* sites[bus.read(static_cast<uint16_t>(pc))];                         \
+#define TAMO_HARDWARE_SITE(h, l)                                                      \
+  site_##h##l : {                                                                     \
+    constexpr uint8_t kOpcode = 0x##h##l;                                             \
+    constexpr auto handler = kHandlers[kOpcode];                                      \
+    [[maybe_unused]] const uint8_t maskBefore = r.Iflag;                              \
+    bus.accesses = 1;                                                                 \
+    const exact::Next next = handler(cpu, static_cast<uint16_t>(pc + 1));             \
+    pc = static_cast<int32_t>(next.pc);                                               \
+    if constexpr (jams(kOpcode)) goto jammed;                                         \
+    bus.left -= next.cycles;                                                          \
+    ++instructions;                                                                   \
+    if (bus.left <= 0 || (mayUnmaskIrq(kOpcode) && unmasksHeldIrq(r))) [[unlikely]] { \
+      maskHeld = holdsInterruptMask(kOpcode);                                         \
+      lag = pollLag(isBranch(kOpcode), next.cycles);                                  \
+      afterEntry = kOpcode == 0x00; /* BRK is an entry: no poll at its end */         \
+      if constexpr (holdsInterruptMask(kOpcode)) heldMask = maskBefore;               \
+      now = loopDue_ - static_cast<uint64_t>(bus.left);                               \
+      goto poll;                                                                      \
+    }                                                                                 \
+    bus.accesses = 0;                                                                 \
+    goto* sites[bus.read(static_cast<uint16_t>(pc))];                                 \
   }
   TAMO_ALL_OPCODES(TAMO_HARDWARE_SITE)
 #undef TAMO_HARDWARE_SITE

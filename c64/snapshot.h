@@ -2,10 +2,11 @@
 
 // Snapshots of the hardware model: the machine's whole state as bytes, and back.
 //
-// File format (version 4), all numbers little-endian:
+// File format (version 5), all numbers little-endian:
 //   8 bytes  magic "TAMO64SS"
-//   4 bytes  version (4; 3 held the SID's sample clock in cycles, 2 lacked the control
-//            ports, 1 held the CIAs before they ran cycle by cycle)
+//   4 bytes  version (5; 4 held either the SID's sample clock in cycles or no IRQ line let go
+//            inside an instruction, 3 both, 2 lacked the control ports, 1 held the CIAs
+//            before they ran cycle by cycle)
 //   8 bytes  payload length N
 //   N bytes  payload: the state, field by field in the order the units list them
 //            (C64::serialize and the chips' serialize); integers at their own width,
@@ -28,7 +29,7 @@
 namespace tamo::c64 {
 
 inline constexpr char kSnapshotMagic[8] = {'T', 'A', 'M', 'O', '6', '4', 'S', 'S'};
-inline constexpr uint32_t kSnapshotVersion = 4;
+inline constexpr uint32_t kSnapshotVersion = 5;
 
 uint32_t snapshotChecksum(std::span<const uint8_t> bytes);
 

@@ -94,7 +94,8 @@ class VicII {
   // The frame was replaced (a snapshot): every line is drawn afresh.
   void forgetDrawnLines() {
     ++version_;  // a snapshot was loaded: the next event is worked out afresh too
-    for (CachedLine& cached : cache_) cached.valid = false;
+    for (int row = 0; row < VicFrame::kHeight; ++row) forgetLine(row);
+    forgetMatrixRows();
   }
   // For the machine's events: catches up to `now`; while BA is low there, the processor's
   // next read (an opcode fetch) waits: the cycle it goes on at.
@@ -118,6 +119,12 @@ class VicII {
   // The snapshot's fields (c64/snapshot.h): the chip's state; the drawn lines are not kept.
   template <typename Archive>
   void serialize(Archive& a) {
+    if constexpr (requires { a.fail(); }) {
+      lazyColumns_ = 0;  // the arrays come whole from the snapshot
+      matrixName_ = ++lastMatrixName_;
+    } else {
+      storeLazyColumns();
+    }
     a(now_, cycle_, line_, raster_, framesEnded_, justReset_, vc_, vcBase_, rc_, vmli_, refresh_,
       displayState_, denInLine30_, busLowRun_, lineSpriteSprite_, lineSpriteBackground_, bankBase_,
       spriteX_, spriteY_, control1_, compare_, spriteEnable_, control2_, yExpand_, memoryPointers_,
@@ -160,10 +167,25 @@ class VicII {
   // The first cycle at which the IRQ line or BA may change, or a line ends.
   uint64_t nextEvent() const;
   // The first cycle >= `cycle` in which BA is high; the chip runs through the cycles it
-  // holds the bus in.
-  uint64_t busAvailableFrom(uint64_t cycle);
+  // holds the bus in. BA high where the chip stands stays high up to its next event: asked
+  // for a cycle before that, the chip need not run (the processor asks at every read while
+  // an interrupt line is held).
+  uint64_t busAvailableFrom(uint64_t cycle) {
+    if (cycle >= now_ && cycle < busFreeUntil()) [[likely]]
+      return cycle;
+    return busAvailableAfterRun(cycle);
+  }
   // CIA 2's port A bits 0-1 select the bank, inverted: %11 is bank 0 at $0000.
   void selectBank(uint8_t ciaPortA, uint64_t cycle);
+  // The processor's pages of RAM the chip may read as it stands (bit p % 64 of [p / 64]):
+  // the video matrix, the character set or bitmap, the idle fetch's page and the data of
+  // the sprites on. Stores there must let the chip catch up first.
+  std::array<uint64_t, 4> videoPages() const;
+  // Whether a store to `address` may move a sprite's data to other pages.
+  bool isSpritePointer(uint16_t address) const {
+    const auto pointers = static_cast<uint16_t>(bankBase_ | (memoryPointers_ & 0xF0) << 6 | 0x3F8);
+    return static_cast<uint16_t>(address - pointers) < 8;
+  }
   // The light pen input fell at `cycle`: the position is latched once a frame.
   void triggerLightPen(uint64_t cycle);
   // The byte the chip read in phi1 of `cycle`: what the processor sees on open I/O.
@@ -201,11 +223,23 @@ class VicII {
   bool busLowInCycle(int cycle) const;
   uint8_t spritesSwitchingOn() const;
   uint64_t busFallsThisLine() const;
+  uint64_t busLowCycles() const;
+  uint64_t busAvailableAfterRun(uint64_t cycle);
+  // The cycle before which BA is high from the chip's clock on (none if it is low there).
+  uint64_t busFreeUntil() const {
+    if (eventFor_ != now_ || eventVersion_ != version_) nextEvent();
+    return freeUntil_;
+  }
   uint64_t computeNextEvent() const;
-  bool badLineAhead(int line) const;
   void checkSpriteDma();
   void cAccess(int index, int counter, bool busTaken);
+  void cAccesses(int first, int last, int from, int busLowBefore);
+  void nameMatrixRow();
+  void forgetMatrixRows();
   void gAccesses(int first, int last);
+  bool continueLazyColumns(int first, int last, uint8_t kind, uint8_t idleByte,
+                           const uint8_t* glyphs, uint8_t codes);
+  void storeLazyColumns();
   void updateIrq();
   void raiseInterrupt(uint8_t source);
   uint8_t registerValue(uint8_t reg) const;
@@ -291,6 +325,28 @@ class VicII {
   std::array<uint8_t, 40> gData_{};         // graphics bytes per column this line
   std::array<uint8_t, 40> gChar_{};         // the c-data shown with them (0 when idle)
   std::array<uint8_t, 40> gColour_{};
+  // The g-data of columns 0 to lazyColumns_ - 1 is not in the arrays but described: the
+  // idle byte in all, or glyphs from the character ROM for the c-data of the row named
+  // matrixName_ (the arrays hold it once something needs it: drawing, a snapshot). Only the
+  // line's own columns are ever drawn; those of a line before are never shown again.
+  enum LazyKind : uint8_t { kLazyNone, kLazyIdle, kLazyRomText };
+  int lazyColumns_ = 0;
+  uint8_t lazyKind_ = kLazyNone;
+  uint8_t lazyIdleByte_ = 0;
+  uint8_t lazyCodes_ = 0;
+  const uint8_t* lazyGlyphs_ = nullptr;
+  uint64_t lazyMatrix_ = 0;
+  int lazyLine_ = -1;
+  // The c-data's name: equal names, equal bytes. A bad line's 40 c-accesses that fetch what
+  // the same line fetched a frame before keep that line's name; anything else gets a new one.
+  struct MatrixRow {
+    uint64_t name = 0;  // 0: none yet
+    std::array<uint8_t, 40> chars{};
+    std::array<uint8_t, 40> colours{};
+  };
+  std::array<MatrixRow, kLinesPerFrame> matrixRows_{};
+  uint64_t matrixName_ = 1;
+  uint64_t lastMatrixName_ = 1;
 
   // --- sprites ---
   uint8_t spriteDma_ = 0;
@@ -340,13 +396,38 @@ class VicII {
     uint8_t spriteSprite, spriteBackground, mainBorder, verticalBorder, armed;
     std::array<uint32_t, 8> data;
   };
+  // A line without sprites whose g-data is described (lazyColumns_ == 40) is known by less.
+  struct QuietInputs {
+    uint64_t matrix;        // the c-data's name, 0 in the idle state
+    const uint8_t* glyphs;  // the glyph row, nullptr in the idle state
+    uint16_t raster;
+    uint8_t kind, idleByte, codes, mode, xscroll, csel, rsel, den, mainBorder, verticalBorder;
+    uint8_t colours[15];
+    uint8_t pad[5];
+  };
+  static_assert(sizeof(QuietInputs) == 8 + 8 + 2 + 10 + 15 + 5);
   struct CachedLine {
     bool valid = false;
     uint8_t border = 0xFF;  // the colour of a line drawn all border, 0xFF for another
-    LineInputs inputs;
+    LineInputs inputs;      // unless known by its QuietLine
     LineOutcome outcome;
   };
+  // The rows known by their QuietInputs, apart so that the test of an unchanged row stays
+  // in one cache line.
+  struct alignas(64) QuietLine {
+    QuietInputs inputs;
+    bool valid = false;
+    uint8_t mainBorder = 0, verticalBorder = 0;  // the flip-flops at the line's end
+  };
+  void forgetLine(int row) {
+    cache_[row].valid = false;
+    quietCache_[row].valid = false;
+  }
+  std::array<QuietLine, VicFrame::kHeight> quietCache_{};
   void gatherInputs(LineInputs& inputs) const;
+  void gatherQuietInputs(QuietInputs& inputs) const;
+  template <typename Inputs>
+  void gatherLineRegisters(Inputs& inputs) const;
   std::array<CachedLine, VicFrame::kHeight> cache_{};
   LineInputs currentInputs_{};
 
@@ -355,6 +436,7 @@ class VicII {
   // nextEvent's last answer, for the clock and the register state it was given at.
   uint64_t version_ = 0;
   mutable uint64_t event_ = 0;
+  mutable uint64_t freeUntil_ = 0;  // busFreeUntil's, worked out with event_
   mutable uint64_t eventFor_ = kNever;
   mutable uint64_t eventVersion_ = 0;
   uint64_t bulkLines_ = 0;

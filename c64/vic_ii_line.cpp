@@ -35,6 +35,18 @@ constexpr std::array<uint8_t, 64> kSpritesHoldingBus = [] {
   }
   return table;
 }();
+// The cycles, as bits 1-63, in which each sprite holds BA low while its DMA is on.
+constexpr std::array<uint64_t, 8> kSpriteBusCycles = [] {
+  std::array<uint64_t, 8> cycles{};
+  for (int cycle = 1; cycle <= 63; ++cycle) {
+    for (int n = 0; n < 8; ++n) {
+      if ((kSpritesHoldingBus[cycle] & (1 << n)) != 0) cycles[n] |= uint64_t{1} << cycle;
+    }
+  }
+  return cycles;
+}();
+constexpr uint64_t kBadLineBusCycles =
+    ((uint64_t{1} << (kLastMatrixCycle + 1)) - 1) & ~((uint64_t{1} << kFirstBadLineBusCycle) - 1);
 // The cycle sprite n's BA falls in: three before its first s-access.
 constexpr std::array<int, 8> kSpriteBusStart = [] {
   std::array<int, 8> start{};
@@ -88,13 +100,15 @@ void VicII::reset() {
   drawnTo_ = kPixelsPerLine;  // nothing of the line before is left to draw
   flushes_ = 0;
   mainBorder_ = verticalBorder_ = true;
-  for (CachedLine& cached : cache_) cached.valid = false;
+  lazyColumns_ = 0;
+  for (int row = 0; row < VicFrame::kHeight; ++row) forgetLine(row);
+  forgetMatrixRows();
   updateIrq();
 }
 
 void VicII::setFrame(const VicFrame& frame) {
   frame_ = frame;
-  for (CachedLine& cached : cache_) cached.valid = false;
+  for (int row = 0; row < VicFrame::kHeight; ++row) forgetLine(row);
 }
 
 // --- running ---
@@ -126,9 +140,11 @@ void VicII::runSpan(int from, int to) {
   const int busLowBefore = busLowRun_;
 
   // Sprites 3-7 fetch in cycles 1-10.
-  if (from <= 10) runSpriteSlots(3, 8, from, to);
+  if (from <= 10 && spriteDma_ != 0) runSpriteSlots(3, 8, from, to);
   // DRAM refresh in cycles 11-15.
-  for (int cycle = std::max(from, 11); cycle <= std::min(to, 15); ++cycle) --refresh_;
+  if (const int refreshes = std::min(to, 15) - std::max(from, 11) + 1; refreshes > 0) {
+    refresh_ = static_cast<uint8_t>(refresh_ - refreshes);
+  }
   if (in(14)) {
     vc_ = vcBase_;
     vmli_ = 0;
@@ -143,17 +159,7 @@ void VicII::runSpan(int from, int to) {
   if (bad) {
     const int first = std::max(from, kFirstMatrixCycle);
     const int last = std::min(to, kLastMatrixCycle);
-    int index = vmli_;
-    int counter = vc_;
-    for (int cycle = first; cycle <= last; ++cycle) {
-      if (cycle >= kFirstGraphicsCycle) {
-        index = (index + 1) & 0x3F;
-        counter = (counter + 1) & 0x3FF;
-      }
-      const int lowFor = from <= kFirstBadLineBusCycle ? cycle - kFirstBadLineBusCycle + 1
-                                                       : busLowBefore + (cycle - from + 1);
-      cAccess(index, counter, lowFor > kBusTakenAfter);
-    }
+    if (first <= last) cAccesses(first, last, from, busLowBefore);
   }
   const int firstColumn = std::max(from, kFirstGraphicsCycle) - kFirstGraphicsCycle;
   const int lastColumn = std::min(to, kLastGraphicsCycle) - kFirstGraphicsCycle;
@@ -172,7 +178,7 @@ void VicII::runSpan(int from, int to) {
     loadSpriteCounters58();
   }
   // Sprites 0-2 fetch in cycles 58-63.
-  if (to >= 58) runSpriteSlots(0, 3, from, to);
+  if (to >= 58 && spriteDma_ != 0) runSpriteSlots(0, 3, from, to);
   // How long BA has been low at the end of the span.
   int run = 0;
   int cycle = to;
@@ -253,6 +259,8 @@ uint8_t VicII::fetch(uint16_t address) const {
 }
 
 void VicII::cAccess(int index, int counter, bool busTaken) {
+  // VMLI counts to 63 but the line buffer has 40 cells: a fetch past them is lost.
+  if (index >= static_cast<int>(matrixChar_.size())) return;
   if (busTaken) {
     matrixChar_[index] = fetch(static_cast<uint16_t>((memoryPointers_ & 0xF0) << 6 | counter));
     matrixColour_[index] = memory_.colourRam[counter] & 0x0F;
@@ -263,12 +271,116 @@ void VicII::cAccess(int index, int counter, bool busTaken) {
   }
 }
 
+// The c-accesses of cycles `first`-`last` of a bad line. On a bad line the chip is in the
+// display state throughout, so the c-access of a cycle stores where VMLI stands after that
+// cycle's g-access, and all c-accesses can go before the g-accesses of the span. The chip
+// has the bus only from the fourth cycle of BA low; before, it reads $FF.
+void VicII::cAccesses(int first, int last, int from, int busLowBefore) {
+  // Described g-data of this line is stored before the c-data it follows changes; that of
+  // a line before is never shown again.
+  if (lazyColumns_ != 0 && lazyKind_ == kLazyRomText) {
+    if (lazyLine_ == line_) {
+      storeLazyColumns();
+    } else {
+      lazyColumns_ = 0;
+    }
+  }
+  matrixName_ = ++lastMatrixName_;
+  // Cycles of BA low up to `cycle`, the span having begun at `from`.
+  const auto lowFor = [&](int cycle) {
+    return from <= kFirstBadLineBusCycle ? cycle - kFirstBadLineBusCycle + 1
+                                         : busLowBefore + (cycle - from + 1);
+  };
+  int index = first >= kFirstGraphicsCycle ? vmli_ + 1 : vmli_;
+  int counter = first >= kFirstGraphicsCycle ? vc_ + 1 : vc_;
+  const int count = last - first + 1;
+  // The usual case, all fetched with the bus taken from one 1 KB video matrix: copied whole.
+  if (lowFor(first) > kBusTakenAfter && index + count <= 40 && counter + count <= 0x400) {
+    const auto address = static_cast<uint16_t>(((memoryPointers_ & 0xF0) << 6 | counter) & 0x3FFF);
+    const uint8_t* matrix = (bankBase_ & 0x4000) == 0 && (address & 0x3000) == 0x1000
+                                ? memory_.characterRom + (address & 0x0FFF)
+                                : memory_.ram + (bankBase_ | address);
+    std::memcpy(&matrixChar_[index], matrix, static_cast<size_t>(count));
+    const uint8_t* colours = memory_.colourRam + counter;
+    for (int k = 0; k < count; ++k) matrixColour_[index + k] = colours[k] & 0x0F;
+  } else {
+    index = vmli_;
+    counter = vc_;
+    for (int cycle = first; cycle <= last; ++cycle) {
+      if (cycle >= kFirstGraphicsCycle) {
+        index = (index + 1) & 0x3F;
+        counter = (counter + 1) & 0x3FF;
+      }
+      cAccess(index, counter, lowFor(cycle) > kBusTakenAfter);
+    }
+  }
+  if (last == kLastMatrixCycle) nameMatrixRow();
+}
+
+// The row's c-data is whole: named as a frame before if the bytes are the same.
+void VicII::nameMatrixRow() {
+  MatrixRow& row = matrixRows_[line_];
+  if (row.name != 0 && row.chars == matrixChar_ && row.colours == matrixColour_) {
+    matrixName_ = row.name;
+    return;
+  }
+  row.chars = matrixChar_;
+  row.colours = matrixColour_;
+  row.name = matrixName_;
+}
+
+void VicII::forgetMatrixRows() {
+  for (MatrixRow& row : matrixRows_) row.name = 0;
+  matrixName_ = ++lastMatrixName_;
+}
+
+// Extends the described columns by `first`-`last` when they go on from them (or start the
+// line's) with the same description.
+bool VicII::continueLazyColumns(int first, int last, uint8_t kind, uint8_t idleByte,
+                                const uint8_t* glyphs, uint8_t codes) {
+  if (first == 0) {
+    lazyKind_ = kind;
+    lazyIdleByte_ = idleByte;
+    lazyGlyphs_ = glyphs;
+    lazyCodes_ = codes;
+    lazyMatrix_ = matrixName_;
+    lazyLine_ = line_;
+  } else if (lazyColumns_ != first || lazyKind_ != kind || lazyIdleByte_ != idleByte ||
+             lazyGlyphs_ != glyphs || lazyCodes_ != codes || lazyMatrix_ != matrixName_ ||
+             lazyLine_ != line_) {
+    return false;
+  }
+  lazyColumns_ = last + 1;
+  return true;
+}
+
+void VicII::storeLazyColumns() {
+  const int columns = lazyColumns_;
+  if (columns == 0) return;
+  lazyColumns_ = 0;
+  if (lazyKind_ == kLazyIdle) {
+    std::memset(gData_.data(), lazyIdleByte_, static_cast<size_t>(columns));
+    std::memset(gChar_.data(), 0, static_cast<size_t>(columns));
+    std::memset(gColour_.data(), 0, static_cast<size_t>(columns));
+    return;
+  }
+  for (int column = 0; column < columns; ++column) {
+    const uint8_t code = matrixChar_[column];
+    gData_[column] = lazyGlyphs_[(code & lazyCodes_) << 3];
+    gChar_[column] = code;
+    gColour_[column] = matrixColour_[column];
+  }
+}
+
 // The g-accesses of columns `first`-`last`, in the display or the idle state.
 void VicII::gAccesses(int first, int last) {
   const bool extended = (control1_ & kExtendedColour) != 0;
   const int count = last - first + 1;
   if (!displayState_) {
-    std::memset(&gData_[first], fetch(extended ? 0x39FF : 0x3FFF), static_cast<size_t>(count));
+    const uint8_t idle = fetch(extended ? 0x39FF : 0x3FFF);
+    if (continueLazyColumns(first, last, kLazyIdle, idle, nullptr, 0)) return;
+    storeLazyColumns();
+    std::memset(&gData_[first], idle, static_cast<size_t>(count));
     std::memset(&gChar_[first], 0, static_cast<size_t>(count));
     std::memset(&gColour_[first], 0, static_cast<size_t>(count));
     return;
@@ -285,10 +397,22 @@ void VicII::gAccesses(int first, int last) {
   if (!bitmap) {
     // A character set (2 KB) lies wholly in the ROM or wholly in RAM.
     const uint16_t set = base & 0x3800;
-    const uint8_t* glyphs = romInBank && (set & 0x3000) == 0x1000
-                                ? memory_.characterRom + (set & 0x0FFF) + rc_
-                                : bank + set + rc_;
-    const int codes = extended ? 0x3F : 0xFF;
+    const bool fromRom = romInBank && (set & 0x3000) == 0x1000;
+    const uint8_t* glyphs =
+        fromRom ? memory_.characterRom + (set & 0x0FFF) + rc_ : bank + set + rc_;
+    const auto codes = static_cast<uint8_t>(extended ? 0x3F : 0xFF);
+    // Glyphs of the ROM for the row's c-data are only described: the ROM does not change.
+    if (fromRom && index == first && index + count <= 40 &&
+        continueLazyColumns(first, last, kLazyRomText, 0, glyphs, codes)) {
+      vmli_ = static_cast<uint8_t>((index + count) & 0x3F);
+      vc_ = static_cast<uint16_t>((counter + count) & 0x3FF);
+      return;
+    }
+    if (first == 0) {
+      lazyColumns_ = 0;  // a line before's
+    } else {
+      storeLazyColumns();
+    }
     for (int column = first; column <= last; ++column) {
       const uint8_t code = matrixChar_[index];
       gData_[column] = glyphs[(code & codes) << 3];
@@ -298,6 +422,11 @@ void VicII::gAccesses(int first, int last) {
     }
     counter = (counter + last - first + 1) & 0x3FF;
   } else {
+    if (first == 0) {
+      lazyColumns_ = 0;
+    } else {
+      storeLazyColumns();
+    }
     for (int column = first; column <= last; ++column) {
       const auto address = static_cast<uint16_t>((base | counter << 3) & mask);
       gData_[column] = romInBank && (address & 0x3000) == 0x1000
@@ -339,23 +468,21 @@ uint64_t VicII::busFallsThisLine() const {
   return falls & ~((uint64_t{1} << cycle_) - 1);
 }
 
-// Whether line `line` (after the current one, in this frame) will be bad, no store coming.
-bool VicII::badLineAhead(int line) const {
-  const bool enabled = line_ < kFirstBadLine ? (control1_ & kDisplayEnable) != 0 : denInLine30_;
-  return enabled && line >= kFirstBadLine && line <= kLastBadLine && (line & 7) == (control1_ & 7);
-}
-
 // The machine asks after every chip access; the answer stands until the chip runs or a
 // register changes.
 uint64_t VicII::nextEvent() const {
   if (eventFor_ == now_ && eventVersion_ == version_) return event_;
   event_ = computeNextEvent();
+  freeUntil_ = busRequested() ? 0 : event_;
   eventFor_ = now_;
   eventVersion_ = version_;
   return event_;
 }
 
 uint64_t VicII::computeNextEvent() const {
+  // Run into cycles of BA low by an access (a store may fall there), the processor's next
+  // read must wait.
+  if (busRequested()) return now_;
   // While a collision may raise the interrupt line, the chip keeps pace with the processor.
   const uint8_t collisionIrqs = kSpriteSpriteInterrupt | kSpriteBackgroundInterrupt;
   if ((interruptEnable_ & collisionIrqs & ~interruptFlags_) != 0 &&
@@ -373,23 +500,50 @@ uint64_t VicII::computeNextEvent() const {
     lineStart += kCyclesPerLine;
   }
   // The lines ahead, to the next frame's first: a raster compare (seen once its cycle has
-  // run), a bad line's BA in cycle 12, sprite DMA, a sprite switching on in cycle 55.
-  for (;;) {
-    line = line == kLinesPerFrame - 1 ? 0 : line + 1;
-    if (line == 0) return lineStart + (rasterIrq && compare_ == 0 ? 2 : 1);
-    if (spriteDma_ != 0) return lineStart + 1;
-    if (rasterIrq && compare_ == line) return lineStart + 1;
-    if (badLineAhead(line)) return lineStart + kFirstBadLineBusCycle - 1;
-    if (spriteEnable_ != 0) {
-      for (int n = 0; n < 8; ++n) {
-        if ((spriteEnable_ & (1 << n)) != 0 && spriteY_[n] == (line & 0xFF)) return lineStart + 54;
-      }
-    }
-    lineStart += kCyclesPerLine;
+  // run), a bad line's BA in cycle 12, sprite DMA, a sprite switching on in cycle 55. Each
+  // kind's first line is worked out, not looked for line by line.
+  const int first = line == kLinesPerFrame - 1 ? 0 : line + 1;
+  const uint64_t frameEnd = rasterIrq && compare_ == 0 ? 2 : 1;
+  if (first == 0) return lineStart + frameEnd;
+  if (spriteDma_ != 0) return lineStart + 1;
+  // The earliest as line * 63 + the cycle's offset in it; the frame's end if none.
+  int earliest = kLinesPerFrame * kCyclesPerLine + static_cast<int>(frameEnd);
+  const auto consider = [&](int at, int offset) {
+    if (at >= first && at < kLinesPerFrame)
+      earliest = std::min(earliest, at * kCyclesPerLine + offset);
+  };
+  if (rasterIrq) consider(compare_, 1);
+  const bool enabled = line_ < kFirstBadLine ? (control1_ & kDisplayEnable) != 0 : denInLine30_;
+  if (enabled) {
+    const int from = std::max(first, kFirstBadLine);
+    const int bad = from + (((control1_ & 7) - from) & 7);
+    if (bad <= kLastBadLine) consider(bad, kFirstBadLineBusCycle - 1);
   }
+  for (uint8_t on = spriteEnable_; on != 0; on &= static_cast<uint8_t>(on - 1)) {
+    const int y = spriteY_[__builtin_ctz(on)];
+    consider(y, 54);
+    consider(y + 256, 54);
+  }
+  return lineStart + static_cast<uint64_t>(earliest - first * kCyclesPerLine);
 }
 
-uint64_t VicII::busAvailableFrom(uint64_t cycle) {
+// The cycles of the current line, as bits 1-63, in which BA is low with the chip's state as
+// it stands: right up to cycle 15 and from cycle 16 to 54 (sprite DMA ends in 16 and
+// sprites switch on in 55 and 56).
+uint64_t VicII::busLowCycles() const {
+  uint64_t low = badLineCondition() ? kBadLineBusCycles : 0;
+  for (uint8_t dma = spriteDma_; dma != 0; dma &= static_cast<uint8_t>(dma - 1)) {
+    low |= kSpriteBusCycles[__builtin_ctz(dma)];
+  }
+  if (const uint8_t switching = spritesSwitchingOn()) {
+    for (const int cycle : {55, 56}) {
+      if ((switching & kSpritesHoldingBus[cycle]) != 0) low |= uint64_t{1} << cycle;
+    }
+  }
+  return low;
+}
+
+uint64_t VicII::busAvailableAfterRun(uint64_t cycle) {
   if (cycle < now_) {
     // The chip has run past it already (by a cycle at most): judge by the last cycle run.
     if (busLowRun_ == 0) return cycle;
@@ -397,14 +551,13 @@ uint64_t VicII::busAvailableFrom(uint64_t cycle) {
   }
   for (;;) {
     catchUp(cycle);
-    // BA changes where the chip's own state does: at cycle 16 (sprite DMA ends) and at the
-    // line's end; scan to there at most.
-    int end = cycle_;
-    while (end <= kCyclesPerLine && busLowInCycle(end)) {
-      ++end;
-      if (end == 16 || end == 55) break;
-    }
-    if (end == cycle_) return now_;
+    // BA changes where the chip's own state does: at cycle 16 (sprite DMA ends), at 55
+    // (sprites switch on) and at the line's end; the chip runs to there at most.
+    const uint64_t low = busLowCycles() >> cycle_;
+    if ((low & 1) == 0) return now_;
+    int end = cycle_ + __builtin_ctzll(~low);
+    if (cycle_ < 16 && end > 16 && spriteDma_ != 0) end = 16;
+    if (cycle_ < 55 && end > 55) end = 55;
     cycle = now_ + static_cast<uint64_t>(end - cycle_);
   }
 }
@@ -424,6 +577,32 @@ void VicII::triggerLightPen(uint64_t cycle) {
   lightPenX_ = static_cast<uint8_t>(x >> 1);
   lightPenY_ = static_cast<uint8_t>(raster_);
   raiseInterrupt(kLightPenInterrupt);
+}
+
+std::array<uint64_t, 4> VicII::videoPages() const {
+  std::array<uint64_t, 4> pages{};
+  const auto mark = [&](int address, int count) {
+    for (int k = 0; k < count; ++k) {
+      const int at = (address + k * 256) & 0x3FFF;
+      if ((bankBase_ & 0x4000) == 0 && (at & 0x3000) == 0x1000) continue;  // the ROM there
+      const int page = (bankBase_ | at) >> 8;
+      pages[page >> 6] |= uint64_t{1} << (page & 63);
+    }
+  };
+  const int matrix = (memoryPointers_ & 0xF0) << 6;
+  mark(matrix, 4);
+  if ((control1_ & kBitmap) != 0) {
+    mark((memoryPointers_ & 0x08) << 10, 32);
+  } else {
+    mark((memoryPointers_ & 0x0E) << 10, 8);
+  }
+  mark(0x3900, 1);
+  mark(0x3F00, 1);
+  const uint8_t sprites = spriteEnable_ | spriteDma_;
+  for (int n = 0; n < 8; ++n) {
+    if ((sprites & (1 << n)) != 0) mark(fetch(static_cast<uint16_t>(matrix | 0x3F8 | n)) << 6, 1);
+  }
+  return pages;
 }
 
 // The phi1 access of `cycle` with the chip standing before it.

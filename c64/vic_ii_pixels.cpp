@@ -10,6 +10,7 @@ namespace tamo::c64 {
 namespace {
 
 constexpr int kDisplayStart = 124;  // pixel of X 24, the first display column's
+constexpr int kColumns = 40;
 constexpr int kFrameEnd = VicII::kFirstFramePixel + VicFrame::kWidth;
 constexpr int kLastCyclePixel = 496;  // cycle 63, where the vertical border is compared
 
@@ -66,7 +67,10 @@ void VicII::flushPixels(int to) {
   bool sprites = false;
   for (const SpriteShift& shift : shift_)
     sprites = sprites || shift.armed || shift.shifted >= 0 || shift.loadAt >= 0;
-  if (inFrame || sprites) drawGraphics(from, to);
+  if (inFrame || sprites) {
+    storeLazyColumns();
+    drawGraphics(from, to);
+  }
   if (sprites) drawSprites(from, to);
   runBorder(from, to, inFrame);
   if (inFrame) putOut(from, to);
@@ -80,7 +84,7 @@ void VicII::finishLine() {
       drawnTo_ == 0 && row >= 0 && row < VicFrame::kHeight && frame_.pixels != nullptr && drawing_;
   if (!whole) {
     flushPixels(kPixelsPerLine);
-    if (row >= 0 && row < VicFrame::kHeight && drawing_) cache_[row].valid = false;
+    if (row >= 0 && row < VicFrame::kHeight && drawing_) forgetLine(row);
     return;
   }
   CachedLine& cached = cache_[row];
@@ -94,12 +98,33 @@ void VicII::finishLine() {
       std::memset(frame_.pixels + row * VicFrame::kWidth, border, VicFrame::kWidth);
       if (frame_.rowChanged != nullptr) frame_.rowChanged[row] = 1;
       cached.valid = true;
+      quietCache_[row].valid = false;
       cached.border = border;
       cached.inputs.mode = 0xFF;  // no whole-line inputs match this
     }
     drawnTo_ = kPixelsPerLine;
     return;
   }
+  if (!sprites && lazyColumns_ == kColumns) {
+    // No sprite and the g-data described: known by its description and the registers.
+    QuietInputs inputs;
+    gatherQuietInputs(inputs);
+    QuietLine& quiet = quietCache_[row];
+    if (quiet.valid && std::memcmp(&quiet.inputs, &inputs, sizeof(QuietInputs)) == 0) {
+      mainBorder_ = quiet.mainBorder != 0;
+      verticalBorder_ = quiet.verticalBorder != 0;
+      drawnTo_ = kPixelsPerLine;
+      return;
+    }
+    flushPixels(kPixelsPerLine);
+    quiet.inputs = inputs;
+    quiet.valid = true;
+    quiet.mainBorder = mainBorder_;
+    quiet.verticalBorder = verticalBorder_;
+    cached.valid = false;
+    return;
+  }
+  storeLazyColumns();
   gatherInputs(currentInputs_);
   if (cached.valid && std::memcmp(&cached.inputs, &currentInputs_, sizeof(LineInputs)) == 0) {
     // The row shows what it showed a frame ago: only what it did to the chip is done again.
@@ -124,6 +149,7 @@ void VicII::finishLine() {
   }
   flushPixels(kPixelsPerLine);
   std::memcpy(&cached.inputs, &currentInputs_, sizeof(LineInputs));
+  quietCache_[row].valid = false;
   cached.border = 0xFF;  // drawn from its inputs, not as a border line
   LineOutcome& outcome = cached.outcome;
   outcome.spriteSprite = lineSpriteSprite_;
@@ -138,11 +164,9 @@ void VicII::finishLine() {
   cached.valid = true;
 }
 
-// Everything a whole line's pixels and its effects follow from, at the line's start.
-void VicII::gatherInputs(LineInputs& inputs) const {
-  std::memcpy(inputs.g, gData_.data(), 40);
-  std::memcpy(inputs.ch, gChar_.data(), 40);
-  std::memcpy(inputs.col, gColour_.data(), 40);
+// The registers and flip-flops both kinds of inputs hold.
+template <typename Inputs>
+void VicII::gatherLineRegisters(Inputs& inputs) const {
   std::memcpy(inputs.colours, colours_.data(), colours_.size());
   inputs.mode = static_cast<uint8_t>(((control1_ >> 4) & 6) | ((control2_ >> 4) & 1));
   inputs.xscroll = control2_ & 7;
@@ -151,6 +175,27 @@ void VicII::gatherInputs(LineInputs& inputs) const {
   inputs.den = control1_ & 0x10;
   inputs.mainBorder = mainBorder_;
   inputs.verticalBorder = verticalBorder_;
+}
+
+// What a line without sprites, its g-data described, follows from at its start.
+void VicII::gatherQuietInputs(QuietInputs& inputs) const {
+  const bool text = lazyKind_ == kLazyRomText;
+  inputs.matrix = text ? lazyMatrix_ : 0;
+  inputs.glyphs = text ? lazyGlyphs_ : nullptr;
+  inputs.raster = raster_;
+  inputs.kind = lazyKind_;
+  inputs.idleByte = text ? 0 : lazyIdleByte_;
+  inputs.codes = text ? lazyCodes_ : 0;
+  gatherLineRegisters(inputs);
+  std::memset(inputs.pad, 0, sizeof(inputs.pad));
+}
+
+// Everything a whole line's pixels and its effects follow from, at the line's start.
+void VicII::gatherInputs(LineInputs& inputs) const {
+  std::memcpy(inputs.g, gData_.data(), 40);
+  std::memcpy(inputs.ch, gChar_.data(), 40);
+  std::memcpy(inputs.col, gColour_.data(), 40);
+  gatherLineRegisters(inputs);
   inputs.xExpand = xExpand_;
   inputs.multicolour = spriteMulticolour_;
   inputs.priority = priority_;
@@ -254,6 +299,14 @@ void VicII::runBorder(int from, int to, bool draw) {
     if (raster_ == top && enabled) verticalBorder_ = false;
     if (p == left && !verticalBorder_) mainBorder_ = false;
   };
+  if (!draw && from == 0 && to == kPixelsPerLine) {
+    // A whole line: the left compare, the right one (which sets the main flip-flop), the
+    // vertical compares again in cycle 63.
+    apply(left);
+    mainBorder_ = true;
+    apply(kLastCyclePixel);
+    return;
+  }
   for (int p = from; p < to;) {
     if (p == left || p == right || p == kLastCyclePixel) apply(p);
     int next = to;

@@ -63,8 +63,9 @@ class Exact6510 {
     return execute(pc);
   }
 
-  // Interrupt entry: pushes PC and the status (bit 4 clear), sets I and continues at the
-  // vector. The caller decides whether an IRQ is taken (see irqMasked). Returns 7 cycles.
+  // Interrupt entry: reads the opcode at PC twice (and drops it), pushes PC and the status
+  // (bit 4 clear), sets I and continues at the vector. The caller decides whether an IRQ is
+  // taken (see irqMasked). Returns 7 cycles.
   int irq() { return interrupt(0xFFFE); }
   int nmi() { return interrupt(0xFFFA); }
 
@@ -107,8 +108,31 @@ class Exact6510 {
       return vector;
     }
   }
-  void push(uint8_t value) { write(static_cast<uint16_t>(0x0100 | state.sp--), value); }
-  uint8_t pull() { return read(static_cast<uint16_t>(0x0100 | ++state.sp)); }
+  // Page zero and the stack page: a memory that maps nothing but RAM there (only stores
+  // to page zero may reach a port) reads and pushes them straight.
+  uint8_t readZeroPage(uint8_t address) {
+    if constexpr (requires { memory_.readZeroPage(address); }) {
+      return memory_.readZeroPage(address);
+    } else {
+      return read(address);
+    }
+  }
+  uint8_t readStack(uint8_t offset) {
+    if constexpr (requires { memory_.readStack(offset); }) {
+      return memory_.readStack(offset);
+    } else {
+      return read(static_cast<uint16_t>(0x0100 | offset));
+    }
+  }
+  void push(uint8_t value) {
+    const uint8_t offset = state.sp--;
+    if constexpr (requires { memory_.writeStack(offset, value); }) {
+      memory_.writeStack(offset, value);
+    } else {
+      write(static_cast<uint16_t>(0x0100 | offset), value);
+    }
+  }
+  uint8_t pull() { return readStack(++state.sp); }
   void holdInterruptMask() {
     maskHeld_ = true;
     heldMask_ = state.Iflag;
@@ -135,7 +159,10 @@ class Exact6510 {
   // The entry sets I: a hold of the I flag from the instruction before ends with it.
   int interrupt(uint16_t vector) {
     maskHeld_ = false;
-    state.PC = enterInterrupt(static_cast<uint16_t>(state.PC), vector, false);
+    const auto at = static_cast<uint16_t>(state.PC);
+    read(at);
+    read(at);
+    state.PC = enterInterrupt(at, vector, false);
     return 7;
   }
 

@@ -38,13 +38,21 @@ uint16_t fetchWord(C& c, uint16_t& pc) {
   return static_cast<uint16_t>(low | fetch(c, pc) << 8);
 }
 
+// The read of the stack cell the pointer stands on, made while the chip works on the
+// pointer (JSR before its pushes, the pulls before theirs).
+template <typename C>
+void readStackTop(C& c) {
+  c.readStack(c.state.sp);
+}
+
 inline Target indexed(uint16_t base, uint8_t index) {
   const auto address = static_cast<uint16_t>(base + index);
   return {address, static_cast<uint16_t>((base & 0xFF00) | (address & 0x00FF))};
 }
 
 // --- addressing modes ---
-// kIndexed: the mode may cross a page, costing a read of the unfixed address.
+// kIndexed: the mode may cross a page, costing a read of the unfixed address; kZeroPage: the
+// operand lies in page zero.
 
 struct Accumulator {};
 
@@ -52,6 +60,7 @@ struct Immediate {};
 
 struct ZeroPage {
   static constexpr bool kIndexed = false;
+  static constexpr bool kZeroPage = true;
   template <typename C>
   static Target target(C& c, uint16_t& pc) {
     const uint8_t address = fetch(c, pc);
@@ -63,10 +72,11 @@ struct ZeroPage {
 template <reg::Register Index>
 struct ZeroPageIndexed {
   static constexpr bool kIndexed = false;
+  static constexpr bool kZeroPage = true;
   template <typename C>
   static Target target(C& c, uint16_t& pc) {
     const uint8_t base = fetch(c, pc);
-    c.read(base);  // the chip reads the base while it adds the index
+    c.readZeroPage(base);  // the chip reads the base while it adds the index
     const uint8_t address = base + reg::field<Index>(c.state);
     return {address, address};
   }
@@ -76,6 +86,7 @@ using ZeroPageY = ZeroPageIndexed<reg::Yreg>;
 
 struct Absolute {
   static constexpr bool kIndexed = false;
+  static constexpr bool kZeroPage = false;
   template <typename C>
   static Target target(C& c, uint16_t& pc) {
     const uint16_t address = fetchWord(c, pc);
@@ -86,6 +97,7 @@ struct Absolute {
 template <reg::Register Index>
 struct AbsoluteIndexed {
   static constexpr bool kIndexed = true;
+  static constexpr bool kZeroPage = false;
   template <typename C>
   static Target target(C& c, uint16_t& pc) {
     return indexed(fetchWord(c, pc), reg::field<Index>(c.state));
@@ -96,17 +108,28 @@ using AbsoluteY = AbsoluteIndexed<reg::Yreg>;
 
 template <typename C>
 uint16_t zeroPageWord(C& c, uint8_t pointer) {
-  const uint8_t low = c.read(pointer);
-  return static_cast<uint16_t>(low | c.read(static_cast<uint8_t>(pointer + 1)) << 8);
+  const uint8_t low = c.readZeroPage(pointer);
+  return static_cast<uint16_t>(low | c.readZeroPage(static_cast<uint8_t>(pointer + 1)) << 8);
+}
+
+// The operand at `address`, read straight from page zero for the modes that stay there.
+template <typename Mode, typename C>
+uint8_t readOperand(C& c, uint16_t address) {
+  if constexpr (Mode::kZeroPage) {
+    return c.readZeroPage(static_cast<uint8_t>(address));
+  } else {
+    return c.read(address);
+  }
 }
 
 // (zp,X): the pointer and its second byte stay in page zero.
 struct IndexedIndirect {
   static constexpr bool kIndexed = false;
+  static constexpr bool kZeroPage = false;
   template <typename C>
   static Target target(C& c, uint16_t& pc) {
     const uint8_t pointer = fetch(c, pc);
-    c.read(pointer);  // read while X is added
+    c.readZeroPage(pointer);  // read while X is added
     const uint16_t address = zeroPageWord(c, static_cast<uint8_t>(pointer + c.state.Xreg));
     return {address, address};
   }
@@ -115,6 +138,7 @@ struct IndexedIndirect {
 // (zp),Y: the pointer stays in page zero; Y is added to the address it holds.
 struct IndirectIndexed {
   static constexpr bool kIndexed = true;
+  static constexpr bool kZeroPage = false;
   template <typename C>
   static Target target(C& c, uint16_t& pc) {
     return indexed(zeroPageWord(c, fetch(c, pc)), c.state.Yreg);
@@ -139,7 +163,7 @@ struct Read {
       if constexpr (Mode::kIndexed) {
         if (crossed) c.read(t.unfixed);
       }
-      Operation::apply(c.state, c.read(t.address));
+      Operation::apply(c.state, readOperand<Mode>(c, t.address));
       return {pc, Cycles + crossed};
     }
   }
@@ -170,7 +194,7 @@ struct Modify {
     } else {
       const Target t = Mode::target(c, pc);
       if constexpr (Mode::kIndexed) c.read(t.unfixed);
-      const uint8_t operand = c.read(t.address);
+      const uint8_t operand = readOperand<Mode>(c, t.address);
       c.writeUnchanged(t.address, operand);
       c.write(t.address, Operation::apply(c.state, operand));
     }
@@ -220,7 +244,7 @@ struct Pull {
   template <typename C>
   static Next run(C& c, uint16_t pc) {
     c.read(pc);
-    c.read(static_cast<uint16_t>(0x0100 | c.state.sp));  // before the pointer moves
+    readStackTop(c);  // before the pointer moves
     Operation::apply(c.state, c.pull());
     return {pc, 4};
   }
@@ -239,7 +263,7 @@ struct PullStatus {
   static Next run(C& c, uint16_t pc) {
     c.holdInterruptMask();
     c.read(pc);
-    c.read(static_cast<uint16_t>(0x0100 | c.state.sp));
+    readStackTop(c);
     op::pullStatus(c.state, c.pull());
     return {pc, 4};
   }
@@ -297,11 +321,13 @@ struct JumpIndirect {
   }
 };
 
-// Pushes the address of its own last byte, then reads that byte.
+// Reads the low byte and the stack, pushes the address of its own last byte, then reads
+// that byte.
 struct JumpSubroutine {
   template <typename C>
   static Next run(C& c, uint16_t pc) {
     const uint8_t low = fetch(c, pc);
+    readStackTop(c);
     c.push(static_cast<uint8_t>(pc >> 8));
     c.push(static_cast<uint8_t>(pc));
     const uint8_t high = c.read(pc);
@@ -310,19 +336,28 @@ struct JumpSubroutine {
   }
 };
 
+// Reads the next byte and the stack, pulls the address, then reads the byte there (the
+// caller's last) while it moves on to the next.
 struct ReturnFromSubroutine {
   template <typename C>
   static Next run(C& c, uint16_t pc) {
+    c.read(pc);
+    readStackTop(c);
     const uint8_t low = c.pull();
     const uint8_t high = c.pull();
-    pc = static_cast<uint16_t>((low | high << 8) + 1);
+    const auto pulled = static_cast<uint16_t>(low | high << 8);
+    c.read(pulled);
+    pc = static_cast<uint16_t>(pulled + 1);
     return {pc, 6};
   }
 };
 
+// Reads the next byte and the stack, then pulls the status and the address.
 struct ReturnFromInterrupt {
   template <typename C>
   static Next run(C& c, uint16_t pc) {
+    c.read(pc);
+    readStackTop(c);
     op::pullStatus(c.state, c.pull());
     const uint8_t low = c.pull();
     const uint8_t high = c.pull();
@@ -331,11 +366,12 @@ struct ReturnFromInterrupt {
   }
 };
 
-// BRK skips the byte after it, pushes that address and the status with bit 4 set, and
-// enters the interrupt vector at $FFFE/$FFFF.
+// BRK reads the byte after it and skips it, pushes that address and the status with bit 4
+// set, and enters the interrupt vector at $FFFE/$FFFF.
 struct Break {
   template <typename C>
   static Next run(C& c, uint16_t pc) {
+    c.read(pc);
     return {c.enterInterrupt(static_cast<uint16_t>(pc + 1), 0xFFFE, true), 7};
   }
 };

@@ -34,6 +34,11 @@ std::ostream& operator<<(std::ostream& out, const Clock& c) {
 class CiaTest : public ::testing::Test {
  protected:
   CiaTest() { cia.reset(0); }
+  // The chip and the lines reset at cycle 0, as the machine resets them together.
+  void restart() {
+    lines.reset();
+    cia.reset(0);
+  }
 
   uint16_t timerA(uint64_t now) {
     const uint8_t low = cia.read(Cia::kTaLo, now);
@@ -165,7 +170,7 @@ TEST_F(CiaTest, TheInterruptFollowsItsFlagACycleLaterOnThe6526AndAtOnceOnThe6526
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.readAt);
-    cia.reset(0);
+    restart();
     cia.setModel(c.model);
     cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kTimerAInterrupt, 0);
     startTimerA(9);
@@ -175,7 +180,7 @@ TEST_F(CiaTest, TheInterruptFollowsItsFlagACycleLaterOnThe6526AndAtOnceOnThe6526
   }
   for (const Cia::Model model : {Cia::Model::k6526, Cia::Model::k6526A}) {
     const uint64_t seenFrom = model == Cia::Model::k6526 ? 22 : 21;
-    cia.reset(0);
+    restart();
     cia.setModel(model);
     cia.write(Cia::kIcr, Cia::kInterruptSet | Cia::kTimerAInterrupt, 0);
     startTimerA(9);

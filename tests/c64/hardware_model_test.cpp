@@ -241,11 +241,9 @@ TEST_F(HardwareModelTest, TheClockAlarmInterruptsHalfASecondAfterReset) {
   EXPECT_EQ(model->ram()[0x0402], 1);
 }
 
-// Reads CIA 1's timer A early in line $32 and again 130 cycles of code later, early in
-// line $34: what line $33 took from the processor shows in between. The code stores
-// `written` into $D011 after `nopsBefore` NOPs (24: about the start of line $33, 40:
-// about its cycle 35).
-std::vector<uint8_t> badLineProbe(uint8_t control, int nopsBefore, uint8_t written) {
+// Reads CIA 1's timer A early in line $32, runs `body`, and reads it again: what line $33
+// took from the processor shows in between. `control` goes into $D011 first.
+std::vector<uint8_t> timedFromLine32(uint8_t control, const std::vector<uint8_t>& body) {
   std::vector<uint8_t> code = {
       0x78,                                         // SEI
       0xA9, control, 0x8D, 0x11, 0xD0,              // LDA #control, STA $D011
@@ -255,15 +253,22 @@ std::vector<uint8_t> badLineProbe(uint8_t control, int nopsBefore, uint8_t writt
       0xAD, 0x12,    0xD0, 0xC9, 0x31, 0xD0, 0xF9,  // LDA $D012, CMP #$31, BNE back
       0xAD, 0x12,    0xD0, 0xC9, 0x32, 0xD0, 0xF9,  // LDA $D012, CMP #$32, BNE back
       0xAE, 0x04,    0xDC,                          // LDX $DC04
-      0xA9, written,                                // LDA #written
   };
-  code.insert(code.end(), static_cast<size_t>(nopsBefore), 0xEA);
-  code.insert(code.end(), {0x8D, 0x11, 0xD0});  // STA $D011
-  code.insert(code.end(), static_cast<size_t>(60 - nopsBefore), 0xEA);
+  for (const uint8_t byte : body) code.push_back(byte);
   code.insert(code.end(), {0xAC, 0x04, 0xDC, 0x8E, 0x00, 0x04, 0x8C, 0x01, 0x04});
   const auto at = static_cast<uint16_t>(kResetCode + code.size());  // LDY $DC04, STX, STY
   code.insert(code.end(), {0x4C, static_cast<uint8_t>(at), static_cast<uint8_t>(at >> 8)});
   return code;
+}
+
+// 130 cycles of code, up to early in line $34, that store `written` into $D011 after
+// `nopsBefore` NOPs (24: about the start of line $33, 40: about its cycle 35).
+std::vector<uint8_t> badLineProbe(uint8_t control, int nopsBefore, uint8_t written) {
+  std::vector<uint8_t> body = {0xA9, written};  // LDA #written
+  body.insert(body.end(), static_cast<size_t>(nopsBefore), 0xEA);
+  body.insert(body.end(), {0x8D, 0x11, 0xD0});  // STA $D011
+  body.insert(body.end(), static_cast<size_t>(60 - nopsBefore), 0xEA);
+  return timedFromLine32(control, body);
 }
 
 // The NOPs read in every cycle (opcode, then the next byte), so the processor meets BA low
@@ -292,6 +297,57 @@ TEST_F(HardwareModelTest, ABadLineHoldsTheProcessorInsideTheLine) {
     model->runFrames(1);
     const int elapsed = (model->ram()[0x0400] - model->ram()[0x0401]) & 0xFF;
     EXPECT_EQ(elapsed - 130, c.stolen);
+  }
+}
+
+// `delay` cycles of NOPs (and a BIT zp for an odd count), then `probed`, which runs into
+// line $33's bus request when `control` turns the display on (a bad line).
+std::vector<uint8_t> stallProbe(uint8_t control, int delay, const std::vector<uint8_t>& probed) {
+  std::vector<uint8_t> body(static_cast<size_t>(delay / 2 - delay % 2), 0xEA);
+  if (delay % 2 != 0) {
+    body.push_back(0x24);  // BIT $10
+    body.push_back(0x10);
+  }
+  for (const uint8_t byte : probed) body.push_back(byte);
+  return timedFromLine32(control, body);
+}
+
+// Line $33's BA falls in its cycle 12 and holds the bus through 54: the processor waits at
+// its first read from there, its stores going through. With 59 cycles of delay BA falls at
+// the opcode fetch of the probed instruction, each cycle less a cycle further into it. JSR
+// reads its low byte and the stack, pushes twice, then reads its high byte; BRK reads its
+// padding byte, pushes three times, then reads the vector.
+TEST_F(HardwareModelTest, TheReadsOfJsrAndBrkWaitForTheBusAndTheirPushesGoThrough) {
+  const std::vector<uint8_t> jsr = {0x20, 0x00, 0xE3};  // JSR $E300, an RTS there
+  const std::vector<uint8_t> brk = {0x00, 0xEA};        // BRK onto the RTI at $E100
+  struct Case {
+    const char* what;
+    const std::vector<uint8_t>& probed;
+    int delay;
+    int stolen;
+  };
+  const Case cases[] = {
+      {"JSR, at its opcode", jsr, 59, 43},
+      {"JSR, at its read of the stack", jsr, 57, 43},
+      {"JSR, at its first push: both pushes go through", jsr, 56, 41},
+      {"JSR, at its second push", jsr, 55, 42},
+      {"JSR, at its high byte", jsr, 54, 43},
+      {"BRK, at its read of the padding byte", brk, 58, 43},
+      {"BRK, at its first push: all three go through", brk, 57, 40},
+      {"BRK, at its push of the status", brk, 55, 42},
+      {"BRK, at its read of the vector", brk, 54, 43},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int elapsed[2] = {};
+    for (const bool bad : {false, true}) {
+      RomImages roms = romsWith(stallProbe(bad ? 0x1B : 0x0B, c.delay, c.probed));
+      roms.kernal[0x0300] = 0x60;  // RTS at $E300
+      boot(roms);
+      model->runFrames(1);
+      elapsed[bad] = (model->ram()[0x0400] - model->ram()[0x0401]) & 0xFF;
+    }
+    EXPECT_EQ(elapsed[1] - elapsed[0], c.stolen);
   }
 }
 
@@ -344,6 +400,59 @@ TEST_F(HardwareModelTest, SpriteDmaHoldsTheProcessorTwoCyclesASpriteAndTheLeadOf
 // A load of $DC04 right after the store that starts the timer sees two of its four cycles
 // counted; the store that stops it 14 cycles after the start leaves it counting for two
 // more: 16 - 14 = 2, and there it stays.
+// Timer A, one-shot, interrupts while the main program reads the interrupt register with
+// LDA $DC0D; the handler counts itself and reads the register too. The later the
+// underflow (the larger the latch), the later the line comes.
+std::vector<uint8_t> interruptAcknowledgeProbe(uint8_t latch) {
+  return {
+      0xA9, latch, 0x8D, 0x04, 0xDC,  // LDA #latch, STA $DC04
+      0xA9, 0x00,  0x8D, 0x05, 0xDC,  // LDA #0, STA $DC05
+      0xA9, 0x81,  0x8D, 0x0D, 0xDC,  // LDA #$81, STA $DC0D: timer A interrupts
+      0x58,                           // CLI
+      0xA9, 0x19,  0x8D, 0x0E, 0xDC,  // LDA #$19, STA $DC0E: one-shot, loaded, started
+      0xEA, 0xEA,  0xEA, 0xEA,        // NOPs
+      0xAD, 0x0D,  0xDC,              // LDA $DC0D
+      0x8D, 0x01,  0x04,              // STA $0401
+      0x4C, 0x1F,  0xE0,              // JMP *
+  };
+}
+
+// The line that has come by the LDA's third cycle, where the processor polls, is taken
+// after the LDA though its read in the fourth takes the line away again: the handler is
+// entered and reads the register empty. A line sooner is taken before the LDA; one that comes
+// in the LDA's last cycle is taken away by its read unseen, and a flag read a cycle before
+// the 6526 pulls the line never pulls it.
+TEST_F(HardwareModelTest, AnIrqSeenAtThePollIsTakenThoughTheLineGoesBeforeTheEnd) {
+  const std::vector<uint8_t> handler = {
+      0xEE, 0x00, 0x04,  // INC $0400
+      0xAE, 0x0D, 0xDC,  // LDX $DC0D
+      0x8E, 0x02, 0x04,  // STX $0402
+      0x40,              // RTI
+  };
+  struct Case {
+    uint8_t latch;
+    int entries;
+    uint8_t mainRead;
+    uint8_t handlerRead;
+  };
+  const Case cases[] = {
+      {2, 1, 0x00, 0x81},  {3, 1, 0x00, 0x81},   // before the LDA
+      {4, 1, 0x81, 0x00},  {7, 1, 0x81, 0x00},   // seen at its poll, the first and last cycle
+      {8, 0, 0x81, 0x00},                        // in its last cycle: read away, not seen
+      {9, 0, 0x01, 0x00},                        // flagged in its last cycle, no line
+      {10, 1, 0x00, 0x81}, {11, 1, 0x00, 0x81},  // after it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.latch));
+    boot(romsWith(interruptAcknowledgeProbe(c.latch), handler));
+    model->runFrames(1);
+    const auto& ram = model->ram();
+    EXPECT_EQ(ram[0x0400], c.entries);
+    EXPECT_EQ(ram[0x0401], c.mainRead);
+    EXPECT_EQ(ram[0x0402], c.handlerRead);
+  }
+}
+
 TEST_F(HardwareModelTest, TheTimerStartsAndStopsTwoCyclesAfterTheControlStore) {
   boot(romsWith({
       0xA9, 0x10, 0x8D, 0x04, 0xDC,  // LDA #$10, STA $DC04

@@ -47,6 +47,11 @@ struct TracedModel {
   }
   void record() {
     C64& x = *model;
+    // The chips as at the machine's cycle (the video chip a cycle on, as far as a wait for
+    // the bus may run it), however lazily the run caught them up.
+    x.vic().catchUp(x.cycle() + 1);
+    x.cia1().catchUp(x.cycle());
+    x.cia2().catchUp(x.cycle());
     const Registers6510& r = x.registers();
     for (const uint64_t value :
          {uint64_t(r.PC), uint64_t{r.Accumulator}, uint64_t{r.Xreg}, uint64_t{r.Yreg},
@@ -98,24 +103,32 @@ void expectTrace(const TracedModel& traced, uint64_t recorded, const std::string
 // The recorded traces (see TracedModel); recorded again when the CIAs came to run cycle by
 // cycle (every Lorenz program then ended on the cycle and instruction it had ended on with
 // the reference run of that time beside the loop), and again for seed 16 when the
-// SID came to answer at $D400 (they read what it gives).
+// SID came to answer at $D400 (they read what it gives), and all again when the chips came
+// to be caught up before each hash (the same traces with the loop of that time and with
+// the one that runs on past an IRQ line I masks, which leaves the chips lazier), and all
+// again when JSR, RTS, RTI, BRK and the interrupt entry came to make their reads of the
+// stack, the next byte and the opcode (every access in its own cycle since: a read waits
+// while BA is low, and the pushes and pulls came a cycle or two later), and again when
+// stores to memory the video chip reads came to wait for it (each fetch sees the byte of
+// its cycle however lazily the chip runs: the seeds whose programs store to the bitmap,
+// the character sets and colour RAM).
 constexpr uint64_t kRandomProgramTraces[24] = {
-    0x34253D91B9EEB377ull, 0x686396E0C11DFFC3ull, 0x2FDD5E0BA1159E60ull, 0x306DCCA09B001AF9ull,
-    0x3456E629112A80EAull, 0x3AA9517F586A466Full, 0x3FA896839C0B0168ull, 0xC31365B2449621BFull,
-    0x177F6F8D2CB74D74ull, 0x13A8A81E722558E6ull, 0x7F91B3CDC07FFEA3ull, 0x5FBB1987121B9D5Bull,
-    0x2860295663861E7Bull, 0x2EF9E5FB34FF7641ull, 0x845FA1DB1EDBA2EAull, 0x5E6F2655C380A698ull,
-    0xAFA626DE62BE0514ull, 0x472A009EFB0E5B0Bull, 0xF6F8F43C6A71F716ull, 0x795B6ACE6A7FE1E2ull,
-    0xA94BB91528891EFDull, 0x810C7777019EBD60ull, 0x3372E26C4308DE90ull, 0x87DB661F76177220ull,
+    0x425F6372FB5A3531ull, 0x45CB38A7640DCA9Cull, 0xEEBBC22A45AF374Full, 0xDE0E5FB1CFC9DF5Dull,
+    0xA1068F8B1AC80763ull, 0x821D3BE08047E4FBull, 0x1B9D3D3C0D719C33ull, 0x9A0313CA72F9D7F1ull,
+    0x4AE5FA644E3D4DBEull, 0x859FEAA130FD425Aull, 0xC0A9C71BE412DA26ull, 0xD79A5FC6CE3C7F70ull,
+    0x3577103D619A02EBull, 0xBBA332FFF67389D7ull, 0x9046CEDDD54C7D2Bull, 0xDBD0E74DD6AFFF03ull,
+    0x5D49F4174562AD62ull, 0xDC0676CE6C961171ull, 0x7DD961432B41C8A7ull, 0x2812F0E1080F2225ull,
+    0xE507D72BCD89A72Cull, 0x272571FD9A84AD80ull, 0xD2A082B9E56C5F51ull, 0x9FC53AEB2976DED6ull,
 };
 constexpr uint64_t kStoreCaseTraces[6] = {
-    0x085185E39F159A80ull, 0x465070D7155DC091ull, 0x116FBD546B7FA3F6ull,
-    0xFE676B6A0DDD7376ull, 0x6A8B0E30225748ABull, 0x640472E9A159BAA8ull,
+    0xC1640E8CE90C1230ull, 0xD4A53868C6E508C0ull, 0x5CC7DDA65FE6D8CEull,
+    0x3606B6F5F3BB0337ull, 0x5A4CF79FF3F0CDF3ull, 0x1778662B49D1DF21ull,
 };
 // The built-in ROM set's, recorded again whenever the set changes, with the run loop that
-// matched the reference run.
+// matched the reference run, and for the reads above.
 constexpr uint64_t kBuiltinRomTraces[2] = {
-    0x7335DCD103EC5952ull,
-    0x2A40C52442A604E0ull,
+    0x701D27B024EEB688ull,
+    0x8EEB950385210876ull,
 };
 
 // The instruction's length from the opcode's addressing mode, for every opcode.

@@ -132,9 +132,9 @@ TEST_F(SnapshotTest, ADamagedTruncatedOrForeignFileIsRefusedAndTheMachineKeepsIt
       {"empty", {}, "not a snapshot of the C64 hardware model"},
       {"another file", foreign, "not a snapshot of the C64 hardware model"},
       {"a newer version", wrongVersion,
-       "a snapshot of version 9 from a newer Tamo Emu; this program reads version 4"},
+       "a snapshot of version 9 from a newer Tamo Emu; this program reads version 5"},
       {"an older version", olderVersion,
-       "a snapshot of version 2 from an older Tamo Emu; this program reads version 4"},
+       "a snapshot of version 2 from an older Tamo Emu; this program reads version 5"},
   };
   for (const Case& c : cases) {
     error.clear();

@@ -519,6 +519,56 @@ TEST_F(VicIITest, AnUnchangedLineIsNotDrawnAgainAndAWriteInsideALineChangesNothi
   EXPECT_EQ(rowChanged[80 - VicFrame::kFirstLine], 1);   // drawn in pieces
 }
 
+// Lines without sprites, their glyphs from the ROM or in the idle state, are known by the
+// c-data, the idle byte and the registers: a row is drawn again only when one changed.
+TEST_F(VicIITest, ALineWithoutSpritesIsDrawnAgainOnlyWhenWhatItShowsChanged) {
+  struct Case {
+    const char* what;
+    uint8_t control1;
+    void (*change)(std::array<uint8_t, 0x10000>& ram, std::array<uint8_t, 0x400>& colours,
+                   VicII& vic);
+    int line, column;
+    bool redrawn;
+    uint8_t colour;
+    bool everyRow = false;  // a register all rows show
+  };
+  const Case cases[] = {
+      {"nothing", 0x1B, [](auto&, auto&, VicII&) {}, 0x33, 32, false, 5},
+      {"a screen code", 0x1B, [](auto& ram, auto&, VicII&) { ram[0x0401] = 1; }, 0x33, 40, true, 5},
+      {"a colour", 0x1B, [](auto&, auto& colours, VicII&) { colours[0] = 0xF7; }, 0x33, 32, true,
+       7},
+      {"the idle byte", 0x1F, [](auto& ram, auto&, VicII&) { ram[0x3FFF] = 0x80; }, 0x34, 32, true,
+       0},
+      {"the background", 0x1B, [](auto&, auto&, VicII& vic) { vic.write(0x21, 2, vic.clock()); },
+       0x33, 33, true, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vic.reset();
+    vic.setFrame(VicFrame{pixels.data(), rowChanged.data()});
+    const uint64_t base = vic.clock();
+    vic.selectBank(0x03, base);
+    for (const auto& [reg, value] : {std::pair<uint8_t, uint8_t>{0x11, c.control1},
+                                     {0x16, 0x08},
+                                     {0x18, 0x14},
+                                     {0x20, 14},
+                                     {0x21, 6}}) {
+      poke(reg, value);
+    }
+    ram.fill(0);
+    colourRam.fill(0);
+    ram[0x0400] = 1;
+    colourRam[0] = colourRam[1] = 5;
+    vic.catchUp(base + at(0, 1, 1));  // frame 0 drawn
+    rowChanged.fill(0);
+    c.change(ram, colourRam, vic);
+    vic.catchUp(base + at(0, 1, 2));
+    EXPECT_EQ(rowChanged[c.line - VicFrame::kFirstLine], c.redrawn ? 1 : 0);
+    EXPECT_EQ(pixel(c.column, c.line), c.colour);
+    EXPECT_EQ(rowChanged[0x90 - VicFrame::kFirstLine], c.everyRow ? 1 : 0);  // another row
+  }
+}
+
 TEST_F(VicIITest, OpenIoReadsTheLastByteTheChipFetchedInPhi1) {
   ram[0x3FFF] = 0x5C;  // idle fetches in the border lines
   EXPECT_EQ(vic.lastPhi1Byte(at(5, 30)), 0x5C);

@@ -176,6 +176,23 @@ TEST(VicFixtures, Fli) {
   fixture.expectGolden("fli.png");
 }
 
+// Stores to the bitmap inside a character row: the lines the chip showed before them keep
+// the bytes they read, however late the chip is caught up.
+TEST(VicFixtures, AStoreToTheBitmapShowsFromItsLineOn) {
+  Fixture fixture("memory_split");
+  fixture.runFrames(8);  // the bitmap takes some five frames to clear
+  const int left = columnOfX(24 + 8 * 20);
+  for (int line = 0x83; line <= 0x8A; ++line) {
+    if (line == 0x87) continue;  // stored about when read
+    SCOPED_TRACE(line);
+    const uint8_t shown = line < 0x87 ? 2 : 0;
+    EXPECT_EQ(fixture.pixel(left, line), shown);
+    EXPECT_EQ(fixture.pixel(left + 7, line), shown);
+    EXPECT_EQ(fixture.pixel(left + 8, line), 0);
+  }
+  fixture.expectGolden("memory_split.png");
+}
+
 class VicModes : public ::testing::TestWithParam<int> {};
 
 // The eight modes; the three with ECM and another mode bit set are black.
