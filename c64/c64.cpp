@@ -1,7 +1,9 @@
 #include "c64/c64.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "common/hex.h"
@@ -263,7 +265,11 @@ void C64::presentFrame() {
     if (changed[y] == 0) continue;
     const uint8_t* from = frame.row(y);
     int32_t* to = &framePixels_[static_cast<size_t>(y) * Frame::kWidth];
-    for (int x = 0; x < Frame::kWidth; ++x) to[x] = kPalPalette[from[x] & 0x0F];
+    static_assert(Frame::kWidth % 2 == 0 && std::endian::native == std::endian::little);
+    for (int x = 0; x < Frame::kWidth; x += 2) {
+      const uint64_t pair = kPalPalettePairs[(from[x] & 0x0F) | (from[x + 1] & 0x0F) << 4];
+      std::memcpy(to + x, &pair, sizeof pair);
+    }
   }
   toolkit_.presentWholeDisplay({framePixels_.data(), Frame::kWidth, Frame::kHeight, Frame::kWindowX,
                                 Frame::kWindowY, Frame::kWindowWidth, Frame::kWindowHeight,

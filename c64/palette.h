@@ -29,4 +29,15 @@ constexpr Palette kPalPalette = {
     0x959595,  // light grey
 };
 
+// Two neighbouring pixels at once: colour numbers a | b << 4 give a's colour in the low and
+// b's in the high half (the frame is stored little-endian), so a row takes half the lookups.
+constexpr std::array<uint64_t, 256> kPalPalettePairs = [] {
+  std::array<uint64_t, 256> pairs{};
+  for (unsigned both = 0; both < 256; ++both) {
+    pairs[both] = static_cast<uint32_t>(kPalPalette[both & 0x0F]) |
+                  static_cast<uint64_t>(static_cast<uint32_t>(kPalPalette[both >> 4])) << 32;
+  }
+  return pairs;
+}();
+
 }  // namespace tamo::c64
