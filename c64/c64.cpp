@@ -44,8 +44,8 @@ C64::C64(Toolkit& toolkit)
       cpu_(BusHandle{&bus_, this}) {
   bus_.attach(IoSlot::kVic, IoDevice{&readVic, &writeVic, this});
   bus_.attach(IoSlot::kSid, IoDevice{&readSid, &writeSid, this});
-  bus_.attach(IoSlot::kCia1, IoDevice{&readCia1, &writeCia1, this});
-  bus_.attach(IoSlot::kCia2, IoDevice{&readCia2, &writeCia2, this});
+  bus_.attach(IoSlot::kCia1, IoDevice{&readCia<&C64::cia1_>, &writeCia1, this});
+  bus_.attach(IoSlot::kCia2, IoDevice{&readCia<&C64::cia2_>, &writeCia2, this});
   bus_.attach(IoSlot::kExpansion, IoDevice{&readOpenIo, [](void*, uint16_t, uint8_t) {}, this});
   cia1_.setPortInputs(Cia::PortInputs{&keyboardLines, this});
   scheduler_.add(vic_);
@@ -677,25 +677,11 @@ void C64::takeSound(std::vector<int16_t>& out, bool finish) {
   if (finish) resampler_->flush(out);
 }
 
-uint8_t C64::readCia1(void* model, uint16_t address) {
-  auto& self = *static_cast<C64*>(model);
-  const uint8_t value = self.cia1_.read(static_cast<uint16_t>(address & 0xFF), self.bus_.clock);
-  self.scheduler_.refresh();
-  return value;
-}
-
 void C64::writeCia1(void* model, uint16_t address, uint8_t value) {
   auto& self = *static_cast<C64*>(model);
   self.cia1_.write(static_cast<uint16_t>(address & 0xFF), value, self.bus_.clock);
   self.scheduler_.refresh();
   self.followLightPen(self.bus_.clock);  // a port driven low, or a column with a row-4 key held
-}
-
-uint8_t C64::readCia2(void* model, uint16_t address) {
-  auto& self = *static_cast<C64*>(model);
-  const uint8_t value = self.cia2_.read(static_cast<uint16_t>(address & 0xFF), self.bus_.clock);
-  self.scheduler_.refresh();
-  return value;
 }
 
 void C64::writeCia2(void* model, uint16_t address, uint8_t value) {

@@ -261,9 +261,15 @@ class C64 final : public MachineModel {
   void watchVideoMemory();
   static uint8_t readSid(void* model, uint16_t address);
   static void writeSid(void* model, uint16_t address, uint8_t value);
-  static uint8_t readCia1(void* model, uint16_t address);
+  // A read of either CIA: the chip at its cycle, then the events it may have moved.
+  template <Cia C64::*chip>
+  static uint8_t readCia(void* model, uint16_t address) {
+    auto& self = *static_cast<C64*>(model);
+    const uint8_t value = (self.*chip).read(static_cast<uint16_t>(address & 0xFF), self.bus_.clock);
+    self.scheduler_.refresh();
+    return value;
+  }
   static void writeCia1(void* model, uint16_t address, uint8_t value);
-  static uint8_t readCia2(void* model, uint16_t address);
   static void writeCia2(void* model, uint16_t address, uint8_t value);
   static uint8_t keyboardLines(void* model, int port, uint8_t outputA, uint8_t outputB);
 
